@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// Where a scheduled output stream delivers its messages: the built-in synthesizer or a
+// system MIDI port. Implementations are thread-safe: the scheduler thread calls sendAt,
+// any thread may call the immediate sends.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+
+    // A short message (status in the low byte) that is due at dueMicros on the stream
+    // clock (see StreamClock). The scheduler calls this at most lookaheadMicros() before
+    // the due time; a sink that cannot place events in the future sends at once.
+    virtual void sendAt(std::uint32_t message, std::int64_t dueMicros) = 0;
+    // How early sendAt may be called. 0 for sinks that send at once.
+    virtual std::int64_t lookaheadMicros() const { return 0; }
+
+    virtual bool sendNow(std::uint32_t message) = 0;
+    virtual bool sendLong(const QByteArray& bytes) = 0;
+    // All notes off on every channel and controllers reset; events placed in the
+    // future and not yet sounded are dropped.
+    virtual void reset() = 0;
+    virtual bool setVolume(std::uint32_t leftRight) = 0;
+};
+
+// The time base of scheduled streams, in microseconds. The real clock is monotonic;
+// tests use a manual clock that they advance themselves.
+class StreamClock {
+public:
+    virtual ~StreamClock() = default;
+    virtual std::int64_t nowMicros() const = 0;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The program's view of the MIDI service: output devices opened as timed event streams,
+// immediate short and long messages, and input devices that deliver time-stamped
+// messages. The port component (TMidiStream) is written against this and nothing else.
+//
+// Threading contract:
+//  - MidiSystem and MidiOutputStream methods are called from the user-interface thread,
+//    except shortMessage(), which is safe from any thread (MIDI echo sends from the
+//    input thread).
+//  - MidiOutputStream signals are emitted from the stream's scheduler thread and reach
+//    receivers living on the user-interface thread through queued connections.
+//  - The input callback runs on the backend's input thread; it must not block.
+
+using MidiResult = std::uint32_t;
+
+// Result codes. The numbers follow the classic multimedia codes so that stored or
+// reported numbers keep one meaning.
+namespace midiresult {
+constexpr MidiResult Ok = 0;
+constexpr MidiResult Error = 1;          // unspecified error
+constexpr MidiResult BadDeviceId = 2;    // device number out of range
+constexpr MidiResult NotEnabled = 3;     // driver failed to enable
+constexpr MidiResult Allocated = 4;      // device already in use
+constexpr MidiResult InvalidHandle = 5;  // stream or port not open
+constexpr MidiResult NoDriver = 6;       // no driver / backend available
+constexpr MidiResult NoMemory = 7;
+constexpr MidiResult NotSupported = 8;
+constexpr MidiResult BadErrorNumber = 9; // errorText() has no text for the code
+constexpr MidiResult InvalidFlag = 10;
+constexpr MidiResult InvalidParam = 11;
+constexpr MidiResult Unprepared = 64;    // buffer not queued
+constexpr MidiResult StillPlaying = 65;
+constexpr MidiResult NotReady = 67;
+constexpr MidiResult NoSoundFont = 512;  // built-in synthesizer: no SoundFont found
+constexpr MidiResult NoAudioOutput = 513; // built-in synthesizer: no audio driver works
+} // namespace midiresult
+
+// One event of a stream buffer, laid out like the classic stream event (12 bytes).
+struct MidiStreamEvent {
+    std::uint32_t delta = 0;    // ticks since the previous event of this stream
+    std::uint32_t streamId = 0; // always 0
+    std::uint32_t event = 0;    // bits 0-23 message, bits 24-31 type and flags
+};
+static_assert(sizeof(MidiStreamEvent) == 12);
+
+namespace midievent {
+constexpr std::uint32_t TypeShortMessage = 0x00;
+constexpr std::uint32_t TypeNop = 0x02;
+constexpr std::uint32_t CallbackFlag = 0x40000000u; // bit 30: notify when played
+inline std::uint32_t type(std::uint32_t word) { return (word >> 24) & 0x3F; }
+inline std::uint32_t message(std::uint32_t word) { return word & 0x00FFFFFFu; }
+} // namespace midievent
+
+class MidiOutputStream : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~MidiOutputStream() override = default;
+
+    virtual MidiResult setTimeDivision(std::uint32_t ticksPerQuarter) = 0;
+    virtual MidiResult setTempo(std::uint32_t microsPerQuarter) = 0;
+    // Copies the events; the buffer id comes back with bufferDone when it was played
+    // or returned by stop(). Buffers play in the order they were queued.
+    virtual MidiResult queueBuffer(int bufferId, const MidiStreamEvent* events, int count) = 0;
+    // Starts a freshly opened or stopped stream from tick 0; resumes a paused one.
+    virtual MidiResult restart() = 0;
+    // Freezes the position; queued buffers stay queued.
+    virtual MidiResult pause() = 0;
+    // Returns every queued buffer (each with bufferDone, in order) and sets position to 0.
+    virtual MidiResult stop() = 0;
+    virtual MidiResult position(std::uint32_t& ticks) = 0;
+
+    // Immediate messages, thread-safe. message: status in the low byte.
+    virtual MidiResult shortMessage(std::uint32_t message) = 0;
+    virtual MidiResult longMessage(const QByteArray& bytes) = 0;
+    // All notes off on every channel, controllers reset.
+    virtual MidiResult reset() = 0;
+    virtual MidiResult setVolume(std::uint32_t leftRight) = 0;
+
+signals:
+    void bufferDone(int bufferId);
+    void flaggedEventReached();
+};
+
+// Input notifications, as the port component's input callback sees them.
+enum class MidiInputNotification { Opened, Closed, Data, Error };
+
+// kind, message (status in the low byte), milliseconds since the input was started.
+using MidiInputCallback = std::function<void(MidiInputNotification, std::uint32_t, std::uint32_t)>;
+
+class MidiInputPort {
+public:
+    virtual ~MidiInputPort() = default;
+    virtual MidiResult start() = 0;
+    virtual MidiResult stop() = 0;
+    virtual MidiResult reset() = 0;
+};
+
+class MidiSystem {
+public:
+    virtual ~MidiSystem() = default;
+
+    virtual unsigned outputDeviceCount() const = 0;
+    virtual QString outputDeviceName(unsigned device) const = 0;
+    virtual unsigned inputDeviceCount() const = 0;
+    virtual QString inputDeviceName(unsigned device) const = 0;
+
+    virtual MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) = 0;
+    // The callback gets Opened before openInput returns successfully and Closed when
+    // the port is destroyed.
+    virtual MidiResult openInput(unsigned device, MidiInputCallback callback,
+                                 std::unique_ptr<MidiInputPort>& port) = 0;
+
+    // Text for a result code, or nothing when the code is unknown.
+    virtual std::optional<QString> errorText(MidiResult code) const;
+};
+
+// Spanish texts of the codes above; shared by every implementation.
+std::optional<QString> standardMidiErrorText(MidiResult code);
