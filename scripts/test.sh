@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Lumisona with its tests and benchmarks and runs the
+# whole test suite. With --sanitize it then does the same in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" --test
+
+# A null audio sink lets the built-in synthesizer really play; without it those tests skip.
+if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
+  pulseaudio -D -n --exit-idle-time=-1 --load=module-null-sink --load=module-native-protocol-unix \
+    >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
+fi
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME="$(mktemp -d)"   # never touch the user's own settings
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+
+run_suite() {
+  local dir="$1"; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir"
+  ctest --test-dir "$dir" --output-on-failure --timeout 300 -j2
+}
+
+run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ "${1:-}" == "--sanitize" ]]; then
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_SANITIZE=ON -DLUMISONA_BUILD_BENCH=OFF
+fi
