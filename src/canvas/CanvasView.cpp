@@ -1,0 +1,27 @@
+#include "canvas/CanvasView.h"
+
+#include "canvas/ScoreCanvas.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
+{
+    setObjectName(QStringLiteral("Image1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    syncSize();
+}
+
+void CanvasView::syncSize()
+{
+    setFixedSize(m_canvas.width(), m_canvas.height());
+    update();
+}
+
+QSize CanvasView::sizeHint() const { return {m_canvas.width(), m_canvas.height()}; }
+
+void CanvasView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.drawImage(event->rect(), m_canvas.image(), event->rect());
+}

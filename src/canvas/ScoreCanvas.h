@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+
+// The score: a picture whose columns are time steps and whose rows are the 128 MIDI notes
+// (row 0 is note 127) plus the settings row 128. Colours at this interface are colour
+// values 0x00BBGGRR; the QImage underneath stores 0xffRRGGBB. This class is the one place
+// where the two are converted.
+class ScoreCanvas {
+public:
+    static constexpr int Height = 129;
+    static constexpr int NoteRows = 128;
+    static constexpr int SettingsRow = 128;
+    static constexpr int DefaultWidth = 725;
+    static constexpr std::uint32_t InvalidColour = 0xFFFFFFFFu;
+
+    explicit ScoreCanvas(int width = DefaultWidth);
+
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+
+    // Reads outside the picture give InvalidColour; writes outside it are dropped.
+    std::uint32_t GetPixel(int column, int row) const;
+    void SetPixel(int column, int row, std::uint32_t colour);
+
+    std::uint32_t backgroundColour() const { return m_background; }
+    void setBackgroundColour(std::uint32_t colour) { m_background = colour & 0x00FFFFFFu; }
+    // An empty pixel is one of the background colour (full 24-bit comparison).
+    bool isEmpty(int column, int row) const { return GetPixel(column, row) == m_background; }
+
+    void fill(std::uint32_t colour);
+    // Changes the width; kept columns keep their pixels, new ones get newColumns.
+    void setWidth(int width, std::uint32_t newColumns = 0);
+    // Takes another picture whole (undo, opening files); the height stays 129.
+    void assign(const QImage& picture);
+
+    QImage& image() { return m_image; }
+    const QImage& image() const { return m_image; }
+
+    static int noteOfRow(int row) { return 127 - row; }
+    static int rowOfNote(int note) { return 127 - note; }
+
+    static QRgb toRgb(std::uint32_t colour)
+    {
+        return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    }
+    static std::uint32_t fromRgb(QRgb rgb)
+    {
+        return std::uint32_t(qRed(rgb)) | (std::uint32_t(qGreen(rgb)) << 8) | (std::uint32_t(qBlue(rgb)) << 16);
+    }
+
+private:
+    QImage m_image;
+    std::uint32_t m_background = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdint>
+
+class SpecialEventList;
+
+// The band below the canvas that shows where the special events are: one vertical line
+// per event in the visible columns, in the colour of its kind, on silver.
+namespace markerstrip {
+
+constexpr int Height = 19;
+
+QColor colourOf(std::uint8_t kind);
+
+// Draws the markers of the columns after scrollPosition and before
+// scrollPosition + visibleColumns into picture (x = column - scrollPosition).
+void render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns);
+
+} // namespace markerstrip

@@ -1,0 +1,193 @@
+#include "events/SpecialEventList.h"
+
+#include "app/Messages.h"
+
+#include <algorithm>
+
+QString eventkind::name(std::uint8_t kind)
+{
+    switch (kind) {
+    case PolyAfterTouch:
+        return QStringLiteral("After touch Polifónico");
+    case Controller:
+        return QStringLiteral("Controlador");
+    case ProgramChange:
+        return QStringLiteral("Cambio de Instrumento");
+    case ChannelAfterTouch:
+        return QStringLiteral("Channel After touch");
+    case PitchWheel:
+        return QStringLiteral("Pitch Wheel");
+    case Audio:
+        return QStringLiteral("Audio");
+    case Video:
+        return QStringLiteral("Video");
+    }
+    return QString();
+}
+
+bool eventkind::isMedia(std::uint8_t kind) { return kind == Audio || kind == Video; }
+
+SpecialEventList::SpecialEventList() : m_slots(Slots) {}
+
+int SpecialEventList::Count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+SpecialEvent SpecialEventList::at(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= Slots)
+        return {};
+    return m_slots[std::size_t(index)];
+}
+
+std::vector<SpecialEvent> SpecialEventList::events() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_slots.begin(), m_slots.begin() + m_count};
+}
+
+void SpecialEventList::recount()
+{
+    int n = 0;
+    while (n < Slots && m_slots[std::size_t(n)].event != 0)
+        ++n;
+    m_count = n;
+}
+
+int SpecialEventList::mediaIndexFor(const QString& fileName) const
+{
+    for (int j = 0; j < MediaNames; ++j)
+        if (m_names[std::size_t(j)] == fileName || m_names[std::size_t(j)].isEmpty())
+            return j;
+    return -1;
+}
+
+SpecialEventList::InsertResult SpecialEventList::Insert(std::uint8_t kind, std::uint32_t message, int column,
+                                                        const QString& fileName, bool insert, bool allowDuplicate)
+{
+    InsertResult result = InsertResult::Inserted;
+    {
+        std::lock_guard lock(m_mutex);
+        if (column > MaxColumn)
+            return InsertResult::ColumnOutOfRange;
+
+        int i = 0;
+        while (i < MaxEvents && m_slots[std::size_t(i)].column < column && m_slots[std::size_t(i)].event != 0)
+            ++i;
+        const SpecialEvent& found = m_slots[std::size_t(i)];
+        const bool sameSpot = found.column == column && std::uint32_t(found.channel) == (message & 0xF);
+        const bool replace = !insert || (!allowDuplicate && sameSpot && i < m_count);
+        const bool media = eventkind::isMedia(kind);
+        const int nameIndex = media ? mediaIndexFor(fileName) : 0;
+
+        if (nameIndex < 0)
+            result = InsertResult::MediaTableFull;
+        else if (replace ? (i >= m_count && m_count >= MaxEvents) : m_count >= MaxEvents)
+            result = InsertResult::ListFull;
+        if (result == InsertResult::Inserted) {
+            if (!replace)
+                std::move_backward(m_slots.begin() + i, m_slots.begin() + m_count, m_slots.begin() + m_count + 1);
+            SpecialEvent& slot = m_slots[std::size_t(i)];
+            slot.column = column;
+            if (media) {
+                m_names[std::size_t(nameIndex)] = fileName;
+                slot.event = eventkind::MediaEventWord;
+                slot.kind = std::uint32_t(nameIndex) << 24;
+            } else {
+                slot.event = message;
+                slot.kind = 0;
+            }
+            slot.kind |= kind;
+            slot.channel = std::int32_t(message & 0xF);
+            recount();
+            if (replace)
+                result = InsertResult::Replaced;
+        }
+    }
+    if (result == InsertResult::ListFull || result == InsertResult::MediaTableFull)
+        reportRefusal(result);
+    return result;
+}
+
+void SpecialEventList::reportRefusal(InsertResult result)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_refusalReported)
+            return;
+        m_refusalReported = true;
+    }
+    const QString text = result == InsertResult::ListFull
+                             ? QStringLiteral("La lista de eventos especiales está llena (65535 eventos). "
+                                              "El evento no se agregó; borre eventos para hacer lugar.")
+                             : QStringLiteral("Ya hay 128 archivos de sonido y video distintos en los eventos. "
+                                              "El evento no se agregó.");
+    showMessage(QStringLiteral("Oops!"), text, MsgButtons::Ok, 0, MsgIcon::Warning);
+}
+
+void SpecialEventList::Delete(int index)
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index > m_count)
+        return;
+    const int last = std::min(m_count + 1, Slots - 1);
+    std::move(m_slots.begin() + index + 1, m_slots.begin() + last + 1, m_slots.begin() + index);
+    if (last == Slots - 1)
+        m_slots[std::size_t(last)] = SpecialEvent{};
+    recount();
+    m_refusalReported = false;
+}
+
+void SpecialEventList::Clear()
+{
+    std::lock_guard lock(m_mutex);
+    std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
+    m_count = 0;
+    m_refusalReported = false;
+}
+
+void SpecialEventList::ClearAll()
+{
+    std::lock_guard lock(m_mutex);
+    std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
+    for (QString& n : m_names)
+        n.clear();
+    m_count = 0;
+    m_refusalReported = false;
+}
+
+void SpecialEventList::Shift(int fromColumn, int width)
+{
+    std::lock_guard lock(m_mutex);
+    int i = 0;
+    while (i < m_count && m_slots[std::size_t(i)].column < fromColumn)
+        ++i;
+    for (; i < m_count; ++i)
+        m_slots[std::size_t(i)].column += width;
+}
+
+QString SpecialEventList::mediaName(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= MediaNames)
+        return {};
+    return m_names[std::size_t(index)];
+}
+
+int SpecialEventList::firstAfterColumn(int column) const
+{
+    std::lock_guard lock(m_mutex);
+    int i = 0;
+    while (i < m_count && m_slots[std::size_t(i)].column <= column)
+        ++i;
+    return i;
+}
+
+SpecialEventList& specialEvents()
+{
+    static SpecialEventList list;
+    return list;
+}

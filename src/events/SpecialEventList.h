@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// A non-note event tied to a canvas column: after-touch, controller, program change,
+// pitch wheel, or a sound or video file played when playback reaches it.
+struct SpecialEvent {
+    std::int32_t column = 0;
+    std::int32_t channel = 0;
+    std::uint32_t event = 0; // stream event word; 0 marks the end of the list
+    std::uint32_t kind = 0;  // bits 0..7 kind; bits 24..31 media name index for kinds 5 and 6
+
+    std::uint8_t kindNumber() const { return std::uint8_t(kind & 0xFF); }
+    int mediaIndex() const { return int(kind >> 24); }
+    bool operator==(const SpecialEvent&) const = default;
+};
+
+namespace eventkind {
+constexpr std::uint8_t PolyAfterTouch = 0;
+constexpr std::uint8_t Controller = 1;
+constexpr std::uint8_t ProgramChange = 2;
+constexpr std::uint8_t ChannelAfterTouch = 3;
+constexpr std::uint8_t PitchWheel = 4;
+constexpr std::uint8_t Audio = 5;
+constexpr std::uint8_t Video = 6;
+constexpr std::uint32_t MediaEventWord = 0x40000000u; // only the position-notification flag
+QString name(std::uint8_t kind);
+bool isMedia(std::uint8_t kind);
+} // namespace eventkind
+
+// The process-wide list of special events, kept in column order in a fixed table of
+// 65536 slots (at most 65535 events, so an end slot always remains), and the table of
+// the 128 media file names they share.
+//
+// Thread safety: every operation takes the list's lock, so MIDI recording may insert
+// from the input thread while the user-interface thread reads or edits.
+class SpecialEventList {
+public:
+    static constexpr int Slots = 65536;
+    static constexpr int MaxEvents = Slots - 1;
+    static constexpr int MaxColumn = 65535;
+    static constexpr int MediaNames = 128;
+
+    enum class InsertResult { Inserted, Replaced, ColumnOutOfRange, ListFull, MediaTableFull };
+
+    SpecialEventList();
+
+    int Count() const;
+    SpecialEvent at(int index) const; // the end record past the last event
+    std::vector<SpecialEvent> events() const;
+
+    // insert: make room at the found slot (every caller asks for it) or overwrite it.
+    // allowDuplicate off: an event in the column and on the channel of the first event
+    // of that column replaces it. A full list or a full name table refuses the event,
+    // changes nothing and says so once, until room is made again.
+    InsertResult Insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
+                        bool allowDuplicate);
+    void Delete(int index);
+    // Empties the list; the media names stay.
+    void Clear();
+    // Start-up: empties the list and the media names.
+    void ClearAll();
+    // Adds width to the column of every event at or after fromColumn.
+    void Shift(int fromColumn, int width);
+
+    QString mediaName(int index) const;
+
+    // The first event whose column is greater than column, or Count().
+    int firstAfterColumn(int column) const;
+
+private:
+    int countLocked() const { return m_count; }
+    void recount();
+    int mediaIndexFor(const QString& fileName) const;
+    void reportRefusal(InsertResult result);
+
+    mutable std::mutex m_mutex;
+    std::vector<SpecialEvent> m_slots;
+    std::array<QString, MediaNames> m_names;
+    int m_count = 0;
+    bool m_refusalReported = false;
+};
+
+// The list every part of the program shares.
+SpecialEventList& specialEvents();

@@ -1,0 +1,102 @@
+#include "canvas/ColourSelection.h"
+#include "colour/ColourModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
+
+ColourSelection startedUp()
+{
+    ColourSelection c;
+    c.VelocityChange();
+    c.SaturationChange();
+    c.VelocityChange();
+    return c;
+}
+
+} // namespace
+
+TEST(ColourSelection, StartupGivesChannelZeroVelocitySixty)
+{
+    colour::SetAntiColourChannel(16);
+    ColourSelection c = startedUp();
+    EXPECT_EQ(c.velocityPosition, 120);
+    EXPECT_EQ(c.saturationPosition, 120);
+    EXPECT_EQ(c.CurrentColour, rgb(240, 90, 0));
+    EXPECT_EQ(c.CurrentChannel, 0);
+    EXPECT_EQ(c.CurrentVelocity, 60);
+    EXPECT_EQ(c.label2, 1);
+    EXPECT_EQ(c.label6, 60);
+    EXPECT_EQ(c.label13, 120);
+}
+
+TEST(ColourSelection, SliderMovesFollowTheLuminanceSaturationRules)
+{
+    colour::SetAntiColourChannel(16);
+    struct Case {
+        const char* what;
+        bool moveVelocity;
+        int velocity, saturation;
+        int expectVelocity, expectSaturation;
+    };
+    const Case cases[] = {
+        {"velocity 200 with saturation 100", true, 200, 100, 200, 40},
+        {"velocity 50 with saturation 30", true, 50, 30, 50, 120},
+        {"saturation 120 with velocity 200", false, 200, 120, 120, 120},
+        {"velocity 0 (the third rule raises S again)", true, 0, 100, 0, 120},
+        {"velocity 240", true, 240, 100, 240, 0},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        ColourSelection c = startedUp();
+        c.velocityPosition = t.velocity;
+        c.saturationPosition = t.saturation;
+        t.moveVelocity ? c.VelocityChange() : c.SaturationChange();
+        EXPECT_EQ(c.velocityPosition, t.expectVelocity);
+        EXPECT_EQ(c.saturationPosition, t.expectSaturation);
+        EXPECT_EQ(c.label6, t.expectVelocity / 2);
+        EXPECT_EQ(c.label13, t.expectSaturation);
+    }
+}
+
+TEST(ColourSelection, BlackIsSilenceOnTheAntiColourChannel)
+{
+    colour::SetAntiColourChannel(16);
+    ColourSelection c = startedUp();
+    c.channelPosition = 4;
+    c.velocityPosition = 0;
+    c.VelocityChange();
+    EXPECT_EQ(c.CurrentColour, 0u);
+    EXPECT_EQ(c.CurrentVelocity, 0);
+    EXPECT_EQ(c.CurrentChannel, 15);
+    EXPECT_EQ(c.label2, 16);
+}
+
+TEST(ColourSelection, ChannelSliderPicksTheHue)
+{
+    colour::SetAntiColourChannel(16);
+    ColourSelection c = startedUp();
+    for (int ch = 0; ch <= 15; ++ch) {
+        c.channelPosition = ch;
+        c.ChanneltbChange();
+        EXPECT_EQ(c.CurrentChannel, ch);
+        EXPECT_EQ(c.label2, ch + 1);
+        EXPECT_EQ(c.CurrentVelocity, 60);
+    }
+}
+
+TEST(ColourSelection, SaturationFloorKeepsAHue)
+{
+    colour::SetAntiColourChannel(16);
+    ColourSelection c = startedUp();
+    c.saturationPosition = 3;
+    c.setSaturationMinimum(6);
+    EXPECT_EQ(c.saturationPosition, 6);
+    c.velocityPosition = 236; // V + S > 240 would ask for S = 4
+    c.VelocityChange();
+    EXPECT_EQ(c.saturationPosition, 6) << "the slider cannot go below its minimum";
+    c.setSaturationMinimum(0);
+    EXPECT_EQ(c.saturationPosition, 6) << "lowering the floor does not move the slider";
+}

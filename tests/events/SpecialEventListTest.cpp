@@ -1,0 +1,180 @@
+#include "events/SpecialEventList.h"
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t controller(int ch, int number, int value)
+{
+    return std::uint32_t(0xB0 + ch) | std::uint32_t(number) << 8 | std::uint32_t(value) << 16;
+}
+constexpr std::uint32_t program(int ch, int p) { return std::uint32_t(0xC0 + ch) | std::uint32_t(p) << 8; }
+
+// Insert as every caller does: insert on, duplicates as the caller says.
+SpecialEventList::InsertResult add(SpecialEventList& l, std::uint8_t kind, std::uint32_t msg, int column,
+                                   bool allowDuplicate = false, const QString& file = {})
+{
+    return l.Insert(kind, msg, column, file, true, allowDuplicate);
+}
+
+} // namespace
+
+TEST(SpecialEventList, KeepsColumnOrderAndTheEndRecord)
+{
+    SpecialEventList l;
+    add(l, eventkind::Controller, controller(0, 7, 100), 300);
+    add(l, eventkind::Controller, controller(1, 7, 90), 100);
+    add(l, eventkind::PitchWheel, 0xE0 | 0x40 << 16, 200);
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.at(0).column, 100);
+    EXPECT_EQ(l.at(1).column, 200);
+    EXPECT_EQ(l.at(2).column, 300);
+    EXPECT_EQ(l.at(3).event, 0u) << "the slot after the last event ends the list";
+    EXPECT_EQ(l.at(1).kindNumber(), eventkind::PitchWheel);
+    EXPECT_EQ(l.at(0).channel, 1);
+}
+
+TEST(SpecialEventList, SameColumnAndChannelReplacesUnlessDuplicatesAreAllowed)
+{
+    struct Case {
+        const char* what;
+        int firstChannel;
+        bool allowDuplicate;
+        SpecialEventList::InsertResult expect;
+        int expectCount;
+    };
+    const Case cases[] = {
+        {"same channel replaces the program change", 2, false, SpecialEventList::InsertResult::Replaced, 1},
+        {"other channel goes before it", 3, false, SpecialEventList::InsertResult::Inserted, 2},
+        {"duplicates allowed go before it", 2, true, SpecialEventList::InsertResult::Inserted, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialEventList l;
+        add(l, eventkind::ProgramChange, program(c.firstChannel, 5), 100);
+        EXPECT_EQ(add(l, eventkind::Controller, controller(2, 10, 64), 100, c.allowDuplicate), c.expect);
+        ASSERT_EQ(l.Count(), c.expectCount);
+        EXPECT_EQ(l.at(0).event, controller(2, 10, 64));
+        EXPECT_EQ(l.at(0).kindNumber(), eventkind::Controller);
+        if (c.expectCount == 2) {
+            EXPECT_EQ(l.at(1).event, program(c.firstChannel, 5));
+        }
+    }
+}
+
+TEST(SpecialEventList, OnlyTheFirstEventOfAColumnIsReplaced)
+{
+    SpecialEventList l;
+    add(l, eventkind::ProgramChange, program(3, 1), 50);
+    add(l, eventkind::ProgramChange, program(2, 1), 50, true);
+    add(l, eventkind::ProgramChange, program(3, 9), 50); // first of the column is on channel 2
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.at(0).event, program(3, 9));
+}
+
+TEST(SpecialEventList, MediaEventsShareTheirFileName)
+{
+    SpecialEventList l;
+    add(l, eventkind::Audio, 0, 10, false, QStringLiteral("/m/a.wav"));
+    add(l, eventkind::Video, 0, 20, false, QStringLiteral("/m/b.avi"));
+    add(l, eventkind::Audio, 0, 30, false, QStringLiteral("/m/a.wav"));
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.at(0).event, eventkind::MediaEventWord);
+    EXPECT_EQ(l.at(0).mediaIndex(), 0);
+    EXPECT_EQ(l.at(1).mediaIndex(), 1);
+    EXPECT_EQ(l.at(2).mediaIndex(), 0);
+    EXPECT_EQ(l.at(1).kind, (1u << 24) | eventkind::Video);
+    EXPECT_EQ(l.mediaName(1), QStringLiteral("/m/b.avi"));
+    EXPECT_EQ(l.mediaName(2), QString());
+}
+
+TEST(SpecialEventList, ColumnsAbove65535AreDropped)
+{
+    SpecialEventList l;
+    EXPECT_EQ(add(l, eventkind::Controller, controller(0, 1, 1), 65536),
+              SpecialEventList::InsertResult::ColumnOutOfRange);
+    EXPECT_EQ(add(l, eventkind::Controller, controller(0, 1, 1), 65535), SpecialEventList::InsertResult::Inserted);
+    EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(SpecialEventList, AFullListRefusesWithOneMessageAndChangesNothing)
+{
+    ScriptedMessages boxes;
+    SpecialEventList l;
+    for (int i = 0; i < SpecialEventList::MaxEvents; ++i)
+        ASSERT_EQ(add(l, eventkind::Controller, controller(i % 16, 1, 1), i / 16, true),
+                  SpecialEventList::InsertResult::Inserted);
+    ASSERT_EQ(l.Count(), 65535);
+    const auto before = l.events();
+    EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 10, true), SpecialEventList::InsertResult::ListFull);
+    EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 60000), SpecialEventList::InsertResult::ListFull);
+    EXPECT_EQ(l.events(), before);
+    EXPECT_EQ(l.at(65535).event, 0u);
+    ASSERT_EQ(boxes.count(), 1) << "the refusal is told once, not for every event";
+    EXPECT_EQ(boxes.shown().first().title, QStringLiteral("Oops!"));
+    // Replacing an event of a full list still works: it needs no room.
+    EXPECT_EQ(add(l, eventkind::Controller, controller(15, 9, 9), 0), SpecialEventList::InsertResult::Replaced);
+    l.Delete(0);
+    EXPECT_EQ(l.Count(), 65534);
+    EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 10, true), SpecialEventList::InsertResult::Inserted);
+}
+
+TEST(SpecialEventList, A129thMediaNameIsRefused)
+{
+    ScriptedMessages boxes;
+    SpecialEventList l;
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(add(l, eventkind::Audio, 0, i, false, QStringLiteral("/s/%1.wav").arg(i)),
+                  SpecialEventList::InsertResult::Inserted);
+    EXPECT_EQ(add(l, eventkind::Audio, 0, 500, false, QStringLiteral("/s/new.wav")),
+              SpecialEventList::InsertResult::MediaTableFull);
+    EXPECT_EQ(l.Count(), 128);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(add(l, eventkind::Video, 0, 500, false, QStringLiteral("/s/7.wav")),
+              SpecialEventList::InsertResult::Inserted)
+        << "a name already in the table still serves";
+}
+
+TEST(SpecialEventList, DeleteShiftAndClear)
+{
+    SpecialEventList l;
+    for (int column : {5, 10, 10, 20})
+        add(l, eventkind::Controller, controller(0, 1, column), column, true);
+    l.Shift(10, 100);
+    EXPECT_EQ(l.at(0).column, 5);
+    EXPECT_EQ(l.at(1).column, 110);
+    EXPECT_EQ(l.at(2).column, 110);
+    EXPECT_EQ(l.at(3).column, 120);
+    l.Delete(1);
+    ASSERT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.at(1).column, 110);
+    EXPECT_EQ(l.at(2).column, 120);
+    EXPECT_EQ(l.at(3).event, 0u);
+    l.Delete(7); // past the end: nothing happens
+    EXPECT_EQ(l.Count(), 3);
+    add(l, eventkind::Audio, 0, 1, false, QStringLiteral("x.wav"));
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+    EXPECT_EQ(l.mediaName(0), QStringLiteral("x.wav")) << "clearing the list keeps the media names";
+    l.ClearAll();
+    EXPECT_EQ(l.mediaName(0), QString());
+}
+
+TEST(SpecialEventList, InsertionsFromAnotherThreadAreSerialised)
+{
+    SpecialEventList l;
+    std::thread input([&] {
+        for (int i = 0; i < 2000; ++i)
+            add(l, eventkind::Controller, controller(1, 1, i % 128), i, true);
+    });
+    for (int i = 0; i < 2000; ++i)
+        add(l, eventkind::Controller, controller(2, 1, i % 128), i, true);
+    input.join();
+    const auto events = l.events();
+    ASSERT_EQ(events.size(), 4000u);
+    EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
+                               [](const SpecialEvent& a, const SpecialEvent& b) { return a.column < b.column; }));
+}
