@@ -1,0 +1,1 @@
+lumisona_add_bench(bench_colour SOURCES bench_colour.cpp LIBS lumisona_colour)

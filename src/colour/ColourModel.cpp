@@ -1,0 +1,175 @@
+#include "colour/ColourModel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+// Pictures painted by earlier versions decode through the hue in x87 extended precision; double
+// precision reads some of their hues one lower or higher (channels never differ, the hue-based
+// colour operations do). Refuse to build with anything that changes long double arithmetic.
+#ifdef __FAST_MATH__
+#error "The colour model needs exact IEEE arithmetic; build without -ffast-math."
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "The hue needs x87 extended precision (64-bit significand) for long double.");
+#endif
+
+namespace colour {
+
+namespace {
+
+std::atomic<std::uint8_t> g_antiColourHue{0};
+thread_local int t_lastLuminance = 0;
+thread_local int t_lastSaturation = 0;
+
+// Keeps luminance +/- saturation inside 0..240. Near-white colours (luminance above 240) come out
+// with a negative saturation, which deliberately gives them a hue instead of the anti-colour.
+template <typename Int>
+Int clampSaturation(Int luminance, Int saturation)
+{
+    if (luminance + saturation > 240)
+        saturation = 240 - luminance;
+    if (luminance - saturation < 0)
+        saturation = luminance;
+    return saturation;
+}
+
+// Sixths of the hue circle, counted 1..6 from red. On ties the later test wins, which is what
+// makes pure red read as hue 240 and so decode back as the channel built with hue 240.
+int sectorOf(std::uint8_t r, std::uint8_t g, std::uint8_t b, int minimum)
+{
+    const int maximum = MaxOf3(r, g, b);
+    int sector = 0;
+    if (minimum == b)
+        sector = r == maximum ? 1 : 2;
+    if (minimum == r)
+        sector = g == maximum ? 3 : 4;
+    if (minimum == g)
+        sector = b == maximum ? 5 : 6;
+    return sector;
+}
+
+int hueInSector(int sector, int middleAboveMinimum, int saturation)
+{
+    const long double q = 20.0L / saturation;
+    const long double x = q * middleAboveMinimum;
+    const long double hue = sector % 2 == 1 ? (sector - 1) * 40 + x : sector * 40 - x;
+    return static_cast<int>(hue);
+}
+
+std::uint8_t channelWithFallback(int hue)
+{
+    const auto channel = static_cast<std::uint8_t>(hue / 16);
+    return channel < 16 ? channel : static_cast<std::uint8_t>(AntiColourHue() / 16);
+}
+
+// Wide enough that no int input can overflow; callers pass bytes, but the functions are public.
+struct HlsInputs {
+    std::int64_t luminance;
+    std::int64_t hue;
+    std::int64_t saturation;
+};
+
+HlsInputs prepare(int luminance, int hue, int saturation)
+{
+    const std::int64_t l = luminance;
+    return {l, hue % 240, clampSaturation<std::int64_t>(l, saturation)};
+}
+
+std::int64_t pos(std::int64_t x) { return x > 0 ? x : 0; }
+
+int component(std::int64_t base, std::int64_t t, std::int64_t saturation)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(base + t * saturation / 20, 0, 255));
+}
+
+} // namespace
+
+int MaxOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) { return std::max({a, b, c}); }
+
+int MinOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) { return std::min({a, b, c}); }
+
+int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return (MaxOf3(r, g, b) + MinOf3(r, g, b)) / 2;
+}
+
+int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return (MaxOf3(r, g, b) - MinOf3(r, g, b)) / 2;
+}
+
+int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const int luminance = LuminanceOf(r, g, b);
+    const int saturation = clampSaturation(luminance, SaturationOf(r, g, b));
+    t_lastLuminance = luminance;
+    t_lastSaturation = saturation;
+    if (saturation == 0)
+        return AntiColourHue();
+    const int minimum = MinOf3(r, g, b);
+    const int middleAboveMinimum = r + g + b - MaxOf3(r, g, b) - 2 * minimum;
+    return hueInSector(sectorOf(r, g, b, minimum), middleAboveMinimum, saturation);
+}
+
+int HlsRed(int luminance, int hue, int saturation)
+{
+    const auto [l, h, s] = prepare(luminance, hue, saturation);
+    return component(l + s, -pos(h - 40) + pos(h - 80) + pos(h - 160) - pos(h - 200), s);
+}
+
+int HlsGreen(int luminance, int hue, int saturation)
+{
+    const auto [l, h, s] = prepare(luminance, hue, saturation);
+    return component(l - s, pos(h) - pos(h - 40) - pos(h - 120) + pos(h - 160), s);
+}
+
+int HlsBlue(int luminance, int hue, int saturation)
+{
+    const auto [l, h, s] = prepare(luminance, hue, saturation);
+    return component(l - s, pos(h - 80) - pos(h - 120) - pos(h - 200) + pos(h - 240), s);
+}
+
+std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t saturation)
+{
+    const int l = static_cast<std::uint8_t>(luminance);
+    const int hue = hueIndex * 15;
+    return rgbValue(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
+                    static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
+                    static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
+}
+
+NoteColour DecodeNote(std::uint32_t colour)
+{
+    const std::uint8_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+    const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
+    return {channelWithFallback(HueOf(r, g, b)), velocity};
+}
+
+NoteColourHls DecodeNoteHls(std::uint32_t colour)
+{
+    const std::uint8_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+    const auto luminance = static_cast<std::uint8_t>(LuminanceOf(r, g, b));
+    const auto saturation = static_cast<std::uint8_t>(SaturationOf(r, g, b));
+    return {luminance, saturation, channelWithFallback(HueOf(r, g, b))};
+}
+
+std::uint8_t HueChannel(std::uint32_t colour)
+{
+    return static_cast<std::uint8_t>(HueOf(redOf(colour), greenOf(colour), blueOf(colour)) / 16);
+}
+
+void SetAntiColourChannel(int channel)
+{
+    const int valid = std::clamp(channel, 1, 16);
+    g_antiColourHue.store(static_cast<std::uint8_t>((valid - 1) * 16), std::memory_order_relaxed);
+}
+
+std::uint8_t AntiColourHue() { return g_antiColourHue.load(std::memory_order_relaxed); }
+
+int LastLuminance() { return t_lastLuminance; }
+
+int LastSaturation() { return t_lastSaturation; }
+
+} // namespace colour

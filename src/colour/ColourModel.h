@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The colour of a note pixel is its sound: hue picks one of the 16 MIDI channels, luminance the
+// velocity, saturation only the look. Everything here converts between colours and notes.
+//
+// Colour values are 0x00BBGGRR (red in the low byte) throughout this header. Hue, luminance and
+// saturation run 0..240 (saturation 0..120 when built here); a decoded colour may give luminance
+// up to 255 and saturations outside that range, which is part of how greys and near-whites read.
+//
+// Threading: every function may be called from any thread. A decode reads the process-wide
+// anti-colour hue and writes LastLuminance/LastSaturation of the calling thread only, so the MIDI
+// input thread can decode while the user-interface thread reads what its own last decode saw.
+namespace colour {
+
+struct HlsColour {
+    int hue = 0;
+    int luminance = 0;
+    int saturation = 0;
+};
+
+struct NoteColour {
+    std::uint8_t channel = 0; // 0 is MIDI channel 1
+    std::uint8_t velocity = 0;
+};
+
+struct NoteColourHls {
+    std::uint8_t luminance = 0;  // not halved
+    std::uint8_t saturation = 0; // half the component spread, before any clamp
+    std::uint8_t channel = 0;
+};
+
+int MaxOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c);
+int MinOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c);
+int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// Usually 0..240, but near-whites can give hues below 0 or above 255; greys give AntiColourHue().
+// Sets LastLuminance and LastSaturation (the latter after the clamp).
+int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// One component 0..255 of the colour with these coordinates; any int is accepted.
+int HlsRed(int luminance, int hue, int saturation);
+int HlsGreen(int luminance, int hue, int saturation);
+int HlsBlue(int luminance, int hue, int saturation);
+
+// The colour of channel c is always HlsToColour(luminance, c + 1, saturation): hue = hueIndex * 15.
+// Only the low byte of the luminance is used.
+std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t saturation);
+
+// Channel 0..15 and velocity 0..127 of any colour; colours without a usable hue read as the
+// anti-colour channel. The caller decides beforehand whether a pixel is silence.
+NoteColour DecodeNote(std::uint32_t colour);
+NoteColourHls DecodeNoteHls(std::uint32_t colour);
+// HueOf div 16 as a byte, without the anti-colour fallback (may be 16 or more).
+std::uint8_t HueChannel(std::uint32_t colour);
+
+// The readout beside the pointer: a pitch and octave ("C# 3"), or on a percussion channel
+// (channel 9 or 15 with its drum box checked) the drum's name.
+QString NoteName(std::uint8_t note, std::uint8_t channel, bool channel10Drum, bool channel16Drum);
+
+// channel is the preference "Canal para anti-colores " (1..16); values outside are taken as the
+// nearest end. AntiColourHue() is 0 until this is first called.
+void SetAntiColourChannel(int channel);
+std::uint8_t AntiColourHue();
+
+// What the last HueOf/DecodeNote/DecodeNoteHls on this thread read (the colour-pick tool uses it).
+int LastLuminance();
+int LastSaturation();
+
+inline std::uint8_t redOf(std::uint32_t c) { return static_cast<std::uint8_t>(c & 0xffu); }
+inline std::uint8_t greenOf(std::uint32_t c) { return static_cast<std::uint8_t>((c >> 8) & 0xffu); }
+inline std::uint8_t blueOf(std::uint32_t c) { return static_cast<std::uint8_t>((c >> 16) & 0xffu); }
+inline std::uint32_t rgbValue(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16);
+}
+
+} // namespace colour

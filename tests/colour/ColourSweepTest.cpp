@@ -1,0 +1,128 @@
+#include "colour/ColourModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+using namespace colour;
+
+namespace {
+
+// Collects failures of a large sweep without a gtest assertion per colour, which would make the
+// sweep too slow for the sanitizer build; reports the count and the first few.
+class SweepFailures {
+public:
+    template <typename Describe>
+    void check(bool ok, Describe describe)
+    {
+        if (ok)
+            return;
+        if (m_count++ < 10)
+            m_first << describe() << "\n";
+    }
+    ::testing::AssertionResult result() const
+    {
+        if (m_count == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << m_count << " failures, first:\n" << m_first.str();
+    }
+
+private:
+    long m_count = 0;
+    std::ostringstream m_first;
+};
+
+// The effective saturation: what is left after keeping L +/- S inside 0..240.
+int effectiveSaturation(int luminance, int saturation)
+{
+    if (luminance > 240)
+        return 240 - luminance;
+    return std::min({saturation, luminance, 240 - luminance});
+}
+
+// At effective saturation 1 the built colour is too coarse for some hues to survive.
+int channelReadAtSaturationOne(int channel)
+{
+    switch (channel) {
+    case 0:
+    case 14:
+        return 15;
+    case 4:
+        return 3;
+    case 9:
+        return 10;
+    case 10:
+        return 11;
+    default:
+        return channel;
+    }
+}
+
+} // namespace
+
+TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
+{
+    constexpr int antiChannel = 8; // not a default, so a fallback is visible
+    SetAntiColourChannel(antiChannel);
+    SweepFailures failures;
+    for (std::uint32_t value = 0; value < (1u << 24); ++value) {
+        const int r = redOf(value), g = greenOf(value), b = blueOf(value);
+        const int high = std::max({r, g, b}), low = std::min({r, g, b});
+        const int luminance = (high + low) / 2;
+        const int rawSaturation = (high - low) / 2;
+
+        const NoteColour note = DecodeNote(value);
+        const int lastLuminance = LastLuminance();
+        const int lastSaturation = LastSaturation();
+        const NoteColourHls hls = DecodeNoteHls(value);
+        const std::uint8_t hueChannel = HueChannel(value);
+        const int fallback = hueChannel < 16 ? hueChannel : antiChannel - 1;
+
+        const bool ok = note.velocity == luminance / 2 && note.channel < 16 && note.channel == fallback &&
+                        hls.channel == note.channel && hls.luminance == luminance &&
+                        hls.saturation == rawSaturation && lastLuminance == luminance &&
+                        lastSaturation == effectiveSaturation(luminance, rawSaturation) &&
+                        (lastSaturation != 0 || note.channel == antiChannel - 1);
+        failures.check(ok, [&] {
+            std::ostringstream out;
+            out << "(" << r << ", " << g << ", " << b << "): channel " << int(note.channel) << " velocity "
+                << int(note.velocity) << " hue channel " << int(hueChannel) << "; hls " << int(hls.luminance)
+                << "/" << int(hls.saturation) << "/" << int(hls.channel) << "; last " << lastLuminance << "/"
+                << lastSaturation;
+            return out.str();
+        });
+    }
+    EXPECT_TRUE(failures.result());
+    SetAntiColourChannel(16);
+}
+
+TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
+{
+    for (const int antiChannel : {1, 16}) {
+        SetAntiColourChannel(antiChannel);
+        SweepFailures failures;
+        for (int channel = 0; channel < 16; ++channel) {
+            for (int luminance = 0; luminance <= 240; ++luminance) {
+                for (int saturation = 0; saturation <= 120; ++saturation) {
+                    const std::uint32_t built =
+                        HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
+                    const NoteColour note = DecodeNote(built);
+                    const int effective = effectiveSaturation(luminance, saturation);
+                    const int expected = effective >= 2   ? channel
+                                         : effective == 0 ? antiChannel - 1
+                                                          : channelReadAtSaturationOne(channel);
+                    failures.check(note.channel == expected && note.velocity == luminance / 2, [&] {
+                        std::ostringstream out;
+                        out << "channel " << channel << " L " << luminance << " S " << saturation << " read as "
+                            << int(note.channel) << " velocity " << int(note.velocity) << ", expected "
+                            << expected;
+                        return out.str();
+                    });
+                }
+            }
+        }
+        EXPECT_TRUE(failures.result()) << "anti-colour channel " << antiChannel;
+    }
+    SetAntiColourChannel(16);
+}
