@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/SettingsStore.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Every value the program keeps between runs, each at the state the program starts with
+// when the store does not have it. The windows copy these into their controls after
+// loading and back before saving.
+struct SettingsValues {
+    bool savep = true;                 // "Guardar preferencias al Salir"
+    std::uint32_t background = 0;      // colour value 0x00BBGGRR
+    bool presentationMode = false;     // "Acordes (una columna estirada)"
+    bool presentationScroll = false;   // "Seguimiento uniforme"
+    std::uint8_t zoomFactor = 2;       // presentation magnification; any byte is kept
+    std::int32_t rainbowMode = 1;      // "Arco Iris:" item index
+    std::int32_t posLive = 1;          // position message lifetime, 1..11
+    bool sendInst = true;              // "Programar instrumentos"
+    bool vline = false;                // "Linea vertical al centro"
+    bool overPaste = true;             // "Pegar encima"
+    bool midiEcho = false;             // "MIDI Echo"
+    bool useMidiInfo = false;          // "Usar información de Canal MIDI"
+    bool inteliStop = false;           // automatic stop when no more notes
+    bool fill = false;                 // filled shapes
+    std::array<std::uint8_t, 8> midiDev{1, 0, 0, 0, 0, 0, 0, 0}; // non-zero = output device used
+    std::array<std::uint8_t, 8> midiInDev{};                     // non-zero = input device opened
+    std::array<std::uint8_t, 13> movePos{};                      // carried through unread
+    bool moveScreen = false;           // "Ignorar canales 11 .. 16,"
+    bool allowSatZero = true;          // "Permitir Saturación = 0"
+    bool selection = false;            // "Mostrar Posicion Horizontal"
+    bool zoom = false;                 // "Mostrar Cuadriculado en la Lupa"
+    bool unused = true;                // "Usar fondo"
+    bool pnDrawing = true;             // "Desplazar ventana cuando"
+    bool pnDrawingOnZoom = true;       // "Dibuja"
+    bool pnSelecting = false;          // "Dibuja con la lupa"
+    bool pnUsingZoom = false;          // "Selecciona un area"
+    bool showPosNum = true;            // "Mostrar Nota"
+    bool channel10Drum = true;         // "Percusion" of channel 10
+    bool channel16Drum = false;        // "Percusion" of channel 16
+    bool continuousLine = false;       // join-points toggle
+    bool borrarp = false;              // "Borrar pantalla anterior"
+    std::int32_t whereToPaste = 1;     // "Donde Pegar" item index
+    std::int16_t polifon = 32;         // polyphony control position
+    std::int32_t antiColourChannel = 16;
+    QString midiDir;                   // "Directorio MIDI"
+    QString picDir;                    // "Directorio de Dibujos"
+    QString templDir = QStringLiteral("D:\\"); // "Ruta de la Plantillas"
+    std::array<QString, 4> files;      // recent-file menu captions, file1..file4
+
+    bool operator==(const SettingsValues&) const = default;
+};
+
+enum class SettingsLoadStatus {
+    Loaded,          // every value there was read
+    FirstRun,        // no settings file yet: all defaults
+    WrongKind,       // a value had another kind; loading stopped there
+    StoreCorrupt,    // the file is damaged; nothing of it was used
+    StoreUnreadable, // the file could not be read
+};
+
+struct SettingsLoadResult {
+    SettingsLoadStatus status = SettingsLoadStatus::Loaded;
+    QString failedValue; // WrongKind: the name of the value that stopped the loading
+    QString reason;      // Spanish, for the user; empty when all went well
+
+    bool ok() const { return status == SettingsLoadStatus::Loaded || status == SettingsLoadStatus::FirstRun; }
+};
+
+// The message the program shows when loading fails.
+QString settingsFailureTitle();
+QString settingsFailureText();
+
+// Reads every value of the store into values, in the fixed order of the settings. A value
+// of the wrong kind stops there: what was read before stays, the rest keep what values had.
+SettingsLoadResult loadSettingsValues(const SettingsStore& store, SettingsValues& values);
+
+// Writes "Savep", and all the others only when savep is set; without it the store keeps
+// what an earlier run wrote.
+void saveSettingsValues(const SettingsValues& values, SettingsStore& store);
+
+// The whole read at start-up: a missing file is a first run and leaves values as they are.
+SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values);
+
+// The whole write at exit: merges into what the file holds and writes it atomically. A
+// damaged file is moved aside first (SettingsStore::corruptCopyPath()).
+SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values);
