@@ -1,0 +1,1 @@
+lumisona_add_bench(bench_midi_dispatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_midi_dispatch.cpp LIBS lumisona_midi)

@@ -1,0 +1,374 @@
+#include "midi/system/ScheduledStream.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+// Below this the scheduler stops trusting the kernel's sleep and yields until the due time.
+constexpr std::int64_t SpinWindowMicros = 300;
+
+using Wide = __int128;
+
+std::int64_t floorDiv(Wide a, Wide b)
+{
+    const Wide q = a / b;
+    return static_cast<std::int64_t>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
+}
+
+std::int64_t ceilDiv(Wide a, Wide b) { return -floorDiv(-a, b); }
+
+class SteadyClock final : public StreamClock {
+public:
+    std::int64_t nowMicros() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+};
+
+int shortMessageLength(std::uint8_t status)
+{
+    if (status < 0xF0)
+        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure take one byte
+    if (status == 0xF1 || status == 0xF3)
+        return 2;
+    return status == 0xF2 ? 3 : 1;
+}
+
+QByteArray shortMessageBytes(std::uint32_t message)
+{
+    QByteArray bytes;
+    const int length = shortMessageLength(static_cast<std::uint8_t>(message));
+    for (int i = 0; i < length; ++i)
+        bytes.append(static_cast<char>((message >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+} // namespace
+
+ScheduledStream::ScheduledStream(std::shared_ptr<EventSink> sink, std::shared_ptr<const StreamClock> clock,
+                                 Driver driver, QObject* parent)
+    : MidiOutputStream(parent)
+    , m_sink(std::move(sink))
+    , m_clock(std::move(clock))
+    , m_lookahead(std::max<std::int64_t>(0, m_sink->lookaheadMicros()))
+{
+    if (driver == Driver::OwnThread)
+        m_thread = std::thread([this] { schedulerLoop(); });
+}
+
+ScheduledStream::~ScheduledStream()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard lock(m_mutex);
+    dropEventsPlacedAhead(m_clock->nowMicros());
+}
+
+MidiResult ScheduledStream::setTimeDivision(std::uint32_t ticksPerQuarter)
+{
+    if (ticksPerQuarter == 0)
+        return midiresult::InvalidParam;
+    std::lock_guard lock(m_mutex);
+    reanchor(m_clock->nowMicros(), ticksPerQuarter, m_tempo);
+    wake();
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::setTempo(std::uint32_t microsPerQuarter)
+{
+    if (microsPerQuarter == 0)
+        return midiresult::InvalidParam;
+    std::lock_guard lock(m_mutex);
+    reanchor(m_clock->nowMicros(), m_timeDivision, microsPerQuarter);
+    wake();
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::queueBuffer(int bufferId, const MidiStreamEvent* events, int count)
+{
+    if (count < 0 || (count > 0 && events == nullptr))
+        return midiresult::InvalidParam;
+    QueuedBuffer buffer;
+    buffer.id = bufferId;
+    buffer.events.assign(events, events + count);
+    std::lock_guard lock(m_mutex);
+    m_queue.push_back(std::move(buffer));
+    wake();
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::restart()
+{
+    std::lock_guard lock(m_mutex);
+    const std::int64_t now = m_clock->nowMicros();
+    if (m_state == State::Stopped) {
+        m_anchorTick = 0;
+        m_anchorMicros = now;
+        m_lastEventTick = 0;
+    } else if (m_state == State::Paused) {
+        m_anchorMicros += now - m_pausedAt;
+    }
+    m_state = State::Running;
+    wake();
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::pause()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state == State::Running) {
+        m_pausedAt = m_clock->nowMicros();
+        m_state = State::Paused;
+        wake();
+    }
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::stop()
+{
+    std::lock_guard lock(m_mutex);
+    dropEventsPlacedAhead(m_clock->nowMicros());
+    returnAllBuffers();
+    m_state = State::Stopped;
+    m_anchorTick = 0;
+    m_anchorMicros = 0;
+    m_lastEventTick = 0;
+    wake();
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::position(std::uint32_t& ticks)
+{
+    std::lock_guard lock(m_mutex);
+    ticks = m_state == State::Stopped ? 0 : static_cast<std::uint32_t>(tickAt(effectiveNow(m_clock->nowMicros())));
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::shortMessage(std::uint32_t message)
+{
+    if (!m_sink->sendNow(message))
+        return midiresult::Error;
+    if (m_observer) {
+        std::lock_guard lock(m_mutex);
+        const std::int64_t now = m_clock->nowMicros();
+        const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
+        m_observer(shortMessageBytes(message), static_cast<std::uint32_t>(tick), now);
+    }
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::longMessage(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return midiresult::InvalidParam;
+    if (!m_sink->sendLong(bytes))
+        return midiresult::Error;
+    if (m_observer) {
+        std::lock_guard lock(m_mutex);
+        const std::int64_t now = m_clock->nowMicros();
+        const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
+        m_observer(bytes, static_cast<std::uint32_t>(tick), now);
+    }
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_sink->reset();
+    m_placedUntil = 0;
+    return midiresult::Ok;
+}
+
+MidiResult ScheduledStream::setVolume(std::uint32_t leftRight)
+{
+    return m_sink->setVolume(leftRight) ? midiresult::Ok : midiresult::NotSupported;
+}
+
+void ScheduledStream::runDue()
+{
+    std::lock_guard lock(m_mutex);
+    dispatchDue(m_clock->nowMicros());
+}
+
+std::optional<std::int64_t> ScheduledStream::nextDueMicros() const
+{
+    std::lock_guard lock(m_mutex);
+    return nextDueLocked();
+}
+
+void ScheduledStream::setSendObserver(SendObserver observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+std::int64_t ScheduledStream::effectiveNow(std::int64_t now) const
+{
+    return m_state == State::Paused ? m_pausedAt : now;
+}
+
+std::int64_t ScheduledStream::tickAt(std::int64_t micros) const
+{
+    return m_anchorTick + floorDiv(Wide(micros - m_anchorMicros) * m_timeDivision, m_tempo);
+}
+
+std::int64_t ScheduledStream::microsAt(std::int64_t tick) const
+{
+    return m_anchorMicros + ceilDiv(Wide(tick - m_anchorTick) * m_tempo, m_timeDivision);
+}
+
+// The part of a tick already elapsed under the old values is carried over, converted to
+// the new ones, so a change neither drops nor repeats time.
+void ScheduledStream::reanchor(std::int64_t now, std::uint32_t timeDivision, std::uint32_t tempo)
+{
+    if (m_state != State::Stopped) {
+        const std::int64_t at = effectiveNow(now);
+        const Wide scaled = Wide(at - m_anchorMicros) * m_timeDivision;
+        const std::int64_t whole = floorDiv(scaled, m_tempo);
+        const Wide remainder = scaled - Wide(whole) * m_tempo;
+        m_anchorTick += whole;
+        m_anchorMicros = at - floorDiv(remainder * tempo, Wide(m_tempo) * timeDivision);
+    }
+    m_timeDivision = timeDivision;
+    m_tempo = tempo;
+}
+
+std::optional<std::int64_t> ScheduledStream::nextDueLocked() const
+{
+    if (m_state != State::Running || m_queue.empty())
+        return std::nullopt;
+    const QueuedBuffer& front = m_queue.front();
+    if (front.next == front.events.size())
+        return microsAt(m_lastEventTick); // an empty buffer goes back at once
+    const MidiStreamEvent& event = front.events[front.next];
+    const std::int64_t due = microsAt(m_lastEventTick + event.delta);
+    // A flagged event is reported when it is reached, not when the sink may first take it.
+    return (event.event & midievent::CallbackFlag) ? due : due - m_lookahead;
+}
+
+void ScheduledStream::dispatchDue(std::int64_t now)
+{
+    while (const auto due = nextDueLocked()) {
+        if (*due > now)
+            return;
+        QueuedBuffer& front = m_queue.front();
+        if (front.next == front.events.size()) {
+            postBufferDone(front.id);
+            m_queue.pop_front();
+            continue;
+        }
+        const MidiStreamEvent& event = front.events[front.next++];
+        const std::int64_t tick = m_lastEventTick + event.delta;
+        dispatchEvent(event, tick, microsAt(tick), now);
+        m_lastEventTick = tick;
+    }
+}
+
+void ScheduledStream::dispatchEvent(const MidiStreamEvent& event, std::int64_t tick, std::int64_t due,
+                                    std::int64_t now)
+{
+    const std::uint32_t message = midievent::message(event.event);
+    // Only short messages sound; a no-operation event and a notification-only word (status 0)
+    // only move time on.
+    if (midievent::type(event.event) == midievent::TypeShortMessage && (message & 0x80)) {
+        m_sink->sendAt(message, due);
+        m_placedUntil = std::max(m_placedUntil, due);
+        if (m_observer) {
+            const std::int64_t soundsAt = std::max(due, now);
+            m_observer(shortMessageBytes(message), static_cast<std::uint32_t>(std::max(tick, tickAt(now))), soundsAt);
+        }
+    }
+    if (event.event & midievent::CallbackFlag)
+        postFlaggedEvent();
+}
+
+void ScheduledStream::returnAllBuffers()
+{
+    for (const QueuedBuffer& buffer : m_queue)
+        postBufferDone(buffer.id);
+    m_queue.clear();
+}
+
+// A stopped or destroyed stream must not sound later: the sink forgets what it was given
+// ahead of time (and silences the notes, as a stopped stream does).
+void ScheduledStream::dropEventsPlacedAhead(std::int64_t now)
+{
+    if (m_lookahead > 0 && m_placedUntil > now)
+        m_sink->reset();
+    m_placedUntil = 0;
+}
+
+void ScheduledStream::postBufferDone(int bufferId)
+{
+    QMetaObject::invokeMethod(this, [this, bufferId] { emit bufferDone(bufferId); }, Qt::QueuedConnection);
+}
+
+void ScheduledStream::postFlaggedEvent()
+{
+    QMetaObject::invokeMethod(this, [this] { emit flaggedEventReached(); }, Qt::QueuedConnection);
+}
+
+void ScheduledStream::wake()
+{
+    ++m_generation;
+    m_wakeup.notify_one();
+}
+
+void ScheduledStream::schedulerLoop()
+{
+#ifdef __linux__
+    // The default 50 us of timer slack would be added to every sleep.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        dispatchDue(m_clock->nowMicros());
+        const auto due = nextDueLocked();
+        const std::uint64_t generation = m_generation;
+        const auto changed = [&] { return m_quit || m_generation != generation; };
+        if (!due) {
+            m_wakeup.wait(lock, changed);
+            continue;
+        }
+        const std::int64_t wait = *due - m_clock->nowMicros();
+        if (wait > SpinWindowMicros) {
+            m_wakeup.wait_for(lock, std::chrono::microseconds(wait - SpinWindowMicros), changed);
+        } else if (wait > 0) {
+            lock.unlock();
+            spinUntil(*due, generation);
+            lock.lock();
+        }
+    }
+}
+
+void ScheduledStream::spinUntil(std::int64_t due, std::uint64_t generation)
+{
+    while (m_clock->nowMicros() < due && m_generation == generation)
+        std::this_thread::yield();
+}
+
+std::shared_ptr<const StreamClock> realtimeStreamClock()
+{
+    static const auto clock = std::make_shared<SteadyClock>();
+    return clock;
+}
+
+std::unique_ptr<MidiOutputStream> makeRealtimeStream(std::shared_ptr<EventSink> sink)
+{
+    return std::make_unique<ScheduledStream>(std::move(sink), realtimeStreamClock(),
+                                             ScheduledStream::Driver::OwnThread);
+}

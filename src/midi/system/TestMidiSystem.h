@@ -1,0 +1,92 @@
+#pragma once
+
+#include "midi/system/MidiSystem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+// A MIDI system without sound for tests and headless runs: a manual clock, every message
+// recorded with its time, input messages injected by the test, and any call made to fail
+// with a chosen result code. Streams run the real timed stream engine on the manual clock.
+//
+// Everything is called from the thread that owns the system (the test's main thread),
+// except shortMessage() of its streams and injectInput(), which may come from any thread.
+class TestMidiSystem final : public MidiSystem {
+public:
+    enum class Operation {
+        OpenOutput,
+        OpenInput,
+        SetTimeDivision,
+        SetTempo,
+        QueueBuffer,
+        Restart,
+        Pause,
+        Stop,
+        Position,
+        ShortMessage,
+        LongMessage,
+        Reset,
+        SetVolume,
+        InputStart,
+        InputStop,
+        InputReset,
+    };
+
+    // One message as it sounded: the stream's position and the clock at that moment.
+    struct Message {
+        std::uint32_t ticks = 0;
+        std::int64_t micros = 0;
+        QByteArray bytes;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    explicit TestMidiSystem(QStringList outputNames = {QStringLiteral("Salida de prueba")},
+                            QStringList inputNames = {QStringLiteral("Entrada de prueba")});
+    ~TestMidiSystem() override;
+
+    void setOutputNames(const QStringList& names);
+    void setInputNames(const QStringList& names);
+
+    unsigned outputDeviceCount() const override;
+    QString outputDeviceName(unsigned device) const override;
+    unsigned inputDeviceCount() const override;
+    QString inputDeviceName(unsigned device) const override;
+    MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
+    MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
+
+    // The next call of the operation, on any device, fails with the code and does nothing.
+    void failNext(Operation operation, MidiResult code);
+    // Every call of the operation fails until clearFailures().
+    void failAlways(Operation operation, MidiResult code);
+    void clearFailures();
+
+    // Moves the clock on from one due event to the next, as the real scheduler would, and
+    // after each step delivers the notifications the streams posted, as the event loop of
+    // the user-interface thread would. Handlers may queue more buffers on the way.
+    void advance(std::int64_t micros);
+    std::int64_t nowMicros() const;
+
+    // Every message sent to an output device since it was first opened, in order.
+    QList<Message> messages(unsigned device) const;
+    void clearMessages();
+    bool outputOpen(unsigned device) const;
+    int resetCount(unsigned device) const;
+    std::uint32_t volume(unsigned device) const;
+
+    bool inputOpen(unsigned device) const;
+    bool inputStarted(unsigned device) const;
+    // Hands a message to the callback of an open, started input, on the calling thread.
+    // False when the input is not open or not started (the message is lost, as on a port).
+    bool injectInput(unsigned device, std::uint32_t message, std::uint32_t timestampMillis);
+    bool injectInputError(unsigned device);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
