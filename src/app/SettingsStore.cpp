@@ -155,7 +155,7 @@ class RegTextReader {
 public:
     explicit RegTextReader(QStringList lines) : m_lines(std::move(lines)) {}
 
-    // Empty on success, otherwise what is wrong (Spanish, to go after "está dañado: ").
+    // Empty on success, otherwise what is wrong (Spanish, to go after "está dañado").
     QString read(QList<SettingsValue>& values)
     {
         if (m_lines.isEmpty() || QStringView(m_lines[0]).trimmed() != kHeader)
@@ -381,18 +381,24 @@ SettingsStoreResult SettingsStore::load()
         return {SettingsStoreStatus::NotFound, QStringLiteral("No existe el archivo de preferencias%1.")
                                                    .arg(fileLabel(m_path))};
     m_unusableFileOnDisk = true;
-    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
-        return {SettingsStoreStatus::ReadFailed, QStringLiteral("No se pudo leer el archivo de preferencias%1: %2.")
-                                                     .arg(fileLabel(m_path), file.errorString())};
+    if (QFileInfo(m_path).isDir())
+        return readFailure(QStringLiteral("es una carpeta"));
+    if (!file.open(QIODevice::ReadOnly))
+        return readFailure(file.errorString());
     // One byte past the limit is enough to know the file is too big, and never reads
     // without end from something that is not a regular file.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return {SettingsStoreStatus::ReadFailed, QStringLiteral("No se pudo leer el archivo de preferencias%1: %2.")
-                                                     .arg(fileLabel(m_path), file.errorString())};
+        return readFailure(file.errorString());
     SettingsStoreResult result = parse(bytes);
     m_unusableFileOnDisk = !result.ok();
     return result;
+}
+
+SettingsStoreResult SettingsStore::readFailure(const QString& why) const
+{
+    return {SettingsStoreStatus::ReadFailed,
+            QStringLiteral("No se pudo leer el archivo de preferencias%1: %2.").arg(fileLabel(m_path), why)};
 }
 
 SettingsStoreResult SettingsStore::parse(const QByteArray& fileBytes)
@@ -405,7 +411,7 @@ SettingsStoreResult SettingsStore::parse(const QByteArray& fileBytes)
         problem = RegTextReader(std::move(lines)).read(values);
     if (!problem.isEmpty())
         return {SettingsStoreStatus::Corrupt,
-                QStringLiteral("El archivo de preferencias%1 está dañado: %2.").arg(fileLabel(m_path), problem)};
+                QStringLiteral("El archivo de preferencias%1 está dañado (%2).").arg(fileLabel(m_path), problem)};
     for (SettingsValue& v : values)
         set(std::move(v));
     return {};

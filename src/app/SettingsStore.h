@@ -79,6 +79,7 @@ public:
 
 private:
     void set(SettingsValue value);
+    SettingsStoreResult readFailure(const QString& why) const;
     SettingsStoreResult keepUnusableFileAside();
     SettingsStoreResult writeAtomically(const QByteArray& fileBytes);
 

@@ -69,7 +69,8 @@ struct SettingsLoadResult {
     bool ok() const { return status == SettingsLoadStatus::Loaded || status == SettingsLoadStatus::FirstRun; }
 };
 
-// The message the program shows when loading fails.
+// The message the program shows, once, for any load that is not ok(): a value of the
+// wrong kind as much as a file that cannot be read. The result's reason says more.
 QString settingsFailureTitle();
 QString settingsFailureText();
 

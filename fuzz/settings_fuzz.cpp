@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the settings reader: it must never crash or read out of bounds,
+// a rejected file must leave nothing behind, and whatever it accepts must be written back
+// as a file that reads again to the very same values.
+#include "app/SettingsStore.h"
+#include "app/SettingsValues.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    SettingsStore store;
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (!store.parse(input).ok()) {
+        if (!store.values().isEmpty())
+            std::abort();
+        return 0;
+    }
+
+    SettingsValues values;
+    loadSettingsValues(store, values);
+
+    QByteArray written;
+    if (!store.serialize(written).ok())
+        return 0; // too big once written out: the store refuses to save it, as it should
+    SettingsStore reread;
+    if (!reread.parse(written).ok() || reread.values() != store.values())
+        std::abort();
+    return 0;
+}
