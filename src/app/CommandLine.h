@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do on its command line.
+struct CommandLine {
+    enum class Action { Run, Help, Version, ListDevices, Error };
+    Action action = Action::Run;
+    QString file;  // Run: the optional file to open
+    QString error; // Error: what was wrong, in the program's words
+};
+
+// args without the program name.
+CommandLine parseCommandLine(const QStringList& args);
+
+QString commandLineHelp();
+QString versionText();
+
+// How a file named at start-up is opened: only the all-lower and all-upper spellings of
+// the extension count (".mid"/".MID", ".bmp"/".BMP"); anything else is ignored.
+enum class StartupFileKind { None, Midi, Picture };
+StartupFileKind startupFileKind(const QString& path);

@@ -1,0 +1,75 @@
+#include "app/CommandLine.h"
+#include "app/LumisonaApp.h"
+#include "app/QtMessagePresenter.h"
+#include "app/SettingsStore.h"
+#include "app/TForm1.h"
+#include "midi/system/DeviceListing.h"
+#include "midi/system/PlatformMidiSystem.h"
+
+#include <QCoreApplication>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+int runCommand(const CommandLine& cmd)
+{
+    switch (cmd.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qUtf8Printable(commandLineHelp()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(qUtf8Printable(versionText()), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "%s\n", qUtf8Printable(cmd.error));
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const CommandLine cmd = parseCommandLine(args);
+    if (const int rc = runCommand(cmd); rc >= 0)
+        return rc;
+    if (cmd.action == CommandLine::Action::ListDevices) {
+        QCoreApplication core(argc, argv);
+        const std::unique_ptr<MidiSystem> midi = createMidiSystem();
+        std::fputs(qUtf8Printable(deviceListingText(*midi)), stdout);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumisona"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Lumisona"));
+    QTranslator qtSpanish;
+    if (qtSpanish.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtSpanish);
+
+    QtMessagePresenter presenter;
+    setMessagePresenter(&presenter);
+
+    const std::unique_ptr<MidiSystem> midi = createMidiSystem();
+    int rc = 0;
+    {
+        LumisonaApp lumisona(*midi, SettingsStore::defaultPath());
+        lumisona.createWindows();
+        lumisona.InitMainWindow(cmd.file);
+        lumisona.form1()->show();
+        rc = QApplication::exec();
+        lumisona.SaveSettings();
+    }
+    setMessagePresenter(nullptr);
+    return rc;
+}

@@ -1,0 +1,3 @@
+target_sources(lumisona_windows PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MarkerStripView.cpp
+)

@@ -1,0 +1,133 @@
+#include "midi/TMididevices.h"
+
+#include "midi/MidiPorts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NoPortHint = QStringLiteral("Sólo los dispositivos 0 a 7 se pueden usar: el programa tiene ocho puertos MIDI.");
+const QString PlayingHint = QStringLiteral("Detenga la reproducción para cambiar los dispositivos MIDI.");
+
+bool checked(const QListWidget* list, int row) { return list->item(row)->checkState() == Qt::Checked; }
+
+} // namespace
+
+TMididevices::TMididevices(MidiPorts& ports, QWidget* parent) : QDialog(parent), m_ports(ports)
+{
+    setObjectName(QStringLiteral("Mididevices"));
+    setWindowTitle(QStringLiteral("Dispositivos MIDI a usar"));
+    CheckListBox2 = new QListWidget(this);
+    CheckListBox2->setObjectName(QStringLiteral("CheckListBox2"));
+    CheckListBox1 = new QListWidget(this);
+    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Salidas MIDI"), this));
+    layout->addWidget(CheckListBox2);
+    layout->addWidget(new QLabel(QStringLiteral("Entradas MIDI"), this));
+    layout->addWidget(CheckListBox1);
+    resize(360, 320);
+
+    connect(CheckListBox2, &QListWidget::itemChanged, this, [this] { CheckListBox2ClickCheck(); });
+    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
+}
+
+void TMididevices::fillList(QListWidget* list, unsigned count, const std::function<QString(unsigned)>& name)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    for (unsigned i = 0; i < count; ++i) {
+        auto* item = new QListWidgetItem(name(i), list);
+        item->setCheckState(Qt::Unchecked);
+        if (i >= unsigned(MidiPorts::Count)) {
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+            item->setToolTip(NoPortHint);
+        }
+    }
+}
+
+void TMididevices::openSavedDevices()
+{
+    MidiSystem& system = m_ports.system();
+    fillList(CheckListBox2, OutDeviceCount(system), [&](unsigned i) { return OutDeviceName(system, i); });
+    fillList(CheckListBox1, InDeviceCount(system), [&](unsigned i) { return InDeviceName(system, i); });
+    const int outputs = std::min(CheckListBox2->count(), MidiPorts::Count);
+    for (int i = 0; i < outputs; ++i) {
+        if (!m_ports.selectedOutputs[std::size_t(i)])
+            continue;
+        m_ports.port(i).Open(std::uint8_t(i));
+        QApplication::processEvents();
+        const QSignalBlocker block(CheckListBox2);
+        CheckListBox2->item(i)->setCheckState(m_ports.port(i).outputOpen() ? Qt::Checked : Qt::Unchecked);
+    }
+    const int inputs = std::min(CheckListBox1->count(), MidiPorts::Count);
+    for (int i = 0; i < inputs; ++i) {
+        if (!m_ports.selectedInputs[std::size_t(i)])
+            continue;
+        m_ports.port(i).Openin(std::uint8_t(i));
+        QApplication::processEvents();
+        const QSignalBlocker block(CheckListBox1);
+        CheckListBox1->item(i)->setCheckState(m_ports.port(i).inputOpen() ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TMididevices::showChecks(QListWidget* list, const std::array<bool, 8>& selected)
+{
+    const QSignalBlocker block(list);
+    const int n = std::min(list->count(), MidiPorts::Count);
+    for (int i = 0; i < n; ++i)
+        list->item(i)->setCheckState(selected[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
+}
+
+void TMididevices::CheckListBox2ClickCheck()
+{
+    const int n = std::min(CheckListBox2->count(), MidiPorts::Count);
+    for (int i = 0; i < n; ++i) {
+        TMidiStream& port = m_ports.port(i);
+        const bool want = checked(CheckListBox2, i);
+        m_ports.selectedOutputs[std::size_t(i)] = want;
+        if (want && !port.outputOpen())
+            port.Open(std::uint8_t(i));
+        else if (!want && port.outputOpen())
+            port.Close();
+    }
+    for (int i = 0; i < n; ++i)
+        m_ports.selectedOutputs[std::size_t(i)] = m_ports.port(i).outputOpen();
+    showChecks(CheckListBox2, m_ports.selectedOutputs);
+    m_ports.updateReferenceDevice();
+    if (sendTempo)
+        sendTempo();
+    if (checkOutdevs)
+        checkOutdevs();
+}
+
+void TMididevices::CheckListBox1ClickCheck()
+{
+    const int n = std::min(CheckListBox1->count(), MidiPorts::Count);
+    for (int i = 0; i < n; ++i) {
+        TMidiStream& port = m_ports.port(i);
+        const bool want = checked(CheckListBox1, i);
+        m_ports.selectedInputs[std::size_t(i)] = want;
+        if (want && !port.inputOpen())
+            port.Openin(std::uint8_t(i));
+        else if (!want && port.inputOpen())
+            port.Closein();
+    }
+    for (int i = 0; i < n; ++i)
+        m_ports.selectedInputs[std::size_t(i)] = m_ports.port(i).inputOpen();
+    showChecks(CheckListBox1, m_ports.selectedInputs);
+    if (sendTempo)
+        sendTempo();
+}
+
+void TMididevices::setPlaying(bool playing)
+{
+    for (QListWidget* list : {CheckListBox1, CheckListBox2}) {
+        list->setEnabled(!playing);
+        list->setToolTip(playing ? PlayingHint : QString());
+    }
+}

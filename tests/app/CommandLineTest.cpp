@@ -1,0 +1,39 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, StartupFileKindComparesTheExtensionExactly)
+{
+    struct Case { const char* path; StartupFileKind kind; };
+    const Case cases[] = {
+        {"song.mid", StartupFileKind::Midi},          {"SONG.MID", StartupFileKind::Midi},
+        {"song.Mid", StartupFileKind::None},          {"/a/b/score.bmp", StartupFileKind::Picture},
+        {"score.BMP", StartupFileKind::Picture},      {"score.Bmp", StartupFileKind::None},
+        {"score.png", StartupFileKind::None},         {"noextension", StartupFileKind::None},
+        {"/dir.mid/file", StartupFileKind::None},     {"archive.tar.mid", StartupFileKind::Midi},
+        {"", StartupFileKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(startupFileKind(QString::fromUtf8(c.path)), c.kind) << c.path;
+}
+
+TEST(CommandLine, OptionsAndFile)
+{
+    using A = CommandLine::Action;
+    struct Case { QStringList args; A action; const char* file; };
+    const Case cases[] = {
+        {{}, A::Run, ""},
+        {{"song.mid"}, A::Run, "song.mid"},
+        {{"--help"}, A::Help, ""},
+        {{"song.mid", "--version"}, A::Version, ""},
+        {{"--list-devices"}, A::ListDevices, ""},
+        {{"--bogus"}, A::Error, ""},
+        {{"a.mid", "b.bmp"}, A::Run, "a.mid"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine cmd = parseCommandLine(c.args);
+        EXPECT_EQ(cmd.action, c.action) << c.args.join(' ').toStdString();
+        EXPECT_EQ(cmd.file, QString::fromUtf8(c.file));
+    }
+    EXPECT_TRUE(parseCommandLine({"--bogus"}).error.contains(QStringLiteral("--bogus")));
+}
