@@ -76,6 +76,9 @@ public:
     void setBinary(const QString& name, const QByteArray& bytes);
     void setString(const QString& name, const QString& text);
     void clear();
+    // For a file that reads but cannot be used whole: the next save moves it aside first,
+    // as it does with a damaged one.
+    void keepFileAsideOnSave() { m_unusableFileOnDisk = true; }
 
 private:
     void set(SettingsValue value);

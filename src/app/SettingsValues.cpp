@@ -370,10 +370,15 @@ SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values)
 
 SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values)
 {
-    // Whatever state the file is in, the store knows it: a damaged or unreadable file
-    // leaves the store empty and is moved aside by save().
+    // A damaged or unreadable file leaves the store empty and is moved aside by save().
+    // One with a value of the wrong kind is moved aside too: the values after it were never
+    // shown and are about to be replaced, but the user may still want them.
     SettingsStore store(path);
-    store.load();
+    if (store.load().ok()) {
+        SettingsValues probe;
+        if (loadSettingsValues(store, probe).status == SettingsLoadStatus::WrongKind)
+            store.keepFileAsideOnSave();
+    }
     saveSettingsValues(values, store);
     return store.save();
 }

@@ -86,5 +86,5 @@ void saveSettingsValues(const SettingsValues& values, SettingsStore& store);
 SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values);
 
 // The whole write at exit: merges into what the file holds and writes it atomically. A
-// damaged file is moved aside first (SettingsStore::corruptCopyPath()).
+// file that could not be loaded whole is moved aside first (SettingsStore::corruptCopyPath()).
 SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values);

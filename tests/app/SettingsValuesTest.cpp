@@ -395,3 +395,19 @@ TEST(SettingsValues, ADamagedFileLoadsNothingAndIsKeptAsideAtExit)
     EXPECT_EQ(loadSettingsFile(files.path(), next).status, SettingsLoadStatus::Loaded);
     EXPECT_EQ(next, values);
 }
+
+TEST(SettingsValues, AFileWithAValueOfTheWrongKindIsKeptAsideBeforeItsValuesAreReplaced)
+{
+    SettingsFiles files;
+    const QByteArray stored = regText("\"vline\"=\"si\"\n\"picdir\"=\"/mis/dibujos\"\n");
+    files.write(stored);
+    SettingsValues values;
+    ASSERT_EQ(loadSettingsFile(files.path(), values).status, SettingsLoadStatus::WrongKind);
+
+    ASSERT_TRUE(saveSettingsFile(files.path(), values).ok());
+
+    EXPECT_EQ(SettingsFiles::readFile(SettingsStore::corruptCopyPath(files.path())), stored);
+    SettingsValues next;
+    EXPECT_EQ(loadSettingsFile(files.path(), next).status, SettingsLoadStatus::Loaded) << "the wrong kind is gone";
+    EXPECT_EQ(next.picDir, QString());
+}
