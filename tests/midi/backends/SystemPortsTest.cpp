@@ -1,0 +1,126 @@
+#include "BackendTestSupport.h"
+
+#include "midi/system/FluidSynthSink.h"
+#include "midi/system/PlatformMidiSystem.h"
+#include "midi/system/RtMidiBackend.h"
+#include "midi/system/ScheduledStream.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr std::uint32_t NoteOn = 0x90 | (60u << 8) | (100u << 16);
+
+TEST(SystemPorts, ListingAndOpeningSayNothingOnTheTerminal)
+{
+    StderrCapture stderrText;
+    {
+        RtMidiBackend ports;
+        const unsigned outputs = ports.outputCount();
+        const unsigned inputs = ports.inputCount();
+        for (unsigned i = 0; i < outputs; ++i)
+            EXPECT_FALSE(ports.outputName(i).isEmpty());
+        for (unsigned i = 0; i < inputs; ++i)
+            EXPECT_FALSE(ports.inputName(i).isEmpty());
+        EXPECT_EQ(ports.outputName(outputs), QString());
+        EXPECT_EQ(ports.inputName(inputs), QString());
+
+        std::shared_ptr<EventSink> sink;
+        EXPECT_EQ(ports.openOutput(outputs, sink), midiresult::BadDeviceId);
+        std::unique_ptr<MidiInputPort> input;
+        EXPECT_EQ(ports.openInput(inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t) {}, input),
+                  midiresult::BadDeviceId);
+        EXPECT_FALSE(sink);
+        EXPECT_FALSE(input);
+    }
+    EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+TEST(SystemPorts, WithoutASequencerThereAreNone)
+{
+    if (RtMidiBackend::sequencerAccessible())
+        GTEST_SKIP() << "this machine has a MIDI sequencer (/dev/snd/seq)";
+    RtMidiBackend ports;
+    EXPECT_EQ(ports.outputCount(), 0u);
+    EXPECT_EQ(ports.inputCount(), 0u);
+}
+
+TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPorts)
+{
+    StderrCapture stderrText;
+    const std::unique_ptr<MidiSystem> system = createMidiSystem();
+    RtMidiBackend ports;
+    ASSERT_EQ(system->outputDeviceCount(), 1 + ports.outputCount());
+    EXPECT_EQ(system->outputDeviceName(0), QStringLiteral("Sintetizador interno (General MIDI)"));
+    for (unsigned i = 0; i < ports.outputCount(); ++i)
+        EXPECT_EQ(system->outputDeviceName(i + 1), ports.outputName(i));
+    EXPECT_EQ(system->inputDeviceCount(), ports.inputCount());
+    std::unique_ptr<MidiOutputStream> stream;
+    EXPECT_EQ(system->openOutput(system->outputDeviceCount(), stream), midiresult::BadDeviceId);
+    EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+TEST(PlatformMidiSystem, TheSynthesizerWithoutSoundFontGivesItsErrorText)
+{
+    QTemporaryDir empty;
+    FluidSynthOptions options;
+    options.soundFontFolder = empty.path();
+    PlatformMidiSystem system(options);
+    std::unique_ptr<MidiOutputStream> stream;
+    StderrCapture stderrText;
+    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::NoSoundFont);
+    EXPECT_FALSE(stream);
+    EXPECT_TRUE(system.errorText(midiresult::NoSoundFont).has_value());
+    EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+TEST(BuiltInSynthesizer, PlaysThroughTheAudioServer)
+{
+    if (!installedSoundFont())
+        GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
+    std::shared_ptr<FluidSynthSink> sink;
+    MidiResult result;
+    {
+        StderrCapture stderrText;
+        result = FluidSynthSink::openLive(FluidSynthOptions{}, realtimeStreamClock(), sink);
+        EXPECT_EQ(stderrText.text(), QByteArray());
+    }
+    if (result == midiresult::NoAudioOutput)
+        GTEST_SKIP() << "no audio output on this machine: start a sound server (scripts/test.sh starts "
+                        "PulseAudio with a null sink) to hear the synthesizer";
+    ASSERT_EQ(result, midiresult::Ok);
+    EXPECT_FALSE(sink->device().audioDriverName().isEmpty());
+    EXPECT_TRUE(sink->sendNow(NoteOn));
+    // The audio thread pulls sound as the device plays it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sink->renderedFrames() < 4096 && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(10);
+    EXPECT_GE(sink->renderedFrames(), 4096);
+}
+
+TEST(PlatformMidiSystem, OpeningTheSynthesizerGivesAStreamOrASpanishReason)
+{
+    if (!installedSoundFont())
+        GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
+    PlatformMidiSystem system;
+    std::unique_ptr<MidiOutputStream> stream;
+    StderrCapture stderrText;
+    const MidiResult result = system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream);
+    if (result == midiresult::Ok) {
+        EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
+        EXPECT_EQ(stream->reset(), midiresult::Ok);
+        stream.reset();
+    } else {
+        EXPECT_EQ(result, midiresult::NoAudioOutput);
+        EXPECT_FALSE(stream);
+        EXPECT_TRUE(system.errorText(result).has_value());
+    }
+    EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+} // namespace
