@@ -157,8 +157,9 @@ TEST(TMidiStreamRing, FollowsTheRulesOfTheRing)
         std::optional<bool> lastQueued;
         runSteps(p, c.steps, lastQueued);
         EXPECT_EQ(ringOf(p.port), c.expected);
-        if (c.lastQueued)
+        if (c.lastQueued) {
             EXPECT_EQ(lastQueued, c.lastQueued);
+        }
         EXPECT_EQ(p.outDone, c.outDone);
         EXPECT_EQ(p.shown.count(), 0);
     }

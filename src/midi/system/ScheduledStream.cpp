@@ -6,13 +6,19 @@
 #include <chrono>
 
 #ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #endif
 
 namespace {
 
 // Below this the scheduler stops trusting the kernel's sleep and yields until the due time.
-constexpr std::int64_t SpinWindowMicros = 300;
+// Measured with bench_midi_dispatch: a wider window buys little once the sleep has 1 us of
+// slack, and at real-time priority the yield loop holds a core.
+constexpr std::int64_t SpinWindowMicros = 100;
+// Low among real-time priorities: above ordinary work, below audio servers.
+constexpr int RealtimePriority = 10;
 
 using Wide = __int128;
 
@@ -333,6 +339,12 @@ void ScheduledStream::schedulerLoop()
 #ifdef __linux__
     // The default 50 us of timer slack would be added to every sleep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // On a busy machine an ordinary thread waits milliseconds for a core after its sleep
+    // ends. Real-time priority, where the system grants it, removes that wait; without it
+    // the stream still plays, only less evenly under load.
+    sched_param param{};
+    param.sched_priority = RealtimePriority;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
 #endif
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
