@@ -7,6 +7,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test
 
 # A null audio sink lets the built-in synthesizer really play; without it those tests skip.
+# The sound server is found through XDG_RUNTIME_DIR, which a bare CI shell may not have.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR="/tmp/lumisona-runtime-$(id -u)"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
   pulseaudio -D -n --exit-idle-time=-1 --load=module-null-sink --load=module-native-protocol-unix \
     >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."

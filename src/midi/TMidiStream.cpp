@@ -8,8 +8,6 @@
 
 namespace {
 
-// The classic product-name field holds 31 characters and its terminator.
-constexpr int DeviceNameLength = 31;
 
 struct Table {
     std::mutex mutex;
@@ -408,9 +406,8 @@ unsigned OutDeviceCount(const MidiSystem& system) { return system.outputDeviceCo
 
 unsigned InDeviceCount(const MidiSystem& system) { return system.inputDeviceCount(); }
 
-QString OutDeviceName(const MidiSystem& system, unsigned id)
-{
-    return system.outputDeviceName(id).left(DeviceNameLength);
-}
+// Names are shown whole: a port name cut short ("Sintetizador interno (General M") is
+// hard to recognise, and nothing here has a fixed-size name field to fill.
+QString OutDeviceName(const MidiSystem& system, unsigned id) { return system.outputDeviceName(id); }
 
-QString InDeviceName(const MidiSystem& system, unsigned id) { return system.inputDeviceName(id).left(DeviceNameLength); }
+QString InDeviceName(const MidiSystem& system, unsigned id) { return system.inputDeviceName(id); }

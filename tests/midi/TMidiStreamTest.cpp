@@ -664,7 +664,7 @@ TEST(Devices, CountsAndNamesComeFromTheSystem)
     EXPECT_EQ(OutDeviceCount(system), 2u);
     EXPECT_EQ(InDeviceCount(system), 1u);
     EXPECT_EQ(OutDeviceName(system, 0), QStringLiteral("Sintetizador interno"));
-    EXPECT_EQ(OutDeviceName(system, 1), QStringLiteral("Un puerto con un nombre muy lar")) << "31 characters";
+    EXPECT_EQ(OutDeviceName(system, 1), QStringLiteral("Un puerto con un nombre muy largo: 128:0")) << "shown whole";
     EXPECT_EQ(InDeviceName(system, 0), QStringLiteral("Teclado"));
     EXPECT_EQ(OutDeviceName(system, 2), QString());
     EXPECT_EQ(InDeviceName(system, 7), QString());

@@ -1,0 +1,1 @@
+lumisona_add_bench(bench_app_startup SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_app_startup.cpp LIBS lumisona_windows)

@@ -1,0 +1,42 @@
+// Time from creating the windows to the main window shown, inside the process: windows
+// created in their order, settings loaded, devices opened (on the test MIDI system, so
+// the synthesizer's own start-up is measured apart), the main window initialised and
+// painted once.
+#include "app/LumisonaApp.h"
+#include "app/TForm1.h"
+#include "midi/system/TestMidiSystem.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+static void BM_MainWindowStartup(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    TestMidiSystem midi;
+    const QString settings = dir.filePath(QStringLiteral("settings.reg"));
+    for (auto _ : state) {
+        LumisonaApp app(midi, settings);
+        app.createWindows();
+        app.InitMainWindow({});
+        app.form1()->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(app.form1()->isVisible());
+        state.PauseTiming();
+        app.form1()->hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MainWindowStartup)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
