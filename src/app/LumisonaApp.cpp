@@ -57,8 +57,7 @@ void LumisonaApp::LoadSettings()
     // Values read before a failure stay; the windows show them either way.
     m_form1->applySettings(m_values);
     m_form6->applySettings(m_values);
-    m_selInst->CheckBox1->setChecked(m_values.channel10Drum);
-    m_selInst->CheckBox2->setChecked(m_values.channel16Drum);
+    m_selInst->setPercussion(m_values.channel10Drum, m_values.channel16Drum);
     if (!result.ok())
         showMessage(settingsFailureTitle(), settingsFailureText(), MsgButtons::Ok, 0, MsgIcon::Error);
     // The dependent state follows the controls even after a failed load, so that, say, a

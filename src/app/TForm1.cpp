@@ -87,6 +87,8 @@ void TForm1::buildMenus()
     Other1 = addItem(background, "Other1", QStringLiteral("Otro..."));
     for (QAction* a : {Black1, White1, Other1}) {
         a->setCheckable(true);
+        // They show the stored background; changing it comes with the canvas commands.
+        a->setEnabled(false);
         group->addAction(a);
     }
     Black1->setChecked(true);
@@ -254,10 +256,19 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    for (int d = 0; d < MidiPorts::Count; ++d)
+        if (m_ports->selectedInputs[std::size_t(d)])
+            m_ports->port(d).InStop();
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -44,6 +44,8 @@ public:
     void checkBackgroundItem();
 
     bool FormCloseQuery();
+    // The main window closes: MIDI input stops on every input device in use.
+    void FormClose();
     void Exit1Click();
     void Undo1Click();
     void Redo1Click();

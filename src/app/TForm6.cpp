@@ -313,7 +313,7 @@ void TForm6::Edit1Change()
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok) {
-        showMessage(QStringLiteral("Lumisona"), QStringLiteral("'%1' is not a valid integer value").arg(text),
+        showMessage(QStringLiteral("Lumisona"), QStringLiteral("'%1' no es un número entero válido.").arg(text),
                     MsgButtons::Ok, 0, MsgIcon::Error);
         return;
     }
@@ -335,6 +335,9 @@ void TForm6::CheckBox4Click()
 }
 
 void TForm6::Button1Click() { hide(); }
+
+// Only "OK" closes the window; Escape does nothing here.
+void TForm6::reject() {}
 
 void TForm6::showPolyphonyPosition()
 {

@@ -74,6 +74,7 @@ public:
     std::function<void(bool shown)> shownChanged;                         // main window disabled while shown
 
 protected:
+    void reject() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

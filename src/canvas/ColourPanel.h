@@ -12,8 +12,8 @@ class QFrame;
 
 // The main window's colour controls: the sliders "Canal MIDI  (Hue)", "Velocidad de
 // ataque (brillo)" and "Saturación del Color. No influye en el sonido.", their labels and
-// the swatch Panel16. Slider moves from code never run the handlers (signals blocked);
-// the handlers are public so callers run them where the program says so.
+// the swatch Panel16. The handlers run when the user moves a slider; code that moves a
+// slider blocks its signals and runs the handlers itself where the program says so.
 class ColourPanel : public QWidget {
     Q_OBJECT
 public:

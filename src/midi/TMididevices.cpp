@@ -83,21 +83,32 @@ void TMididevices::showChecks(QListWidget* list, const std::array<bool, 8>& sele
         list->item(i)->setCheckState(selected[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
 }
 
-void TMididevices::CheckListBox2ClickCheck()
+void TMididevices::applyChecks(QListWidget* list, std::array<bool, 8>& selected,
+                               const std::function<bool(TMidiStream&)>& isOpen,
+                               const std::function<void(TMidiStream&, int)>& open,
+                               const std::function<void(TMidiStream&)>& close)
 {
-    const int n = std::min(CheckListBox2->count(), MidiPorts::Count);
+    const int n = std::min(list->count(), MidiPorts::Count);
     for (int i = 0; i < n; ++i) {
         TMidiStream& port = m_ports.port(i);
-        const bool want = checked(CheckListBox2, i);
-        m_ports.selectedOutputs[std::size_t(i)] = want;
-        if (want && !port.outputOpen())
-            port.Open(std::uint8_t(i));
-        else if (!want && port.outputOpen())
-            port.Close();
+        const bool want = checked(list, i);
+        selected[std::size_t(i)] = want;
+        if (want && !isOpen(port))
+            open(port, i);
+        else if (!want && isOpen(port))
+            close(port);
     }
+    // A device that could not be opened ends up unchecked and unused.
     for (int i = 0; i < n; ++i)
-        m_ports.selectedOutputs[std::size_t(i)] = m_ports.port(i).outputOpen();
-    showChecks(CheckListBox2, m_ports.selectedOutputs);
+        selected[std::size_t(i)] = isOpen(m_ports.port(i));
+    showChecks(list, selected);
+}
+
+void TMididevices::CheckListBox2ClickCheck()
+{
+    applyChecks(
+        CheckListBox2, m_ports.selectedOutputs, [](TMidiStream& p) { return p.outputOpen(); },
+        [](TMidiStream& p, int i) { p.Open(std::uint8_t(i)); }, [](TMidiStream& p) { p.Close(); });
     m_ports.updateReferenceDevice();
     if (sendTempo)
         sendTempo();
@@ -107,19 +118,9 @@ void TMididevices::CheckListBox2ClickCheck()
 
 void TMididevices::CheckListBox1ClickCheck()
 {
-    const int n = std::min(CheckListBox1->count(), MidiPorts::Count);
-    for (int i = 0; i < n; ++i) {
-        TMidiStream& port = m_ports.port(i);
-        const bool want = checked(CheckListBox1, i);
-        m_ports.selectedInputs[std::size_t(i)] = want;
-        if (want && !port.inputOpen())
-            port.Openin(std::uint8_t(i));
-        else if (!want && port.inputOpen())
-            port.Closein();
-    }
-    for (int i = 0; i < n; ++i)
-        m_ports.selectedInputs[std::size_t(i)] = m_ports.port(i).inputOpen();
-    showChecks(CheckListBox1, m_ports.selectedInputs);
+    applyChecks(
+        CheckListBox1, m_ports.selectedInputs, [](TMidiStream& p) { return p.inputOpen(); },
+        [](TMidiStream& p, int i) { p.Openin(std::uint8_t(i)); }, [](TMidiStream& p) { p.Closein(); });
     if (sendTempo)
         sendTempo();
 }

@@ -2,11 +2,13 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 
 class MidiPorts;
 class QListWidget;
 class QListWidgetItem;
+class TMidiStream;
 
 // "Dispositivos MIDI a usar": which output and input devices the program uses. Checking
 // a device opens it at once, clearing it closes it; afterwards every check mark equals
@@ -34,6 +36,9 @@ public:
 private:
     void fillList(QListWidget* list, unsigned count, const std::function<QString(unsigned)>& name);
     void showChecks(QListWidget* list, const std::array<bool, 8>& selected);
+    void applyChecks(QListWidget* list, std::array<bool, 8>& selected, const std::function<bool(TMidiStream&)>& isOpen,
+                     const std::function<void(TMidiStream&, int)>& open,
+                     const std::function<void(TMidiStream&)>& close);
 
     MidiPorts& m_ports;
 };

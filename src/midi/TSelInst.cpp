@@ -8,6 +8,7 @@
 #include "midi/MidiPorts.h"
 #include "midi/TMididevices.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,9 +148,12 @@ void TSelInst::buildRow(int c, QGridLayout* grid)
     grid->addWidget(volume, row, 6);
     grid->addWidget(key, row, 7);
 
-    for (QObject* o : {static_cast<QObject*>(instrument), static_cast<QObject*>(channel),
-                       static_cast<QObject*>(device), static_cast<QObject*>(enable)})
-        o->installEventFilter(this);
+    for (QComboBox* list : {instrument, channel, device}) {
+        list->installEventFilter(this);
+        list->view()->viewport()->installEventFilter(this);
+        m_popupOwner.insert(list->view()->viewport(), list);
+    }
+    enable->installEventFilter(this);
     connect(instrument, &QComboBox::activated, this, [this, c] { ComboBox1Change(c); });
     connect(device, &QComboBox::activated, this, [this, c] { ComboBox33Change(c); });
     connect(enable, &QCheckBox::toggled, this, [this, c] { CheckBox3Click(c); });
@@ -159,18 +163,41 @@ void TSelInst::buildRow(int c, QGridLayout* grid)
     connect(key, &KeyPicture::released, this, [this, c] { Image1MouseUp(c); });
 }
 
-bool TSelInst::eventFilter(QObject* watched, QEvent* event)
+void TSelInst::listDoubleClicked(QObject* list)
 {
     for (int c = 0; c < Channels; ++c) {
         const auto i = std::size_t(c);
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            if (watched == instrumentLists[i])
-                ComboBox1DblClick(c);
-            else if (watched == channelLists[i])
-                ComboBox17DblClick(c);
-            else if (watched == deviceLists[i])
-                ComboBox33DblClick(c);
-        } else if (event->type() == QEvent::MouseButtonPress && watched == enableBoxes[i]) {
+        if (list == instrumentLists[i])
+            ComboBox1DblClick(c);
+        else if (list == channelLists[i])
+            ComboBox17DblClick(c);
+        else if (list == deviceLists[i])
+            ComboBox33DblClick(c);
+    }
+}
+
+bool TSelInst::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        listDoubleClicked(watched);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // A list opens on the first press, so the second press of a double click lands
+        // on its open popup: a quick second press there counts as the double click.
+        if (auto* list = m_popupOwner.value(watched)) {
+            if (list == m_lastPressed && m_pressTimer.isValid() &&
+                m_pressTimer.elapsed() <= QApplication::doubleClickInterval()) {
+                m_lastPressed = nullptr;
+                list->hidePopup();
+                listDoubleClicked(list);
+                return true;
+            }
+        } else if (auto* list = qobject_cast<QComboBox*>(watched)) {
+            m_lastPressed = list;
+            m_pressTimer.start();
+        }
+        for (int c = 0; c < Channels; ++c) {
+            if (watched != enableBoxes[std::size_t(c)])
+                continue;
             const auto button = static_cast<QMouseEvent*>(event)->button();
             if (button == Qt::RightButton || button == Qt::MiddleButton) {
                 CheckBox3MouseDown(c, button);
@@ -201,6 +228,10 @@ void TSelInst::sendProgram(int channel)
         return;
     const int midiChannel = channelLists[std::size_t(channel)]->currentIndex();
     const int program = instrumentLists[std::size_t(channel)]->currentIndex();
+    // A list without a choice (a short list file) has no program to send; a byte of
+    // 0xFF would be read as a system reset by a hardware port.
+    if (midiChannel < 0 || program < 0 || program > 127)
+        return;
     m_ports.port(d).SMSG(std::uint8_t(0xC0 + midiChannel), std::uint8_t(program), 0);
 }
 
@@ -276,6 +307,8 @@ void TSelInst::Image1MouseDown(int channel, Qt::MouseButton button)
         return;
     const int note = button == Qt::RightButton ? 37 : button == Qt::MiddleButton ? 56 : 64;
     const int midiChannel = channelLists[std::size_t(channel)]->currentIndex();
+    if (midiChannel < 0)
+        return;
     m_ports.port(d).SMSG(std::uint8_t(0x90 + midiChannel), std::uint8_t(note), 80);
 }
 
@@ -310,6 +343,31 @@ void TSelInst::reloadPercussionList(int channel, QCheckBox* box, bool channel10)
     list->clear();
     list->addItems(entries);
     list->setCurrentIndex(remembered < list->count() ? remembered : -1);
+}
+
+void TSelInst::setPercussion(bool channel10, bool channel16)
+{
+    // Like a click, a stored state that differs from the box's reloads its list.
+    if (CheckBox1->isChecked() != channel10) {
+        CheckBox1->setChecked(channel10);
+        CheckBox1Click();
+    }
+    if (CheckBox2->isChecked() != channel16) {
+        CheckBox2->setChecked(channel16);
+        CheckBox2Click();
+    }
+}
+
+void TSelInst::setPan(int channel, int position)
+{
+    const QSignalBlocker block(panBars[std::size_t(channel)]);
+    panBars[std::size_t(channel)]->setValue(position);
+}
+
+void TSelInst::setVolume(int channel, int position)
+{
+    const QSignalBlocker block(volumeBars[std::size_t(channel)]);
+    volumeBars[std::size_t(channel)]->setValue(position);
 }
 
 void TSelInst::CheckBox1Click() { reloadPercussionList(DrumChannel10, CheckBox1, true); }

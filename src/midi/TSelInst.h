@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -45,6 +47,12 @@ public:
     void BitBtn1Click();
     void CheckOutdevs();
 
+    // The stored "Percusion" states; a change reloads that channel's list.
+    void setPercussion(bool channel10, bool channel16);
+    // Bar positions set from code, without sending anything.
+    void setPan(int channel, int position);
+    void setVolume(int channel, int position);
+
     // The output device of a channel (its device list's item index), -1 when none.
     int deviceOf(int channel) const;
     bool channelEnabled(int channel) const;
@@ -79,6 +87,7 @@ protected:
 
 private:
     void buildRow(int channel, class QGridLayout* grid);
+    void listDoubleClicked(QObject* list);
     void fillDeviceList(int channel);
     void sendProgram(int channel);
     void reloadPercussionList(int channel, QCheckBox* box, bool channel10);
@@ -86,4 +95,8 @@ private:
 
     MidiPorts& m_ports;
     TMididevices& m_devices;
+    // Double clicks on the lists: the popup of each list, and the last list pressed.
+    QHash<QObject*, QComboBox*> m_popupOwner;
+    QComboBox* m_lastPressed = nullptr;
+    QElapsedTimer m_pressTimer;
 };

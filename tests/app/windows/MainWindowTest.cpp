@@ -6,8 +6,8 @@
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
 #include "colour/ColourModel.h"
-#include "midi/system/TestMidiSystem.h"
 #include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,38 +25,11 @@ namespace {
 
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
 
-// One started program on a settings file of its own.
-struct Started {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("settings.reg"));
-    TestMidiSystem midi;
-    std::unique_ptr<LumisonaApp> app;
-
-    explicit Started(const QByteArray& storedSettings = {})
-    {
-        if (!storedSettings.isEmpty()) {
-            QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(storedSettings);
-        }
-        start();
-    }
-    void start()
-    {
-        app.reset();
-        app = std::make_unique<LumisonaApp>(midi, path);
-        app->createWindows();
-        app->InitMainWindow({});
-    }
+struct Started : StartedProgram {
+    explicit Started(const QByteArray& storedSettings = {}) : StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings) {}
     TForm1& main() { return *app->form1(); }
     TForm6& prefs() { return *app->form6(); }
     ColourPanel& colours() { return *app->form1()->colourPanel(); }
-    QByteArray savedFile()
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
 };
 
 QByteArray store(const QByteArray& valueLines)
@@ -136,6 +109,8 @@ void MainWindowTest::preferencesDisableTheMainWindowWhileShown()
     QVERIFY(s.prefs().isVisible());
     QCOMPARE(s.prefs().windowTitle(), QStringLiteral("Preferencias"));
     QVERIFY(!s.main().isEnabled());
+    QTest::keyClick(&s.prefs(), Qt::Key_Escape);
+    QVERIFY(s.prefs().isVisible()); // only "OK" closes it
     QTest::mouseClick(s.prefs().Button1, Qt::LeftButton);
     QVERIFY(!s.prefs().isVisible());
     QVERIFY(s.main().isEnabled());
@@ -164,7 +139,7 @@ void MainWindowTest::polyphonyUpDownAndTypedText()
     QTest::keyClicks(p.Edit1, QStringLiteral("abc"));
     QCOMPARE(p.polyphonyLimit(), 100);
     QVERIFY(boxes.count() >= 1);
-    QCOMPARE(boxes.shown().constLast().text, QStringLiteral("'abc' is not a valid integer value"));
+    QCOMPARE(boxes.shown().constLast().text, QStringLiteral("'abc' no es un número entero válido."));
 }
 
 void MainWindowTest::positionMessageLifetimeDrivesTimer1()

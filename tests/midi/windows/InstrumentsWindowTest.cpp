@@ -9,8 +9,10 @@
 #include "midi/TSelInst.h"
 #include "midi/system/TestMidiSystem.h"
 #include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
@@ -30,27 +32,8 @@ QByteArray msg(int status, int d1, int d2)
     return QByteArray(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3);
 }
 
-// A started program on the test MIDI system, with a settings file of its own.
-struct Started {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("settings.reg"));
-    TestMidiSystem midi;
-    std::unique_ptr<LumisonaApp> app;
-
-    explicit Started(QStringList outputs = {QStringLiteral("Salida A"), QStringLiteral("Salida B")},
-                     QStringList inputs = {QStringLiteral("Entrada A")})
-        : midi(outputs, inputs)
-    {
-        start();
-    }
-    void start()
-    {
-        app.reset();
-        app = std::make_unique<LumisonaApp>(midi, path);
-        app->createWindows();
-        app->InitMainWindow({});
-        midi.clearMessages();
-    }
+struct Started : StartedProgram {
+    using StartedProgram::StartedProgram;
     TSelInst& inst() { return *app->selInst(); }
     TMididevices& devices() { return *app->mididevices(); }
     TForm1& main() { return *app->form1(); }
@@ -87,6 +70,7 @@ private slots:
     void moreThanEightDevicesAreListedButOnlyEightUsable();
     void percussionListsReloadFromTheirFiles();
     void deviceChoiceAndDrumBoxesSurviveARestart();
+    void devicesAreNotChangedWhilePlaying();
 };
 
 void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
@@ -190,7 +174,12 @@ void InstrumentsWindowTest::doubleClicksCopyWithoutSending()
     Started s;
     TSelInst& w = s.inst();
     w.instrumentLists[3]->setCurrentIndex(77);
-    QTest::mouseDClick(w.instrumentLists[3], Qt::LeftButton);
+    // As a user does it: the first press opens the list, the second lands on its popup.
+    w.show();
+    QTest::mousePress(w.instrumentLists[3], Qt::LeftButton);
+    QVERIFY(w.instrumentLists[3]->view()->isVisible());
+    QTest::mousePress(w.instrumentLists[3]->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!w.instrumentLists[3]->view()->isVisible());
     w.channelLists[6]->setCurrentIndex(11);
     QTest::mouseDClick(w.channelLists[6], Qt::LeftButton);
     for (int c = 0; c < 16; ++c) {
@@ -311,6 +300,21 @@ void InstrumentsWindowTest::deviceChoiceAndDrumBoxesSurviveARestart()
     QCOMPARE(s.inst().deviceOf(0), 1); // channels play on the lowest open device
     QVERIFY(!s.inst().CheckBox1->isChecked());
     QVERIFY(s.inst().CheckBox2->isChecked());
+    // The stored states brought their lists with them.
+    QCOMPARE(s.inst().instrumentLists[9]->itemText(127), QStringLiteral("128 Gunshot"));
+    QCOMPARE(s.inst().instrumentLists[15]->itemText(0), QStringLiteral("1 Standart Kit 1"));
+}
+
+void InstrumentsWindowTest::devicesAreNotChangedWhilePlaying()
+{
+    Started s;
+    s.devices().setPlaying(true);
+    QVERIFY(!s.devices().CheckListBox2->isEnabled());
+    QVERIFY(!s.devices().CheckListBox1->isEnabled());
+    QVERIFY(!s.devices().CheckListBox2->toolTip().isEmpty());
+    s.devices().setPlaying(false);
+    QVERIFY(s.devices().CheckListBox2->isEnabled());
+    QVERIFY(s.devices().CheckListBox2->toolTip().isEmpty());
 }
 
 QTEST_MAIN(InstrumentsWindowTest)

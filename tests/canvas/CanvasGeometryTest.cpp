@@ -1,0 +1,35 @@
+#include "canvas/CanvasGeometry.h"
+#include "canvas/ScoreCanvas.h"
+
+#include <gtest/gtest.h>
+
+using namespace canvasgeometry;
+
+TEST(CanvasGeometry, LimitxyClampsOnlyTheLineMagnifierAndSelectionTools)
+{
+    struct Case { int tool, x, y, expectX, expectY; };
+    const Case cases[] = {
+        {LineTool, 10, 200, 10, 127},    {LineTool, -5, 40, 0, 40},         {MagnifierTool, -1, -1, 0, 0},
+        {SelectionTool, 900, 128, 900, 127}, {SelectionTool, 3, 127, 3, 127},
+        {0, -5, 200, -5, 200},  // freehand: left as it is
+        {NoTool, 7, 128, 7, 128},
+    };
+    for (const Case& c : cases) {
+        int x = c.x, y = c.y;
+        Limitxy(c.tool, x, y, ScoreCanvas::Height);
+        EXPECT_EQ(x, c.expectX) << "tool " << c.tool;
+        EXPECT_EQ(y, c.expectY) << "tool " << c.tool;
+    }
+}
+
+TEST(CanvasGeometry, MagnifierPointsMapThroughTheZoomFrame)
+{
+    const ZoomFrame frame{/*left*/ 30, /*top*/ 20, /*h*/ 4, /*v*/ 3, /*scroll*/ 100};
+    int x1 = 0, y1 = 0, x2 = 7, y2 = 11;
+    to1(frame, x1, y1, x2, y2);
+    EXPECT_EQ(x1, 130);
+    EXPECT_EQ(y1, 20);
+    EXPECT_EQ(x2, 131); // 7 div 4 = 1
+    EXPECT_EQ(y2, 23);  // 11 div 3 = 3
+    EXPECT_EQ(to1y(frame, -2), 20) << "division truncates toward zero";
+}
