@@ -71,7 +71,6 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Preferencias"));
-    setFixedSize(595, 372);
     setWindowModality(Qt::ApplicationModal);
 
     auto* grid = new QGridLayout(this);
@@ -109,6 +108,9 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWind
     }
     bottom->addWidget(Button1);
     grid->addLayout(bottom, 1, 0, 1, 3);
+
+    // A fixed dialog, as small as its texts allow in the desktop's font.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
     connect(UpDown1, &UpDown::clicked, this, &TForm6::UpDown1Click);
