@@ -34,10 +34,9 @@ CommandLine parseCommandLine(const QStringList& args)
 QString commandLineHelp()
 {
     return QStringLiteral(
-        "Uso: lumisona [ARCHIVO]\n"
+        "Uso: lumisona [opciones]\n"
         "Pinte música: las columnas son el tiempo, las filas las notas MIDI, el color el canal y la velocidad.\n"
         "\n"
-        "  ARCHIVO          abre un archivo MIDI (.mid/.MID) o un dibujo (.bmp/.BMP) al empezar\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
         "  --version        muestra la versión y termina\n"
         "  --help           muestra esta ayuda y termina\n");
