@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
-  libfluidsynth-dev timgm6mb-soundfont librtmidi-dev
+  libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont librtmidi-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
