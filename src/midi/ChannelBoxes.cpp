@@ -14,7 +14,6 @@ ChannelBoxes::ChannelBoxes(QWidget* parent) : QWidget(parent)
         auto* box = new QCheckBox(QStringLiteral("Color %1 :").arg(c + 1), this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(9 + c));
         box->setChecked(true);
-        box->setAutoFillBackground(true);
         box->installEventFilter(this);
         connect(box, &QCheckBox::clicked, this, [this, c] { CheckBox9Click(c); });
         m_boxes[std::size_t(c)] = box;
@@ -31,10 +30,8 @@ void ChannelBoxes::setChannel(int channel, bool on)
 
 void ChannelBoxes::setChannelColour(int channel, const QColor& colour)
 {
-    QCheckBox* b = m_boxes[std::size_t(channel)];
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::Window, colour);
-    b->setPalette(pal);
+    // The style paints a check box's background only through a style sheet.
+    m_boxes[std::size_t(channel)]->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(colour.name()));
 }
 
 void ChannelBoxes::CheckBox9Click(int channel)
