@@ -118,6 +118,7 @@ void TForm1::buildCentralArea()
     Image3->setFixedWidth(ScrollBox1->width());
     layout->addWidget(Image3);
     connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TForm1::ShowMarkers);
+    connect(Image1, &CanvasView::pressed, this, &TForm1::ShowMarkers);
 
     NoteLabel = new QLabel(Image1);
     NoteLabel->setObjectName(QStringLiteral("NoteLabel"));

@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -24,4 +25,9 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.drawImage(event->rect(), m_canvas.image(), event->rect());
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event)
+{
+    emit pressed(event->position().toPoint(), event->button());
 }

@@ -14,8 +14,12 @@ public:
     void syncSize();
     QSize sizeHint() const override;
 
+signals:
+    void pressed(QPoint pixel, Qt::MouseButton button);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     ScoreCanvas& m_canvas;

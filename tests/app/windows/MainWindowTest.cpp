@@ -6,6 +6,8 @@
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
 #include "colour/ColourModel.h"
+#include "events/MarkerStripView.h"
+#include "events/SpecialEventList.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
 
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -57,6 +61,7 @@ private slots:
     void changedPreferenceIsWrittenAtExit();
     void backgroundItemFollowsTheStoredColour();
     void corruptSettingsGiveOopsAndNoCrash();
+    void markersFollowTheEventsOnPressAndScroll();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -293,6 +298,26 @@ void MainWindowTest::corruptSettingsGiveOopsAndNoCrash()
         QCOMPARE(s.prefs().TrackBar1->value(), 1);
         QVERIFY(s.main().canvas().width() == 725);
     }
+}
+
+void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
+{
+    Started s;
+    TForm1& f = s.main();
+    specialEvents().Clear();
+    specialEvents().Insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, true, false);
+    const QImage before = f.markerStrip()->picture();
+    QCOMPARE(before.pixel(30, 5), qRgb(192, 192, 192));
+    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.markerStrip()->picture().pixel(30, 5), qRgb(255, 0, 0));
+
+    f.canvas().setWidth(2000);
+    f.Image1->syncSize();
+    f.show();
+    f.ScrollBox1->horizontalScrollBar()->setValue(10);
+    QCOMPARE(f.markerStrip()->picture().pixel(20, 5), qRgb(255, 0, 0));
+    QCOMPARE(f.markerStrip()->picture().pixel(30, 5), qRgb(192, 192, 192));
+    specialEvents().Clear();
 }
 
 QTEST_MAIN(MainWindowTest)
