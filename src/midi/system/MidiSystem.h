@@ -60,6 +60,19 @@ constexpr std::uint32_t TypeNop = 0x02;
 constexpr std::uint32_t CallbackFlag = 0x40000000u; // bit 30: notify when played
 inline std::uint32_t type(std::uint32_t word) { return (word >> 24) & 0x3F; }
 inline std::uint32_t message(std::uint32_t word) { return word & 0x00FFFFFFu; }
+// Bytes on the wire of the short message that starts with this status; 0 when the byte
+// cannot start one (a data byte, or the start or end of a system-exclusive message).
+inline int shortMessageLength(std::uint32_t status)
+{
+    status &= 0xFF;
+    if (status < 0x80 || status == 0xF0 || status == 0xF7)
+        return 0;
+    if (status < 0xF0)
+        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure carry one byte
+    if (status == 0xF1 || status == 0xF3)
+        return 2;
+    return status == 0xF2 ? 3 : 1;
+}
 } // namespace midievent
 
 class MidiOutputStream : public QObject {

@@ -27,18 +27,6 @@ RtMidi::Api systemApi()
 #endif
 }
 
-// Bytes of a short message by its status; 0 for bytes that cannot start one.
-int shortMessageLength(std::uint32_t status)
-{
-    if (status < 0x80 || status == 0xF0 || status == 0xF7)
-        return 0;
-    if (status < 0xF0)
-        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure carry one byte
-    if (status == 0xF1 || status == 0xF3)
-        return 2;
-    return status == 0xF2 ? 3 : 1;
-}
-
 MidiResult resultFor(RtMidiError::Type type)
 {
     switch (type) {
@@ -91,7 +79,7 @@ public:
 
     bool sendNow(std::uint32_t message) override
     {
-        const int length = shortMessageLength(message & 0xFF);
+        const int length = midievent::shortMessageLength(message);
         if (length == 0)
             return false;
         const unsigned char bytes[3] = {static_cast<unsigned char>(message & 0xFF),

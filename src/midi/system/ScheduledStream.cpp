@@ -39,19 +39,10 @@ public:
     }
 };
 
-int shortMessageLength(std::uint8_t status)
-{
-    if (status < 0xF0)
-        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure take one byte
-    if (status == 0xF1 || status == 0xF3)
-        return 2;
-    return status == 0xF2 ? 3 : 1;
-}
-
 QByteArray shortMessageBytes(std::uint32_t message)
 {
     QByteArray bytes;
-    const int length = shortMessageLength(static_cast<std::uint8_t>(message));
+    const int length = midievent::shortMessageLength(message);
     for (int i = 0; i < length; ++i)
         bytes.append(static_cast<char>((message >> (8 * i)) & 0xFF));
     return bytes;
