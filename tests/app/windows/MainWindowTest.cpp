@@ -62,6 +62,7 @@ private slots:
     void backgroundItemFollowsTheStoredColour();
     void corruptSettingsGiveOopsAndNoCrash();
     void markersFollowTheEventsOnPressAndScroll();
+    void tempoSliderShowsBeatsPerMinute();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -318,6 +319,28 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     QCOMPARE(f.markerStrip()->picture().pixel(20, 5), qRgb(255, 0, 0));
     QCOMPARE(f.markerStrip()->picture().pixel(30, 5), qRgb(192, 192, 192));
     specialEvents().Clear();
+}
+
+void MainWindowTest::tempoSliderShowsBeatsPerMinute()
+{
+    Started s;
+    TForm1& f = s.main();
+    QCOMPARE(f.Label1->text(), QStringLiteral("Velocidad :100 bpm"));
+    struct Case { int position; std::uint32_t timeDivision; const char* text; };
+    const Case cases[] = {
+        {2500, 120, "Velocidad :200 bpm"},
+        {50000, 120, "Velocidad :10 bpm"},
+        {7000, 120, "Velocidad :71 bpm"}, // truncated
+        {5000, 0, "Velocidad :100 bpm"},  // a time division of 0 becomes 120
+    };
+    for (const Case& c : cases) {
+        f.timeDivision = c.timeDivision;
+        f.TrackBar2->setValue(c.position);
+        f.TrackBar2Change();
+        QCOMPARE(f.Label1->text(), QString::fromLatin1(c.text));
+        QCOMPARE(f.tempo, std::uint32_t(c.position));
+    }
+    QCOMPARE(f.timeDivision, 120u);
 }
 
 QTEST_MAIN(MainWindowTest)
