@@ -19,7 +19,7 @@ static void BM_MainWindowStartup(benchmark::State& state)
     for (auto _ : state) {
         LumisonaApp app(midi, settings);
         app.createWindows();
-        app.InitMainWindow({});
+        app.InitMainWindow();
         app.form1()->show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(app.form1()->isVisible());

@@ -74,11 +74,7 @@ void LumisonaApp::applyLoadedState()
     m_form6->showPolyphonyPosition();
 }
 
-void LumisonaApp::InitMainWindow(const QString& commandLineFile)
-{
-    m_form1->InitMainWindow();
-    Q_UNUSED(commandLineFile);
-}
+void LumisonaApp::InitMainWindow() { m_form1->InitMainWindow(); }
 
 bool LumisonaApp::SaveSettings()
 {

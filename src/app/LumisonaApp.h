@@ -22,7 +22,7 @@ public:
 
     void createWindows();
     void LoadSettings();
-    void InitMainWindow(const QString& commandLineFile);
+    void InitMainWindow();
     // Writes the settings; false (and a message) when the file could not be written.
     bool SaveSettings();
 

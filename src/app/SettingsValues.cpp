@@ -55,26 +55,28 @@ bool hasBytes(const SettingsValue& v, qsizetype count, QString& problem)
     return false;
 }
 
-template <bool SettingsValues::*Field>
-Step readBool(const SettingsValue* v, SettingsValues& s, QString& problem)
+// A value read as a 32-bit number: absent leaves the target alone, another kind stops.
+template <typename Apply>
+Step readDword(const SettingsValue* v, QString& problem, Apply apply)
 {
     if (!v)
         return Step::Next;
     if (!hasKind(*v, SettingsKind::Dword, problem))
         return Step::Stop;
-    s.*Field = v->dword != 0;
+    apply(v->dword);
     return Step::Next;
+}
+
+template <bool SettingsValues::*Field>
+Step readBool(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.*Field = d != 0; });
 }
 
 template <std::int32_t SettingsValues::*Field>
 Step readInt(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
-    if (!v)
-        return Step::Next;
-    if (!hasKind(*v, SettingsKind::Dword, problem))
-        return Step::Stop;
-    s.*Field = static_cast<std::int32_t>(v->dword);
-    return Step::Next;
+    return readDword(v, problem, [&](std::uint32_t d) { s.*Field = static_cast<std::int32_t>(d); });
 }
 
 template <std::size_t N, std::array<std::uint8_t, N> SettingsValues::*Field>
@@ -113,13 +115,10 @@ Step readFile(const SettingsValue* v, SettingsValues& s, QString& problem)
 // A stored false leaves the box checked: whoever unchecked it gets the question again.
 Step readSavep(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
-    if (!v)
-        return Step::Next;
-    if (!hasKind(*v, SettingsKind::Dword, problem))
-        return Step::Stop;
-    if (v->dword != 0)
-        s.savep = true;
-    return Step::Next;
+    return readDword(v, problem, [&](std::uint32_t d) {
+        if (d != 0)
+            s.savep = true;
+    });
 }
 
 Step readBackground(const SettingsValue* v, SettingsValues& s, QString& problem)
@@ -137,25 +136,17 @@ Step readBackground(const SettingsValue* v, SettingsValues& s, QString& problem)
 
 Step readZoomFactor(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
-    if (!v)
-        return Step::Next;
-    if (!hasKind(*v, SettingsKind::Dword, problem))
-        return Step::Stop;
-    s.zoomFactor = static_cast<std::uint8_t>(v->dword);
-    return Step::Next;
+    return readDword(v, problem, [&](std::uint32_t d) { s.zoomFactor = static_cast<std::uint8_t>(d); });
 }
 
 // The control holds a 16-bit position and pins anything beyond it to its ends.
 Step readPolifon(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
-    if (!v)
-        return Step::Next;
-    if (!hasKind(*v, SettingsKind::Dword, problem))
-        return Step::Stop;
-    const auto stored = static_cast<std::int32_t>(v->dword);
-    s.polifon = static_cast<std::int16_t>(std::clamp<std::int32_t>(
-        stored, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
-    return Step::Next;
+    return readDword(v, problem, [&](std::uint32_t d) {
+        const auto stored = static_cast<std::int32_t>(d);
+        s.polifon = static_cast<std::int16_t>(std::clamp<std::int32_t>(
+            stored, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    });
 }
 
 // Without the value the first output device is used; with an unreadable one, none.

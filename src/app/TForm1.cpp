@@ -37,7 +37,7 @@ QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QK
 } // namespace
 
 TForm1::TForm1(MidiSystem& midi, QWidget* parent)
-    : QMainWindow(parent), m_ports(std::make_unique<MidiPorts>(midi, this))
+    : QMainWindow(parent), m_ports(std::make_unique<MidiPorts>(midi))
 {
     silenceAllNotes = [this] { m_ports->AllNotesOff(); };
     setObjectName(QStringLiteral("Form1"));
@@ -69,10 +69,7 @@ void TForm1::buildMenus()
     Redo1->setEnabled(false);
     edit->addSeparator();
     Instrumentos1 = addItem(edit, "Instrumentos1", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
-    connect(Instrumentos1, &QAction::triggered, this, [this] {
-        if (showInstruments)
-            showInstruments();
-    });
+    connect(Instrumentos1, &QAction::triggered, this, &TForm1::Instrumentos1Click);
     connect(Undo1, &QAction::triggered, this, &TForm1::Undo1Click);
     connect(Redo1, &QAction::triggered, this, &TForm1::Redo1Click);
 
@@ -148,10 +145,7 @@ void TForm1::buildCentralArea()
     tempoColumn->addStretch();
     Button3 = new QPushButton(QStringLiteral("Instrumentos"), panel);
     Button3->setObjectName(QStringLiteral("Button3"));
-    connect(Button3, &QPushButton::clicked, this, [this] {
-        if (showInstruments)
-            showInstruments();
-    });
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Instrumentos1Click);
     tempoColumn->addWidget(Button3);
     row->addLayout(tempoColumn);
     layout->addWidget(panel);
@@ -186,8 +180,7 @@ void TForm1::InitMainWindow()
     m_colourPanel->VelocityChange();
     m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
-    Undo1->setEnabled(false);
-    Redo1->setEnabled(false);
+    showUndoState();
     WorkSaved = true;
     for (int d = 0; d < MidiPorts::Count; ++d) {
         if (m_ports->port(d).outputOpen()) {
@@ -274,32 +267,30 @@ void TForm1::FormClose()
 
 void TForm1::Exit1Click() { close(); }
 
+void TForm1::showUndoState()
+{
+    Undo1->setEnabled(m_undo.undoEnabled());
+    Redo1->setEnabled(m_undo.redoEnabled());
+}
+
 void TForm1::TakeSnapshot()
 {
     m_undo.TakeSnapshot(m_canvas.image());
-    Undo1->setEnabled(m_undo.undoEnabled());
-    Redo1->setEnabled(m_undo.redoEnabled());
+    showUndoState();
 }
 
-void TForm1::Undo1Click()
+void TForm1::loadSnapshot(bool (UndoRing::*step)(QImage&))
 {
     QImage picture;
-    if (m_undo.Undo(picture))
+    if ((m_undo.*step)(picture))
         m_canvas.assign(picture);
-    Undo1->setEnabled(m_undo.undoEnabled());
-    Redo1->setEnabled(m_undo.redoEnabled());
+    showUndoState();
     canvasChanged();
 }
 
-void TForm1::Redo1Click()
-{
-    QImage picture;
-    if (m_undo.Redo(picture))
-        m_canvas.assign(picture);
-    Undo1->setEnabled(m_undo.undoEnabled());
-    Redo1->setEnabled(m_undo.redoEnabled());
-    canvasChanged();
-}
+void TForm1::Undo1Click() { loadSnapshot(&UndoRing::Undo); }
+
+void TForm1::Redo1Click() { loadSnapshot(&UndoRing::Redo); }
 
 void TForm1::Redraw1Click()
 {
@@ -308,6 +299,12 @@ void TForm1::Redraw1Click()
 }
 
 void TForm1::canvasChanged() { Image1->syncSize(); }
+
+void TForm1::Instrumentos1Click()
+{
+    if (showInstruments)
+        showInstruments();
+}
 
 void TForm1::Configurar1Click()
 {

@@ -52,6 +52,7 @@ public:
     void Redraw1Click();
     void TakeSnapshot();
     void Configurar1Click();
+    void Instrumentos1Click();
 
     // The tempo slider: shows the speed and gives the tempo to every device in use.
     void TrackBar2Change();
@@ -103,6 +104,8 @@ private:
     void buildCentralArea();
     void setPositionLabelTimer(int intervalMs, bool enabled);
     void canvasChanged();
+    void showUndoState();
+    void loadSnapshot(bool (UndoRing::*step)(QImage&));
 
     ScoreCanvas m_canvas;
     std::unique_ptr<MidiPorts> m_ports;

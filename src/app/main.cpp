@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     {
         LumisonaApp lumisona(*midi, SettingsStore::defaultPath());
         lumisona.createWindows();
-        lumisona.InitMainWindow(cmd.file);
+        lumisona.InitMainWindow();
         lumisona.form1()->show();
         rc = QApplication::exec();
         lumisona.SaveSettings();

@@ -131,6 +131,5 @@ void ColourPanel::setSaturationMinimum(int minimum)
 {
     const QSignalBlocker block(Saturation);
     Saturation->setMinimum(minimum);
-    m_selection.saturationMinimum = minimum;
-    m_selection.saturationPosition = Saturation->value();
+    readSliders();
 }

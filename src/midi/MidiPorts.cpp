@@ -1,17 +1,12 @@
 #include "midi/MidiPorts.h"
 
-MidiPorts::MidiPorts(MidiSystem& system, QObject* owner) : m_system(system)
+MidiPorts::MidiPorts(MidiSystem& system) : m_system(system)
 {
     for (auto& p : m_ports)
-        p = std::make_unique<TMidiStream>(system, owner);
+        p = std::make_unique<TMidiStream>(system, nullptr);
 }
 
-MidiPorts::~MidiPorts()
-{
-    // Components leave the component table in the reverse order they entered it.
-    for (auto it = m_ports.rbegin(); it != m_ports.rend(); ++it)
-        it->reset();
-}
+MidiPorts::~MidiPorts() = default;
 
 void MidiPorts::updateReferenceDevice()
 {

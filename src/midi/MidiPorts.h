@@ -13,7 +13,7 @@ class MidiPorts {
 public:
     static constexpr int Count = 8;
 
-    MidiPorts(MidiSystem& system, QObject* owner);
+    explicit MidiPorts(MidiSystem& system);
     ~MidiPorts();
 
     MidiSystem& system() { return m_system; }

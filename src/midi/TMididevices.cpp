@@ -17,6 +17,21 @@ bool checked(const QListWidget* list, int row) { return list->item(row)->checkSt
 
 } // namespace
 
+// What differs between the output and the input side of a port.
+struct TMididevices::DeviceKind {
+    bool (*isOpen)(const TMidiStream&);
+    void (*open)(TMidiStream&, int device);
+    void (*close)(TMidiStream&);
+};
+
+const TMididevices::DeviceKind TMididevices::Outputs{
+    [](const TMidiStream& p) { return p.outputOpen(); }, [](TMidiStream& p, int d) { p.Open(std::uint8_t(d)); },
+    [](TMidiStream& p) { p.Close(); }};
+
+const TMididevices::DeviceKind TMididevices::Inputs{
+    [](const TMidiStream& p) { return p.inputOpen(); }, [](TMidiStream& p, int d) { p.Openin(std::uint8_t(d)); },
+    [](TMidiStream& p) { p.Closein(); }};
+
 TMididevices::TMididevices(MidiPorts& ports, QWidget* parent) : QDialog(parent), m_ports(ports)
 {
     setObjectName(QStringLiteral("Mididevices"));
@@ -55,23 +70,20 @@ void TMididevices::openSavedDevices()
     MidiSystem& system = m_ports.system();
     fillList(CheckListBox2, OutDeviceCount(system), [&](unsigned i) { return OutDeviceName(system, i); });
     fillList(CheckListBox1, InDeviceCount(system), [&](unsigned i) { return InDeviceName(system, i); });
-    const int outputs = std::min(CheckListBox2->count(), MidiPorts::Count);
-    for (int i = 0; i < outputs; ++i) {
-        if (!m_ports.selectedOutputs[std::size_t(i)])
+    openSaved(CheckListBox2, m_ports.selectedOutputs, Outputs);
+    openSaved(CheckListBox1, m_ports.selectedInputs, Inputs);
+}
+
+void TMididevices::openSaved(QListWidget* list, const std::array<bool, 8>& selected, const DeviceKind& kind)
+{
+    const int n = std::min(list->count(), MidiPorts::Count);
+    for (int i = 0; i < n; ++i) {
+        if (!selected[std::size_t(i)])
             continue;
-        m_ports.port(i).Open(std::uint8_t(i));
+        kind.open(m_ports.port(i), i);
         QApplication::processEvents();
-        const QSignalBlocker block(CheckListBox2);
-        CheckListBox2->item(i)->setCheckState(m_ports.port(i).outputOpen() ? Qt::Checked : Qt::Unchecked);
-    }
-    const int inputs = std::min(CheckListBox1->count(), MidiPorts::Count);
-    for (int i = 0; i < inputs; ++i) {
-        if (!m_ports.selectedInputs[std::size_t(i)])
-            continue;
-        m_ports.port(i).Openin(std::uint8_t(i));
-        QApplication::processEvents();
-        const QSignalBlocker block(CheckListBox1);
-        CheckListBox1->item(i)->setCheckState(m_ports.port(i).inputOpen() ? Qt::Checked : Qt::Unchecked);
+        const QSignalBlocker block(list);
+        list->item(i)->setCheckState(kind.isOpen(m_ports.port(i)) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -83,32 +95,27 @@ void TMididevices::showChecks(QListWidget* list, const std::array<bool, 8>& sele
         list->item(i)->setCheckState(selected[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
 }
 
-void TMididevices::applyChecks(QListWidget* list, std::array<bool, 8>& selected,
-                               const std::function<bool(TMidiStream&)>& isOpen,
-                               const std::function<void(TMidiStream&, int)>& open,
-                               const std::function<void(TMidiStream&)>& close)
+void TMididevices::applyChecks(QListWidget* list, std::array<bool, 8>& selected, const DeviceKind& kind)
 {
     const int n = std::min(list->count(), MidiPorts::Count);
     for (int i = 0; i < n; ++i) {
         TMidiStream& port = m_ports.port(i);
         const bool want = checked(list, i);
         selected[std::size_t(i)] = want;
-        if (want && !isOpen(port))
-            open(port, i);
-        else if (!want && isOpen(port))
-            close(port);
+        if (want && !kind.isOpen(port))
+            kind.open(port, i);
+        else if (!want && kind.isOpen(port))
+            kind.close(port);
     }
     // A device that could not be opened ends up unchecked and unused.
     for (int i = 0; i < n; ++i)
-        selected[std::size_t(i)] = isOpen(m_ports.port(i));
+        selected[std::size_t(i)] = kind.isOpen(m_ports.port(i));
     showChecks(list, selected);
 }
 
 void TMididevices::CheckListBox2ClickCheck()
 {
-    applyChecks(
-        CheckListBox2, m_ports.selectedOutputs, [](TMidiStream& p) { return p.outputOpen(); },
-        [](TMidiStream& p, int i) { p.Open(std::uint8_t(i)); }, [](TMidiStream& p) { p.Close(); });
+    applyChecks(CheckListBox2, m_ports.selectedOutputs, Outputs);
     m_ports.updateReferenceDevice();
     if (sendTempo)
         sendTempo();
@@ -118,9 +125,7 @@ void TMididevices::CheckListBox2ClickCheck()
 
 void TMididevices::CheckListBox1ClickCheck()
 {
-    applyChecks(
-        CheckListBox1, m_ports.selectedInputs, [](TMidiStream& p) { return p.inputOpen(); },
-        [](TMidiStream& p, int i) { p.Openin(std::uint8_t(i)); }, [](TMidiStream& p) { p.Closein(); });
+    applyChecks(CheckListBox1, m_ports.selectedInputs, Inputs);
     if (sendTempo)
         sendTempo();
 }

@@ -36,9 +36,11 @@ public:
 private:
     void fillList(QListWidget* list, unsigned count, const std::function<QString(unsigned)>& name);
     void showChecks(QListWidget* list, const std::array<bool, 8>& selected);
-    void applyChecks(QListWidget* list, std::array<bool, 8>& selected, const std::function<bool(TMidiStream&)>& isOpen,
-                     const std::function<void(TMidiStream&, int)>& open,
-                     const std::function<void(TMidiStream&)>& close);
+    struct DeviceKind;
+    static const DeviceKind Outputs;
+    static const DeviceKind Inputs;
+    void applyChecks(QListWidget* list, std::array<bool, 8>& selected, const DeviceKind& kind);
+    void openSaved(QListWidget* list, const std::array<bool, 8>& selected, const DeviceKind& kind);
 
     MidiPorts& m_ports;
 };

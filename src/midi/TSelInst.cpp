@@ -286,19 +286,16 @@ void TSelInst::CheckBox3MouseDown(int channel, Qt::MouseButton button)
         enableBoxes[std::size_t(c)]->setChecked(button == Qt::RightButton ? c == channel : c != channel);
 }
 
-void TSelInst::TrackBar1Change()
+void TSelInst::sendToAllChannels(std::uint8_t controller, const std::array<QSlider*, Channels>& bars)
 {
     for (int c = 0; c < Channels; ++c)
         if (const int d = deviceOf(c); d >= 0)
-            m_ports.port(d).SMSG(std::uint8_t(0xB0 + c), 10, std::uint8_t(panBars[std::size_t(c)]->value()));
+            m_ports.port(d).SMSG(std::uint8_t(0xB0 + c), controller, std::uint8_t(bars[std::size_t(c)]->value()));
 }
 
-void TSelInst::TrackBar17Change()
-{
-    for (int c = 0; c < Channels; ++c)
-        if (const int d = deviceOf(c); d >= 0)
-            m_ports.port(d).SMSG(std::uint8_t(0xB0 + c), 7, std::uint8_t(volumeBars[std::size_t(c)]->value()));
-}
+void TSelInst::TrackBar1Change() { sendToAllChannels(10, panBars); }
+
+void TSelInst::TrackBar17Change() { sendToAllChannels(7, volumeBars); }
 
 void TSelInst::Image1MouseDown(int channel, Qt::MouseButton button)
 {
@@ -394,20 +391,29 @@ void TSelInst::colourInstrumentList(int channel)
         colourChannelBox(channel, colour);
 }
 
+void TSelInst::chooseDefaults(int channel)
+{
+    const auto i = std::size_t(channel);
+    const QSignalBlocker b1(channelLists[i]), b2(instrumentLists[i]);
+    channelLists[i]->setCurrentIndex(channel);
+    instrumentLists[i]->setCurrentIndex(instruments::Defaults[i]);
+}
+
+void TSelInst::routeToReference(int channel)
+{
+    fillDeviceList(channel);
+    sendProgram(channel);
+    colourInstrumentList(channel);
+}
+
 void TSelInst::Button1Click()
 {
     for (int c = 0; c < Channels; ++c) {
         const auto i = std::size_t(c);
-        {
-            const QSignalBlocker b1(channelLists[i]), b2(instrumentLists[i]);
-            channelLists[i]->setCurrentIndex(c);
-            instrumentLists[i]->setCurrentIndex(instruments::Defaults[i]);
-        }
+        chooseDefaults(c);
         if (const int d = deviceOf(c); d >= 0 && m_ports.selectedOutputs[std::size_t(d)])
             m_ports.port(d).SMSG(std::uint8_t(0xC0 + c), instruments::Defaults[i], 0);
-        fillDeviceList(c);
-        sendProgram(c);
-        colourInstrumentList(c);
+        routeToReference(c);
     }
     ComboBox33Change(0);
 }
@@ -438,15 +444,9 @@ void TSelInst::FormCreate(const std::function<void()>& loadSettings)
         m_ports.setReferenceDevice(0);
     for (int c = 0; c < Channels; ++c) {
         const auto i = std::size_t(c);
-        {
-            const QSignalBlocker b1(channelLists[i]), b2(instrumentLists[i]);
-            channelLists[i]->setCurrentIndex(c);
-            instrumentLists[i]->setCurrentIndex(instruments::Defaults[i]);
-        }
+        chooseDefaults(c);
         m_ports.port(0).SMSG(std::uint8_t(0xC0 + c), instruments::Defaults[i], 0);
-        fillDeviceList(c);
-        sendProgram(c);
-        colourInstrumentList(c);
+        routeToReference(c);
         CheckBox3Click(c);
     }
     ComboBox33Change(0);

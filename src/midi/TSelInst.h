@@ -89,7 +89,14 @@ private:
     void buildRow(int channel, class QGridLayout* grid);
     void listDoubleClicked(QObject* list);
     void fillDeviceList(int channel);
+    // A channel's own MIDI channel and its default instrument, chosen without sending.
+    void chooseDefaults(int channel);
+    // The device list refilled with the reference device chosen, the program sent to it,
+    // the instrument list coloured.
+    void routeToReference(int channel);
     void sendProgram(int channel);
+    // A controller with each channel's bar position, on each channel's own number.
+    void sendToAllChannels(std::uint8_t controller, const std::array<QSlider*, Channels>& bars);
     void reloadPercussionList(int channel, QCheckBox* box, bool channel10);
     void colourInstrumentList(int channel);
 

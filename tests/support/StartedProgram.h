@@ -36,7 +36,7 @@ struct StartedProgram {
         app.reset();
         app = std::make_unique<LumisonaApp>(midi, path);
         app->createWindows();
-        app->InitMainWindow({});
+        app->InitMainWindow();
         midi.clearMessages();
     }
 
