@@ -3,8 +3,8 @@
 // the synthesizer's own start-up is measured apart), the main window initialised and
 // painted once.
 #include "app/LumisonaApp.h"
-#include "app/TForm1.h"
-#include "midi/system/TestMidiSystem.h"
+#include "app/MainWindow.h"
+#include "midi/system/test/TestMidiSystem.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,12 +19,12 @@ static void BM_MainWindowStartup(benchmark::State& state)
     for (auto _ : state) {
         LumisonaApp app(midi, settings);
         app.createWindows();
-        app.InitMainWindow();
-        app.form1()->show();
+        app.initialiseMainWindow();
+        app.mainWindow().show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(app.form1()->isVisible());
+        benchmark::DoNotOptimize(app.mainWindow().isVisible());
         state.PauseTiming();
-        app.form1()->hide();
+        app.mainWindow().hide();
         state.ResumeTiming();
     }
 }

@@ -17,7 +17,7 @@ std::vector<std::uint32_t> variedColours()
             colours.push_back(colour::HlsToColour(luminance, std::uint8_t(channel + 1), 120));
     }
     for (int grey = 0; grey < 256; grey += 8)
-        colours.push_back(colour::rgbValue(std::uint8_t(grey), std::uint8_t(grey), std::uint8_t(grey)));
+        colours.push_back(colourvalue::fromComponents(std::uint8_t(grey), std::uint8_t(grey), std::uint8_t(grey)));
     std::mt19937 random(20240601u);
     while (colours.size() < 4096)
         colours.push_back(random() & 0xffffffu);

@@ -2,8 +2,8 @@
 // (what opening device 0 costs before any sound can come out), then the same with the
 // audio driver running; and how fast the offline renderer turns events into sound.
 
-#include "midi/system/FluidSynthDevice.h"
-#include "midi/system/FluidSynthSink.h"
+#include "midi/system/fluidsynth/FluidSynthDevice.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/ScheduledStream.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the settings reader: it must never crash or read out of bounds,
 // a rejected file must leave nothing behind, and whatever it accepts must be written back
 // as a file that reads again to the very same values.
-#include "app/SettingsStore.h"
-#include "app/SettingsValues.h"
+#include "core/SettingsStore.h"
+#include "core/SettingsValues.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,88 +1,110 @@
 #include "app/LumisonaApp.h"
 
-#include "app/Messages.h"
-#include "app/TForm1.h"
-#include "app/TForm6.h"
-#include "midi/ChannelBoxes.h"
-#include "midi/MidiPorts.h"
-#include "midi/TMididevices.h"
-#include "midi/TSelInst.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "core/Messages.h"
+#include "midi/ChannelSetup.h"
+#include "midi/InstrumentsDialog.h"
+#include "midi/MidiDevicesDialog.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystem.h"
 
-#include <QCheckBox>
+LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
+    : m_ownedMidi(std::move(midi)), m_midi(*m_ownedMidi), m_settingsPath(std::move(settingsPath)),
+      m_ports(std::make_unique<MidiPortBank>(m_midi)), m_channels(std::make_unique<ChannelSetup>(*m_ports))
+{
+}
 
 LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
-    : m_midi(midi), m_settingsPath(std::move(settingsPath))
+    : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
+      m_channels(std::make_unique<ChannelSetup>(*m_ports))
 {
 }
 
-LumisonaApp::~LumisonaApp()
-{
-    // Windows go before the main window, which owns the MIDI ports they point at.
-    m_selInst.reset();
-    m_form6.reset();
-    m_mididevices.reset();
-    m_form1.reset();
-}
+LumisonaApp::~LumisonaApp() = default;
 
 void LumisonaApp::createWindows()
 {
-    m_form1 = std::make_unique<TForm1>(m_midi);
-    m_mididevices = std::make_unique<TMididevices>(m_form1->ports(), m_form1.get());
+    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels);
     // Without a parent, so that disabling the main window while it shows leaves it usable.
-    m_form6 = std::make_unique<TForm6>();
-    m_form1->setPreferences(m_form6.get());
-    m_selInst = std::make_unique<TSelInst>(m_form1->ports(), *m_mididevices, m_form1.get());
+    m_preferences = std::make_unique<PreferencesDialog>();
+    m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
+    m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
     connectWindows();
-    m_selInst->FormCreate([this] { LoadSettings(); });
+    loadSettings();
+    m_midiDevices->openSavedDevices();
+    m_channels->initialise();
 }
 
 void LumisonaApp::connectWindows()
 {
-    TForm1* main = m_form1.get();
-    TSelInst* inst = m_selInst.get();
-    TForm6* prefs = m_form6.get();
-    main->showInstruments = [inst] { inst->show(); };
-    inst->mirrorEnable = [main](int c, bool on) { main->channelBoxes()->setChannel(c, on); };
-    inst->colourChannelBox = [main](int c, const QColor& colour) { main->channelBoxes()->setChannelColour(c, colour); };
-    main->channelBoxes()->channelChanged = [inst](int c, bool on) { inst->enableBoxes[std::size_t(c)]->setChecked(on); };
-    inst->sendInstruments = [prefs] { return prefs->sendinst->isChecked(); };
-    inst->sendTempo = [main] { main->TrackBar2Change(); };
-    m_mididevices->sendTempo = [main] { main->TrackBar2Change(); };
-    m_mididevices->checkOutdevs = [inst] { inst->CheckOutdevs(); };
+    MainWindow* main = m_mainWindow.get();
+    connect(main, &MainWindow::instrumentsRequested, m_instruments.get(), &QWidget::show);
+    connect(main, &MainWindow::preferencesRequested, m_preferences.get(), &QWidget::show);
+    connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
+
+    connect(m_preferences.get(), &PreferencesDialog::positionLabelLifetimeChanged, main,
+            &MainWindow::setPositionLabelTimer);
+    connect(m_preferences.get(), &PreferencesDialog::saturationMinimumChanged, main,
+            &MainWindow::setSaturationMinimum);
+    connect(m_preferences.get(), &PreferencesDialog::shownChanged, main, [main](bool shown) { main->setEnabled(!shown); });
+    connect(m_preferences.get(), &PreferencesDialog::programInstrumentsChanged, m_channels.get(),
+            &ChannelSetup::setSendInstruments);
+
+    connect(m_channels.get(), &ChannelSetup::tempoResendRequested, main, &MainWindow::applyTempo);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, main, &MainWindow::applyTempo);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, m_channels.get(),
+            &ChannelSetup::checkOutputDevices);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, main, &MainWindow::applyTempo);
+
+    // The ports tell their failures; they are shown here, on the user-interface thread.
+    connect(m_ports.get(), &MidiPortBank::failed, this,
+            [](const QString& title, const QString& text) { showMessage(title, text); });
 }
 
-void LumisonaApp::LoadSettings()
+void LumisonaApp::applyPercussion(int channel, bool on)
+{
+    // Like a click, a stored state that differs from the box's reloads its list.
+    if (m_channels->percussion(channel) == on)
+        return;
+    const QString problem = m_channels->setPercussion(channel, on);
+    if (!problem.isEmpty())
+        showMessage(ChannelSetup::listFailureTitle(), problem, MsgButtons::Ok, 0, MsgIcon::Warning);
+}
+
+void LumisonaApp::loadSettings()
 {
     const SettingsLoadResult result = loadSettingsFile(m_settingsPath, m_values);
     // Values read before a failure stay; the windows show them either way.
-    m_form1->applySettings(m_values);
-    m_form6->applySettings(m_values);
-    m_selInst->setPercussion(m_values.channel10Drum, m_values.channel16Drum);
+    m_mainWindow->applySettings(m_values);
+    for (int d = 0; d < MidiPortBank::Count; ++d) {
+        m_ports->setSelected(MidiPortBank::Side::Output, d, m_values.outputDevices[std::size_t(d)] != 0);
+        m_ports->setSelected(MidiPortBank::Side::Input, d, m_values.inputDevices[std::size_t(d)] != 0);
+    }
+    m_preferences->applySettings(m_values);
+    applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
+    applyPercussion(ChannelSetup::DrumChannel16, m_values.channel16Drum);
     if (!result.ok())
         showMessage(settingsFailureTitle(), settingsFailureText(), MsgButtons::Ok, 0, MsgIcon::Error);
     // The dependent state follows the controls even after a failed load, so that, say, a
     // grey point plays on the channel the preferences show.
-    applyLoadedState();
+    m_mainWindow->showBackgroundItem();
+    m_preferences->announceLoadedState();
 }
 
-void LumisonaApp::applyLoadedState()
-{
-    m_form1->checkBackgroundItem();
-    m_form6->SpinEdit1Change();
-    m_form6->CheckBox2Click();
-    m_form6->TrackBar1Change();
-    m_form6->showPolyphonyPosition();
-}
+void LumisonaApp::initialiseMainWindow() { m_mainWindow->initialise(); }
 
-void LumisonaApp::InitMainWindow() { m_form1->InitMainWindow(); }
-
-bool LumisonaApp::SaveSettings()
+bool LumisonaApp::saveSettings()
 {
     SettingsValues values = m_values;
-    m_form1->collectSettings(values);
-    m_form6->collectSettings(values);
-    values.channel10Drum = m_selInst->CheckBox1->isChecked();
-    values.channel16Drum = m_selInst->CheckBox2->isChecked();
+    m_mainWindow->collectSettings(values);
+    m_preferences->collectSettings(values);
+    for (int d = 0; d < MidiPortBank::Count; ++d) {
+        values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
+        values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;
+    }
+    values.channel10Drum = m_channels->percussion(ChannelSetup::DrumChannel10);
+    values.channel16Drum = m_channels->percussion(ChannelSetup::DrumChannel16);
     const SettingsStoreResult result = saveSettingsFile(m_settingsPath, values);
     if (result.ok())
         return true;

@@ -1,46 +1,66 @@
 #pragma once
 
-#include "app/SettingsValues.h"
+#include "canvas/ScoreCanvas.h"
+#include "canvas/UndoRing.h"
+#include "core/SettingsValues.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
 
+class ChannelSetup;
+class InstrumentsDialog;
+class MainWindow;
+class MidiDevicesDialog;
+class MidiPortBank;
 class MidiSystem;
-class TForm1;
-class TForm6;
-class TMididevices;
-class TSelInst;
+class PreferencesDialog;
 
-// The program's life: windows created once in their order, settings loaded while the
-// instruments window is created, the main window initialised, the message loop, and
-// the settings written back whatever ended the loop.
-class LumisonaApp {
+// The program's life: it owns the MIDI system, the eight ports, the channel setup and the
+// canvas with its undo ring, creates the windows once in their order, loads the settings
+// while doing so, and writes them back whatever ended the message loop. The windows are
+// views; this object wires their signals to the model and to each other.
+class LumisonaApp : public QObject {
+    Q_OBJECT
 public:
+    // The program runs on its own MIDI system; a test lends one it keeps watching.
+    LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath);
     LumisonaApp(MidiSystem& midi, QString settingsPath);
-    ~LumisonaApp();
+    ~LumisonaApp() override;
 
+    // Creates the windows, loads the settings, opens the saved devices and sets up every
+    // channel on them.
     void createWindows();
-    void LoadSettings();
-    void InitMainWindow();
+    void initialiseMainWindow();
     // Writes the settings; false (and a message) when the file could not be written.
-    bool SaveSettings();
+    bool saveSettings();
 
-    TForm1* form1() const { return m_form1.get(); }
-    TForm6* form6() const { return m_form6.get(); }
-    TMididevices* mididevices() const { return m_mididevices.get(); }
-    TSelInst* selInst() const { return m_selInst.get(); }
+    MainWindow& mainWindow() const { return *m_mainWindow; }
+    PreferencesDialog& preferences() const { return *m_preferences; }
+    MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
+    InstrumentsDialog& instruments() const { return *m_instruments; }
+    ScoreCanvas& canvas() { return m_canvas; }
+    MidiPortBank& ports() const { return *m_ports; }
+    ChannelSetup& channels() const { return *m_channels; }
     const SettingsValues& loadedValues() const { return m_values; }
 
 private:
     void connectWindows();
-    void applyLoadedState();
+    void loadSettings();
+    void applyPercussion(int channel, bool on);
 
+    std::unique_ptr<MidiSystem> m_ownedMidi;
     MidiSystem& m_midi;
     QString m_settingsPath;
     SettingsValues m_values;
-    std::unique_ptr<TForm1> m_form1;
-    std::unique_ptr<TMididevices> m_mididevices;
-    std::unique_ptr<TForm6> m_form6;
-    std::unique_ptr<TSelInst> m_selInst;
+    ScoreCanvas m_canvas;
+    UndoRing m_undo;
+    std::unique_ptr<MidiPortBank> m_ports;
+    std::unique_ptr<ChannelSetup> m_channels;
+    // Windows last, so they go before the model they show.
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<PreferencesDialog> m_preferences;
+    std::unique_ptr<MidiDevicesDialog> m_midiDevices;
+    std::unique_ptr<InstrumentsDialog> m_instruments;
 };

@@ -1,10 +1,10 @@
 #include "app/CommandLine.h"
 #include "app/LumisonaApp.h"
-#include "app/QtMessagePresenter.h"
-#include "app/SettingsStore.h"
-#include "app/TForm1.h"
+#include "app/MainWindow.h"
+#include "core/SettingsStore.h"
+#include "ui/QtMessagePresenter.h"
 #include "midi/system/DeviceListing.h"
-#include "midi/system/PlatformMidiSystem.h"
+#include "midi/system/MidiSystemFactory.h"
 
 #include <QCoreApplication>
 
@@ -60,15 +60,14 @@ int main(int argc, char** argv)
     QtMessagePresenter presenter;
     setMessagePresenter(&presenter);
 
-    const std::unique_ptr<MidiSystem> midi = createMidiSystem();
     int rc = 0;
     {
-        LumisonaApp lumisona(*midi, SettingsStore::defaultPath());
+        LumisonaApp lumisona(createMidiSystem(), SettingsStore::defaultPath());
         lumisona.createWindows();
-        lumisona.InitMainWindow();
-        lumisona.form1()->show();
+        lumisona.initialiseMainWindow();
+        lumisona.mainWindow().show();
         rc = QApplication::exec();
-        lumisona.SaveSettings();
+        lumisona.saveSettings();
     }
     setMessagePresenter(nullptr);
     return rc;

@@ -1,8 +1,6 @@
-# Windows of the application shell, added to lumisona_windows (see src/CMakeLists.txt).
+# The application object, the main window and the preferences, added to lumisona_windows.
 target_sources(lumisona_windows PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/QtMessagePresenter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UpDown.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TForm1.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TForm6.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreferencesDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumisonaApp.cpp
 )

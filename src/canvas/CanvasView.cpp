@@ -8,7 +8,7 @@
 
 CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {
-    setObjectName(QStringLiteral("Image1"));
+    setObjectName(QStringLiteral("canvasView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     syncSize();
 }

@@ -4,7 +4,7 @@
 
 class ScoreCanvas;
 
-// Image1: shows the score canvas one pixel per pixel inside the main window's scroll box.
+// Shows the score canvas one pixel per pixel inside the main window's scroll box.
 class CanvasView : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "canvas/ColourPanel.h"
 
-#include "canvas/ScoreCanvas.h"
+#include "core/ColourValue.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -33,103 +33,85 @@ QLabel* makeValueLabel(const char* name, QWidget* parent)
 
 ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
 {
-    Channeltb = makeSlider("Channeltb", ColourSelection::ChannelMax, 0, QStringLiteral("Canal MIDI  (Hue)"), this);
-    Channeltb->setPageStep(1);
-    Velocity = makeSlider("Velocity", ColourSelection::VelocityMax, 100,
-                          QStringLiteral("Velocidad de ataque (brillo)"), this);
-    Saturation = makeSlider("Saturation", ColourSelection::SaturationMax, 100,
-                            QStringLiteral("Saturación del Color. No influye en el sonido."), this);
-    Label2 = makeValueLabel("Label2", this);
-    Label6 = makeValueLabel("Label6", this);
-    Label13 = makeValueLabel("Label13", this);
-    Panel16 = new QFrame(this);
-    Panel16->setObjectName(QStringLiteral("Panel16"));
-    Panel16->setToolTip(QStringLiteral("Pruebe el sonido del color, con un click"));
-    Panel16->setFrameShape(QFrame::Panel);
-    Panel16->setFrameShadow(QFrame::Sunken);
-    Panel16->setFixedSize(48, 48);
-    Panel16->setAutoFillBackground(true);
+    m_channelSlider =
+        makeSlider("channelSlider", ColourSelection::ChannelMax, 0, QStringLiteral("Canal MIDI  (Hue)"), this);
+    m_channelSlider->setPageStep(1);
+    m_velocitySlider = makeSlider("velocitySlider", ColourSelection::VelocityMax, 100,
+                                  QStringLiteral("Velocidad de ataque (brillo)"), this);
+    m_saturationSlider = makeSlider("saturationSlider", ColourSelection::SaturationMax, 100,
+                                    QStringLiteral("Saturación del Color. No influye en el sonido."), this);
+    m_channelLabel = makeValueLabel("channelLabel", this);
+    m_velocityLabel = makeValueLabel("velocityLabel", this);
+    m_saturationLabel = makeValueLabel("saturationLabel", this);
+    m_swatch = new QFrame(this);
+    m_swatch->setObjectName(QStringLiteral("colourSwatch"));
+    m_swatch->setToolTip(QStringLiteral("Pruebe el sonido del color, con un click"));
+    m_swatch->setFrameShape(QFrame::Panel);
+    m_swatch->setFrameShadow(QFrame::Sunken);
+    m_swatch->setFixedSize(48, 48);
+    m_swatch->setAutoFillBackground(true);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Color:"), this), 0, 0);
-    grid->addWidget(Label2, 0, 1);
-    grid->addWidget(Channeltb, 0, 2);
+    grid->addWidget(m_channelLabel, 0, 1);
+    grid->addWidget(m_channelSlider, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Brillo:"), this), 1, 0);
-    grid->addWidget(Label6, 1, 1);
-    grid->addWidget(Velocity, 1, 2);
+    grid->addWidget(m_velocityLabel, 1, 1);
+    grid->addWidget(m_velocitySlider, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Sat:"), this), 2, 0);
-    grid->addWidget(Label13, 2, 1);
-    grid->addWidget(Saturation, 2, 2);
-    grid->addWidget(Panel16, 0, 3, 3, 1, Qt::AlignCenter);
+    grid->addWidget(m_saturationLabel, 2, 1);
+    grid->addWidget(m_saturationSlider, 2, 2);
+    grid->addWidget(m_swatch, 0, 3, 3, 1, Qt::AlignCenter);
 
-    connect(Channeltb, &QSlider::valueChanged, this, [this] { ChanneltbChange(); });
-    connect(Velocity, &QSlider::valueChanged, this, [this] { VelocityChange(); });
-    connect(Saturation, &QSlider::valueChanged, this, [this] { SaturationChange(); });
+    connect(m_channelSlider, &QSlider::valueChanged, this, [this] { sliderMoved(&ColourSelection::applyChannel); });
+    connect(m_velocitySlider, &QSlider::valueChanged, this, [this] { sliderMoved(&ColourSelection::applyVelocity); });
+    connect(m_saturationSlider, &QSlider::valueChanged, this,
+            [this] { sliderMoved(&ColourSelection::applySaturation); });
     readSliders();
 }
 
 void ColourPanel::readSliders()
 {
-    m_selection.channelPosition = Channeltb->value();
-    m_selection.velocityPosition = Velocity->value();
-    m_selection.saturationPosition = Saturation->value();
-    m_selection.saturationMinimum = Saturation->minimum();
+    m_selection.channelPosition = m_channelSlider->value();
+    m_selection.velocityPosition = m_velocitySlider->value();
+    m_selection.saturationPosition = m_saturationSlider->value();
+    m_selection.saturationMinimum = m_saturationSlider->minimum();
 }
 
 void ColourPanel::showState()
 {
-    const QSignalBlocker b1(Velocity);
-    const QSignalBlocker b2(Saturation);
-    Velocity->setValue(m_selection.velocityPosition);
-    Saturation->setValue(m_selection.saturationPosition);
-    Label2->setText(QString::number(m_selection.label2));
-    Label6->setText(QString::number(m_selection.label6));
-    Label13->setText(QString::number(m_selection.label13));
-    QPalette pal = Panel16->palette();
-    pal.setColor(QPalette::Window, QColor(ScoreCanvas::toRgb(m_selection.CurrentColour)));
-    Panel16->setPalette(pal);
-    if (colourChanged)
-        colourChanged(m_selection.CurrentColour);
+    const QSignalBlocker b1(m_velocitySlider);
+    const QSignalBlocker b2(m_saturationSlider);
+    m_velocitySlider->setValue(m_selection.velocityPosition);
+    m_saturationSlider->setValue(m_selection.saturationPosition);
+    m_channelLabel->setText(QString::number(m_selection.channelNumber));
+    m_velocityLabel->setText(QString::number(m_selection.velocityNumber));
+    m_saturationLabel->setText(QString::number(m_selection.saturationNumber));
+    QPalette pal = m_swatch->palette();
+    pal.setColor(QPalette::Window, QColor(colourvalue::toRgb(m_selection.currentColour)));
+    m_swatch->setPalette(pal);
+    emit colourChanged(m_selection.currentColour);
 }
 
-void ColourPanel::UpdateColor()
+void ColourPanel::sliderMoved(void (ColourSelection::*rule)())
 {
     readSliders();
-    m_selection.UpdateColor();
+    (m_selection.*rule)();
     showState();
+    emit sliderReleasedFocus();
 }
 
-void ColourPanel::ChanneltbChange()
+void ColourPanel::startUp()
 {
     readSliders();
-    m_selection.ChanneltbChange();
+    m_selection.startUp();
     showState();
-    if (focusTempo)
-        focusTempo();
-}
-
-void ColourPanel::VelocityChange()
-{
-    readSliders();
-    m_selection.VelocityChange();
-    showState();
-    if (focusTempo)
-        focusTempo();
-}
-
-void ColourPanel::SaturationChange()
-{
-    readSliders();
-    m_selection.SaturationChange();
-    showState();
-    if (focusTempo)
-        focusTempo();
 }
 
 void ColourPanel::setSaturationMinimum(int minimum)
 {
-    const QSignalBlocker block(Saturation);
-    Saturation->setMinimum(minimum);
+    const QSignalBlocker block(m_saturationSlider);
+    m_saturationSlider->setMinimum(minimum);
     readSliders();
 }

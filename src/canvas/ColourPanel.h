@@ -4,46 +4,41 @@
 
 #include <QWidget>
 
-#include <functional>
-
+class QFrame;
 class QLabel;
 class QSlider;
-class QFrame;
 
 // The main window's colour controls: the sliders "Canal MIDI  (Hue)", "Velocidad de
-// ataque (brillo)" and "Saturación del Color. No influye en el sonido.", their labels and
-// the swatch Panel16. The handlers run when the user moves a slider; code that moves a
-// slider blocks its signals and runs the handlers itself where the program says so.
+// ataque (brillo)" and "Saturación del Color. No influye en el sonido.", the numbers
+// beside them and the swatch of the current colour. The rules are ColourSelection's.
 class ColourPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ColourPanel(QWidget* parent = nullptr);
 
-    ColourSelection& selection() { return m_selection; }
     const ColourSelection& selection() const { return m_selection; }
 
-    void UpdateColor();
-    void ChanneltbChange();
-    void VelocityChange();
-    void SaturationChange();
+    // The program's start (see ColourSelection::startUp).
+    void startUp();
     void setSaturationMinimum(int minimum);
 
-    QSlider* Channeltb = nullptr;
-    QSlider* Velocity = nullptr;
-    QSlider* Saturation = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label13 = nullptr;
-    QFrame* Panel16 = nullptr;
-
-    // Where the keyboard focus goes after a colour change (the tempo slider).
-    std::function<void()> focusTempo;
-    // Told after every change of the current colour (pen, brush, magnifier follow it).
-    std::function<void(std::uint32_t)> colourChanged;
+signals:
+    // After every change of the current colour (pen, brush and magnifier follow it).
+    void colourChanged(std::uint32_t colour);
+    // The user moved a slider: the keyboard focus goes back to the tempo slider.
+    void sliderReleasedFocus();
 
 private:
     void readSliders();
     void showState();
+    void sliderMoved(void (ColourSelection::*rule)());
 
     ColourSelection m_selection;
+    QSlider* m_channelSlider = nullptr;
+    QSlider* m_velocitySlider = nullptr;
+    QSlider* m_saturationSlider = nullptr;
+    QLabel* m_channelLabel = nullptr;
+    QLabel* m_velocityLabel = nullptr;
+    QLabel* m_saturationLabel = nullptr;
+    QFrame* m_swatch = nullptr;
 };

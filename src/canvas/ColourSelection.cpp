@@ -6,24 +6,31 @@
 
 int ColourSelection::clampSaturation(int s) const { return std::clamp(s, saturationMinimum, SaturationMax); }
 
-void ColourSelection::UpdateColor()
+void ColourSelection::startUp()
 {
-    CurrentColour = colour::HlsToColour(velocityPosition, std::uint8_t(channelPosition + 1),
+    applyVelocity();
+    applySaturation();
+    applyVelocity();
+}
+
+void ColourSelection::updateColour()
+{
+    currentColour = colour::HlsToColour(velocityPosition, std::uint8_t(channelPosition + 1),
                                         std::uint8_t(saturationPosition));
 }
 
-void ColourSelection::ChanneltbChange()
+void ColourSelection::applyChannel()
 {
-    CurrentChannel = std::uint8_t(channelPosition);
-    UpdateColor();
-    CurrentVelocity = std::uint8_t(velocityPosition / 2);
-    const colour::NoteColour decoded = colour::DecodeNote(CurrentColour);
-    CurrentVelocity = decoded.velocity;
-    CurrentChannel = decoded.channel;
-    label2 = CurrentChannel + 1;
+    currentChannel = std::uint8_t(channelPosition);
+    updateColour();
+    currentVelocity = std::uint8_t(velocityPosition / 2);
+    const colour::NoteColour decoded = colour::DecodeNote(currentColour);
+    currentVelocity = decoded.velocity;
+    currentChannel = decoded.channel;
+    channelNumber = currentChannel + 1;
 }
 
-void ColourSelection::VelocityChange()
+void ColourSelection::applyVelocity()
 {
     const int v = velocityPosition;
     int& s = saturationPosition;
@@ -33,14 +40,14 @@ void ColourSelection::VelocityChange()
         s = clampSaturation(v);
     if (v + s < 240)
         s = clampSaturation(240 - v);
-    CurrentVelocity = std::uint8_t(v / 2);
-    label6 = CurrentVelocity;
-    label13 = s;
-    UpdateColor();
-    ChanneltbChange();
+    currentVelocity = std::uint8_t(v / 2);
+    velocityNumber = currentVelocity;
+    saturationNumber = s;
+    updateColour();
+    applyChannel();
 }
 
-void ColourSelection::SaturationChange()
+void ColourSelection::applySaturation()
 {
     int& v = velocityPosition;
     const int s = saturationPosition;
@@ -48,11 +55,11 @@ void ColourSelection::SaturationChange()
         v = std::clamp(240 - s, 0, VelocityMax);
     if (v - s < 0)
         v = std::clamp(s, 0, VelocityMax);
-    CurrentVelocity = std::uint8_t(v / 2);
-    label6 = CurrentVelocity;
-    label13 = s;
-    UpdateColor();
-    ChanneltbChange();
+    currentVelocity = std::uint8_t(v / 2);
+    velocityNumber = currentVelocity;
+    saturationNumber = s;
+    updateColour();
+    applyChannel();
 }
 
 void ColourSelection::setSaturationMinimum(int minimum)

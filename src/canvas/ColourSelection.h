@@ -17,19 +17,22 @@ public:
     int saturationPosition = 100;
     int saturationMinimum = 0; // 6 when saturation 0 is not allowed
 
-    std::uint32_t CurrentColour = 0;
-    std::uint8_t CurrentChannel = 0;
-    std::uint8_t CurrentVelocity = 0;
+    std::uint32_t currentColour = 0;
+    std::uint8_t currentChannel = 0;
+    std::uint8_t currentVelocity = 0;
 
-    // Label texts: Label2 (channel + 1), Label6 (velocity), Label13 (saturation).
-    int label2 = 1;
-    int label6 = 0;
-    int label13 = 0;
+    // The numbers the labels beside the sliders show: channel 1..16, velocity, saturation.
+    int channelNumber = 1;
+    int velocityNumber = 0;
+    int saturationNumber = 0;
 
-    void UpdateColor();
-    void ChanneltbChange();
-    void VelocityChange();
-    void SaturationChange();
+    // The program's start: the velocity and saturation rules applied in turn, which
+    // settles the sliders at (240, 90, 0), channel 1, velocity 60.
+    void startUp();
+    void updateColour();
+    void applyChannel();
+    void applyVelocity();
+    void applySaturation();
 
     // The saturation floor preference; a position below the new minimum moves up to it.
     void setSaturationMinimum(int minimum);

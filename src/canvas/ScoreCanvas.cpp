@@ -6,7 +6,7 @@
 
 ScoreCanvas::ScoreCanvas(int width) : m_image(std::max(width, 1), Height, QImage::Format_RGB32)
 {
-    m_image.fill(toRgb(0));
+    m_image.fill(colourvalue::toRgb(0));
 }
 
 std::uint32_t ScoreCanvas::GetPixel(int column, int row) const
@@ -14,7 +14,7 @@ std::uint32_t ScoreCanvas::GetPixel(int column, int row) const
     if (column < 0 || row < 0 || column >= m_image.width() || row >= m_image.height())
         return InvalidColour;
     auto line = reinterpret_cast<const QRgb*>(m_image.constScanLine(row));
-    return fromRgb(line[column]);
+    return colourvalue::fromRgb(line[column]);
 }
 
 void ScoreCanvas::SetPixel(int column, int row, std::uint32_t colour)
@@ -22,10 +22,10 @@ void ScoreCanvas::SetPixel(int column, int row, std::uint32_t colour)
     if (column < 0 || row < 0 || column >= m_image.width() || row >= m_image.height())
         return;
     auto line = reinterpret_cast<QRgb*>(m_image.scanLine(row));
-    line[column] = toRgb(colour);
+    line[column] = colourvalue::toRgb(colour);
 }
 
-void ScoreCanvas::fill(std::uint32_t colour) { m_image.fill(toRgb(colour)); }
+void ScoreCanvas::fill(std::uint32_t colour) { m_image.fill(colourvalue::toRgb(colour)); }
 
 void ScoreCanvas::setWidth(int width, std::uint32_t newColumns)
 {
@@ -33,7 +33,7 @@ void ScoreCanvas::setWidth(int width, std::uint32_t newColumns)
     if (width == m_image.width())
         return;
     QImage resized(width, Height, QImage::Format_RGB32);
-    resized.fill(toRgb(newColumns));
+    resized.fill(colourvalue::toRgb(newColumns));
     const int kept = std::min(width, m_image.width());
     for (int row = 0; row < Height; ++row)
         std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(row)), kept,
@@ -46,7 +46,7 @@ void ScoreCanvas::assign(const QImage& picture)
     QImage converted = picture.convertToFormat(QImage::Format_RGB32);
     if (converted.height() != Height) {
         QImage fitted(std::max(converted.width(), 1), Height, QImage::Format_RGB32);
-        fitted.fill(toRgb(0));
+        fitted.fill(colourvalue::toRgb(0));
         QPainter p(&fitted);
         p.drawImage(0, 0, converted);
         converted = fitted;

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "core/ColourValue.h"
+#include "core/Layout.h"
+
 #include <QImage>
 
 #include <cstdint>
 
 // The score: a picture whose columns are time steps and whose rows are the 128 MIDI notes
 // (row 0 is note 127) plus the settings row 128. Colours at this interface are colour
-// values 0x00BBGGRR; the QImage underneath stores 0xffRRGGBB. This class is the one place
-// where the two are converted.
+// values 0x00BBGGRR; the QImage underneath stores 0xffRRGGBB (see core/ColourValue.h).
 class ScoreCanvas {
 public:
-    static constexpr int Height = 129;
-    static constexpr int NoteRows = 128;
-    static constexpr int SettingsRow = 128;
-    static constexpr int DefaultWidth = 725;
+    static constexpr int Height = layout::CanvasRows;
+    static constexpr int NoteRows = layout::NoteRows;
+    static constexpr int SettingsRow = layout::SettingsRow;
+    static constexpr int DefaultWidth = layout::DefaultColumns;
     static constexpr std::uint32_t InvalidColour = 0xFFFFFFFFu;
 
     explicit ScoreCanvas(int width = DefaultWidth);
@@ -41,15 +43,6 @@ public:
 
     static int noteOfRow(int row) { return 127 - row; }
     static int rowOfNote(int note) { return 127 - note; }
-
-    static QRgb toRgb(std::uint32_t colour)
-    {
-        return qRgb(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-    }
-    static std::uint32_t fromRgb(QRgb rgb)
-    {
-        return std::uint32_t(qRed(rgb)) | (std::uint32_t(qGreen(rgb)) << 8) | (std::uint32_t(qBlue(rgb)) << 16);
-    }
 
 private:
     QImage m_image;

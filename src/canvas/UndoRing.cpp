@@ -24,7 +24,7 @@ void UndoRing::reset(const QImage& startupPicture)
     m_redoEnabled = false;
 }
 
-void UndoRing::TakeSnapshot(const QImage& canvas)
+void UndoRing::takeSnapshot(const QImage& canvas)
 {
     m_undoEnabled = true;
     m_redoEnabled = false;
@@ -37,7 +37,7 @@ void UndoRing::TakeSnapshot(const QImage& canvas)
     m_newest = m_current;
 }
 
-bool UndoRing::Undo(QImage& picture)
+bool UndoRing::undo(QImage& picture)
 {
     const int target = wrap(m_current - 1);
     if (!m_undoEnabled || !filled(target))
@@ -51,7 +51,7 @@ bool UndoRing::Undo(QImage& picture)
     return true;
 }
 
-bool UndoRing::Redo(QImage& picture)
+bool UndoRing::redo(QImage& picture)
 {
     const int target = wrap(m_current + 1);
     if (!m_redoEnabled || !filled(target))

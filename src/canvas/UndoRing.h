@@ -15,10 +15,10 @@ public:
     // Start-up: empties the ring and puts the freshly filled canvas into slot 5.
     void reset(const QImage& startupPicture);
 
-    void TakeSnapshot(const QImage& canvas);
+    void takeSnapshot(const QImage& canvas);
     // Load the previous / next snapshot into picture; false when there is none.
-    bool Undo(QImage& picture);
-    bool Redo(QImage& picture);
+    bool undo(QImage& picture);
+    bool redo(QImage& picture);
 
     bool undoEnabled() const { return m_undoEnabled; }
     bool redoEnabled() const { return m_redoEnabled; }

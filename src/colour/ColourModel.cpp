@@ -135,21 +135,21 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
 {
     const int l = static_cast<std::uint8_t>(luminance);
     const int hue = hueIndex * 15;
-    return rgbValue(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
+    return colourvalue::fromComponents(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
                     static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
                     static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
 }
 
 NoteColour DecodeNote(std::uint32_t colour)
 {
-    const std::uint8_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
     const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
     return {channelWithFallback(HueOf(r, g, b)), velocity};
 }
 
 NoteColourHls DecodeNoteHls(std::uint32_t colour)
 {
-    const std::uint8_t r = redOf(colour), g = greenOf(colour), b = blueOf(colour);
+    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
     const auto luminance = static_cast<std::uint8_t>(LuminanceOf(r, g, b));
     const auto saturation = static_cast<std::uint8_t>(SaturationOf(r, g, b));
     return {luminance, saturation, channelWithFallback(HueOf(r, g, b))};
@@ -157,7 +157,7 @@ NoteColourHls DecodeNoteHls(std::uint32_t colour)
 
 std::uint8_t HueChannel(std::uint32_t colour)
 {
-    return static_cast<std::uint8_t>(HueOf(redOf(colour), greenOf(colour), blueOf(colour)) / 16);
+    return static_cast<std::uint8_t>(HueOf(colourvalue::red(colour), colourvalue::green(colour), colourvalue::blue(colour)) / 16);
 }
 
 void SetAntiColourChannel(int channel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ColourValue.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -50,6 +52,8 @@ int HlsBlue(int luminance, int hue, int saturation);
 // The colour of channel c is always HlsToColour(luminance, c + 1, saturation): hue = hueIndex * 15.
 // Only the low byte of the luminance is used.
 std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t saturation);
+// The pale colour that marks channel 0..15 in the channel lists and boxes.
+inline std::uint32_t channelMarkColour(int channel) { return HlsToColour(168, std::uint8_t(channel + 1), 64); }
 
 // Channel 0..15 and velocity 0..127 of any colour; colours without a usable hue read as the
 // anti-colour channel. The caller decides beforehand whether a pixel is silence.
@@ -70,13 +74,5 @@ std::uint8_t AntiColourHue();
 // What the last HueOf/DecodeNote/DecodeNoteHls on this thread read (the colour-pick tool uses it).
 int LastLuminance();
 int LastSaturation();
-
-inline std::uint8_t redOf(std::uint32_t c) { return static_cast<std::uint8_t>(c & 0xffu); }
-inline std::uint8_t greenOf(std::uint32_t c) { return static_cast<std::uint8_t>((c >> 8) & 0xffu); }
-inline std::uint8_t blueOf(std::uint32_t c) { return static_cast<std::uint8_t>((c >> 16) & 0xffu); }
-inline std::uint32_t rgbValue(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16);
-}
 
 } // namespace colour

@@ -1,5 +1,6 @@
 #include "events/MarkerStripView.h"
 
+#include "core/Layout.h"
 #include "events/MarkerStrip.h"
 
 #include <QMenu>
@@ -7,22 +8,22 @@
 #include <QPainter>
 
 MarkerStripView::MarkerStripView(const SpecialEventList& list, QWidget* parent)
-    : QWidget(parent), m_list(list), m_picture(724, markerstrip::Height, QImage::Format_RGB32)
+    : QWidget(parent), m_list(list), m_picture(layout::VisibleColumns, markerstrip::Height, QImage::Format_RGB32)
 {
-    setObjectName(QStringLiteral("Image3"));
+    setObjectName(QStringLiteral("markerStrip"));
     setFixedHeight(markerstrip::Height);
     m_picture.fill(QColor(192, 192, 192));
-    PopupMenu = new QMenu(this);
-    InsertEvent1 = PopupMenu->addAction(QStringLiteral("Insertar Evento"));
-    InsertEvent1->setObjectName(QStringLiteral("InsertEvent1"));
-    ViewEvents1 = PopupMenu->addAction(QStringLiteral("Ver Lista de eventos"));
-    ViewEvents1->setObjectName(QStringLiteral("ViewEvents1"));
+    m_popupMenu = new QMenu(this);
+    m_insertEventAction = m_popupMenu->addAction(QStringLiteral("Insertar Evento"));
+    m_insertEventAction->setObjectName(QStringLiteral("insertEventAction"));
+    m_viewEventsAction = m_popupMenu->addAction(QStringLiteral("Ver Lista de eventos"));
+    m_viewEventsAction->setObjectName(QStringLiteral("viewEventsAction"));
     // Their windows come later; until then the entries show but cannot be chosen.
-    InsertEvent1->setEnabled(false);
-    ViewEvents1->setEnabled(false);
+    m_insertEventAction->setEnabled(false);
+    m_viewEventsAction->setEnabled(false);
 }
 
-void MarkerStripView::ShowMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow)
+void MarkerStripView::showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow)
 {
     if (playingWithUniformFollow)
         return;
@@ -44,4 +45,4 @@ void MarkerStripView::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, m_picture);
 }
 
-void MarkerStripView::mouseReleaseEvent(QMouseEvent* event) { PopupMenu->popup(event->globalPosition().toPoint()); }
+void MarkerStripView::mouseReleaseEvent(QMouseEvent* event) { m_popupMenu->popup(event->globalPosition().toPoint()); }

@@ -1,7 +1,5 @@
 #include "events/SpecialEventList.h"
 
-#include "app/Messages.h"
-
 #include <algorithm>
 
 QString eventkind::name(std::uint8_t kind)
@@ -29,7 +27,7 @@ bool eventkind::isMedia(std::uint8_t kind) { return kind == Audio || kind == Vid
 
 SpecialEventList::SpecialEventList() : m_slots(Slots) {}
 
-int SpecialEventList::Count() const
+int SpecialEventList::count() const
 {
     std::lock_guard lock(m_mutex);
     return m_count;
@@ -65,14 +63,14 @@ int SpecialEventList::mediaIndexFor(const QString& fileName) const
     return -1;
 }
 
-SpecialEventList::InsertResult SpecialEventList::Insert(std::uint8_t kind, std::uint32_t message, int column,
-                                                        const QString& fileName, bool insert, bool allowDuplicate)
+SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std::uint32_t message, int column,
+                                                          const QString& fileName, bool insert, bool allowDuplicate)
 {
     InsertResult result = InsertResult::Inserted;
     {
         std::lock_guard lock(m_mutex);
         if (column > MaxColumn)
-            return InsertResult::ColumnOutOfRange;
+            return {InsertResult::ColumnOutOfRange, {}};
 
         int i = 0;
         while (i < MaxEvents && m_slots[std::size_t(i)].column < column && m_slots[std::size_t(i)].event != 0)
@@ -108,27 +106,26 @@ SpecialEventList::InsertResult SpecialEventList::Insert(std::uint8_t kind, std::
         }
     }
     if (result == InsertResult::ListFull || result == InsertResult::MediaTableFull)
-        reportRefusal(result);
-    return result;
+        return {result, takeRefusal(result)};
+    return {result, {}};
 }
 
-void SpecialEventList::reportRefusal(InsertResult result)
+QString SpecialEventList::takeRefusal(InsertResult result)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_refusalReported)
-            return;
-        m_refusalReported = true;
+        if (m_refusalTold)
+            return {};
+        m_refusalTold = true;
     }
-    const QString text = result == InsertResult::ListFull
-                             ? QStringLiteral("La lista de eventos especiales está llena (65535 eventos). "
-                                              "El evento no se agregó; borre eventos para hacer lugar.")
-                             : QStringLiteral("Ya hay 128 archivos de sonido y video distintos en los eventos. "
-                                              "El evento no se agregó.");
-    showMessage(QStringLiteral("Oops!"), text, MsgButtons::Ok, 0, MsgIcon::Warning);
+    return result == InsertResult::ListFull
+               ? QStringLiteral("La lista de eventos especiales está llena (65535 eventos). "
+                                "El evento no se agregó; borre eventos para hacer lugar.")
+               : QStringLiteral("Ya hay 128 archivos de sonido y video distintos en los eventos. "
+                                "El evento no se agregó.");
 }
 
-void SpecialEventList::Delete(int index)
+void SpecialEventList::remove(int index)
 {
     std::lock_guard lock(m_mutex);
     if (index < 0 || index > m_count)
@@ -138,28 +135,28 @@ void SpecialEventList::Delete(int index)
     if (last == Slots - 1)
         m_slots[std::size_t(last)] = SpecialEvent{};
     recount();
-    m_refusalReported = false;
+    m_refusalTold = false;
 }
 
-void SpecialEventList::Clear()
+void SpecialEventList::clear()
 {
     std::lock_guard lock(m_mutex);
     std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
     m_count = 0;
-    m_refusalReported = false;
+    m_refusalTold = false;
 }
 
-void SpecialEventList::ClearAll()
+void SpecialEventList::clearAll()
 {
     std::lock_guard lock(m_mutex);
     std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
     for (QString& n : m_names)
         n.clear();
     m_count = 0;
-    m_refusalReported = false;
+    m_refusalTold = false;
 }
 
-void SpecialEventList::Shift(int fromColumn, int width)
+void SpecialEventList::shift(int fromColumn, int width)
 {
     std::lock_guard lock(m_mutex);
     int i = 0;

@@ -47,43 +47,50 @@ public:
     static constexpr int MediaNames = 128;
 
     enum class InsertResult { Inserted, Replaced, ColumnOutOfRange, ListFull, MediaTableFull };
+    struct InsertOutcome {
+        InsertResult result = InsertResult::Inserted;
+        // For a refusal (full list, full name table): the text to show the user. Only the
+        // first refusal since the list last had room carries it, so a flood of refused
+        // events is told once.
+        QString refusal;
+    };
 
     SpecialEventList();
 
-    int Count() const;
+    int count() const;
     SpecialEvent at(int index) const; // the end record past the last event
     std::vector<SpecialEvent> events() const;
 
     // insert: make room at the found slot (every caller asks for it) or overwrite it.
     // allowDuplicate off: an event in the column and on the channel of the first event
-    // of that column replaces it. A full list or a full name table refuses the event,
-    // changes nothing and says so once, until room is made again.
-    InsertResult Insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
+    // of that column replaces it. A full list or a full name table refuses the event and
+    // changes nothing; the caller shows the outcome's refusal text when it has one.
+    InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
                         bool allowDuplicate);
-    void Delete(int index);
+    void remove(int index);
     // Empties the list; the media names stay.
-    void Clear();
+    void clear();
     // Start-up: empties the list and the media names.
-    void ClearAll();
+    void clearAll();
     // Adds width to the column of every event at or after fromColumn.
-    void Shift(int fromColumn, int width);
+    void shift(int fromColumn, int width);
 
     QString mediaName(int index) const;
 
-    // The first event whose column is greater than column, or Count().
+    // The first event whose column is greater than column, or count().
     int firstAfterColumn(int column) const;
 
 private:
     int countLocked() const { return m_count; }
     void recount();
     int mediaIndexFor(const QString& fileName) const;
-    void reportRefusal(InsertResult result);
+    QString takeRefusal(InsertResult result);
 
     mutable std::mutex m_mutex;
     std::vector<SpecialEvent> m_slots;
     std::array<QString, MediaNames> m_names;
     int m_count = 0;
-    bool m_refusalReported = false;
+    bool m_refusalTold = false;
 };
 
 // The list every part of the program shares.

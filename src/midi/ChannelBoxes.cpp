@@ -1,66 +1,56 @@
 #include "midi/ChannelBoxes.h"
 
+#include "colour/ColourModel.h"
+#include "core/ColourValue.h"
+#include "midi/ChannelSetup.h"
+
 #include <QCheckBox>
+#include <QColor>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-ChannelBoxes::ChannelBoxes(QWidget* parent) : QWidget(parent)
+ChannelBoxes::ChannelBoxes(ChannelSetup& channels, QWidget* parent) : QWidget(parent), m_channels(channels)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
     for (int c = 0; c < Channels; ++c) {
         auto* box = new QCheckBox(QStringLiteral("Color %1 :").arg(c + 1), this);
-        box->setObjectName(QStringLiteral("CheckBox%1").arg(9 + c));
-        box->setChecked(true);
+        box->setObjectName(QStringLiteral("channelBox%1").arg(c + 1));
+        // Painted in the channel's colour, like its instrument list; the style paints a
+        // check box's background only through a style sheet.
+        const QColor colour(colourvalue::toRgb(colour::channelMarkColour(c)));
+        box->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(colour.name()));
         box->installEventFilter(this);
-        connect(box, &QCheckBox::clicked, this, [this, c] { CheckBox9Click(c); });
+        connect(box, &QCheckBox::clicked, this, [this, c](bool on) { m_channels.setEnabled(c, on); });
         m_boxes[std::size_t(c)] = box;
         grid->addWidget(box, c % 8, c / 8);
+        showChannel(c);
     }
+    connect(&m_channels, &ChannelSetup::channelChanged, this, &ChannelBoxes::showChannel);
 }
 
-void ChannelBoxes::setChannel(int channel, bool on)
+void ChannelBoxes::showChannel(int channel)
 {
     QCheckBox* b = m_boxes[std::size_t(channel)];
     const QSignalBlocker block(b);
-    b->setChecked(on);
-}
-
-void ChannelBoxes::setChannelColour(int channel, const QColor& colour)
-{
-    // The style paints a check box's background only through a style sheet.
-    m_boxes[std::size_t(channel)]->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(colour.name()));
-}
-
-void ChannelBoxes::CheckBox9Click(int channel)
-{
-    if (channelChanged)
-        channelChanged(channel, m_boxes[std::size_t(channel)]->isChecked());
-}
-
-void ChannelBoxes::CheckBox9MouseDown(int channel, Qt::MouseButton button)
-{
-    if (button != Qt::RightButton && button != Qt::MiddleButton)
-        return;
-    for (int c = 0; c < Channels; ++c) {
-        const bool on = button == Qt::RightButton ? c == channel : c != channel;
-        setChannel(c, on);
-        if (channelChanged)
-            channelChanged(c, on);
-    }
+    b->setChecked(m_channels.channel(channel).enabled);
 }
 
 bool ChannelBoxes::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
         for (int c = 0; c < Channels; ++c) {
             if (watched != m_boxes[std::size_t(c)])
                 continue;
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            if (button == Qt::RightButton || button == Qt::MiddleButton) {
-                CheckBox9MouseDown(c, button);
+            if (button == Qt::RightButton) {
+                m_channels.solo(c);
+                return true;
+            }
+            if (button == Qt::MiddleButton) {
+                m_channels.mute(c);
                 return true;
             }
         }

@@ -10,9 +10,7 @@ std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t
 ColourSelection startedUp()
 {
     ColourSelection c;
-    c.VelocityChange();
-    c.SaturationChange();
-    c.VelocityChange();
+    c.startUp();
     return c;
 }
 
@@ -24,12 +22,12 @@ TEST(ColourSelection, StartupGivesChannelZeroVelocitySixty)
     ColourSelection c = startedUp();
     EXPECT_EQ(c.velocityPosition, 120);
     EXPECT_EQ(c.saturationPosition, 120);
-    EXPECT_EQ(c.CurrentColour, rgb(240, 90, 0));
-    EXPECT_EQ(c.CurrentChannel, 0);
-    EXPECT_EQ(c.CurrentVelocity, 60);
-    EXPECT_EQ(c.label2, 1);
-    EXPECT_EQ(c.label6, 60);
-    EXPECT_EQ(c.label13, 120);
+    EXPECT_EQ(c.currentColour, rgb(240, 90, 0));
+    EXPECT_EQ(c.currentChannel, 0);
+    EXPECT_EQ(c.currentVelocity, 60);
+    EXPECT_EQ(c.channelNumber, 1);
+    EXPECT_EQ(c.velocityNumber, 60);
+    EXPECT_EQ(c.saturationNumber, 120);
 }
 
 TEST(ColourSelection, SliderMovesFollowTheLuminanceSaturationRules)
@@ -53,11 +51,11 @@ TEST(ColourSelection, SliderMovesFollowTheLuminanceSaturationRules)
         ColourSelection c = startedUp();
         c.velocityPosition = t.velocity;
         c.saturationPosition = t.saturation;
-        t.moveVelocity ? c.VelocityChange() : c.SaturationChange();
+        t.moveVelocity ? c.applyVelocity() : c.applySaturation();
         EXPECT_EQ(c.velocityPosition, t.expectVelocity);
         EXPECT_EQ(c.saturationPosition, t.expectSaturation);
-        EXPECT_EQ(c.label6, t.expectVelocity / 2);
-        EXPECT_EQ(c.label13, t.expectSaturation);
+        EXPECT_EQ(c.velocityNumber, t.expectVelocity / 2);
+        EXPECT_EQ(c.saturationNumber, t.expectSaturation);
     }
 }
 
@@ -67,11 +65,11 @@ TEST(ColourSelection, BlackIsSilenceOnTheAntiColourChannel)
     ColourSelection c = startedUp();
     c.channelPosition = 4;
     c.velocityPosition = 0;
-    c.VelocityChange();
-    EXPECT_EQ(c.CurrentColour, 0u);
-    EXPECT_EQ(c.CurrentVelocity, 0);
-    EXPECT_EQ(c.CurrentChannel, 15);
-    EXPECT_EQ(c.label2, 16);
+    c.applyVelocity();
+    EXPECT_EQ(c.currentColour, 0u);
+    EXPECT_EQ(c.currentVelocity, 0);
+    EXPECT_EQ(c.currentChannel, 15);
+    EXPECT_EQ(c.channelNumber, 16);
 }
 
 TEST(ColourSelection, ChannelSliderPicksTheHue)
@@ -80,10 +78,10 @@ TEST(ColourSelection, ChannelSliderPicksTheHue)
     ColourSelection c = startedUp();
     for (int ch = 0; ch <= 15; ++ch) {
         c.channelPosition = ch;
-        c.ChanneltbChange();
-        EXPECT_EQ(c.CurrentChannel, ch);
-        EXPECT_EQ(c.label2, ch + 1);
-        EXPECT_EQ(c.CurrentVelocity, 60);
+        c.applyChannel();
+        EXPECT_EQ(c.currentChannel, ch);
+        EXPECT_EQ(c.channelNumber, ch + 1);
+        EXPECT_EQ(c.currentVelocity, 60);
     }
 }
 
@@ -95,7 +93,7 @@ TEST(ColourSelection, SaturationFloorKeepsAHue)
     c.setSaturationMinimum(6);
     EXPECT_EQ(c.saturationPosition, 6);
     c.velocityPosition = 236; // V + S > 240 would ask for S = 4
-    c.VelocityChange();
+    c.applyVelocity();
     EXPECT_EQ(c.saturationPosition, 6) << "the slider cannot go below its minimum";
     c.setSaturationMinimum(0);
     EXPECT_EQ(c.saturationPosition, 6) << "lowering the floor does not move the slider";

@@ -23,19 +23,19 @@ struct Ring {
     void stroke(int n)
     {
         canvas = state(n);
-        ring.TakeSnapshot(canvas);
+        ring.takeSnapshot(canvas);
     }
     std::vector<int> undoAll()
     {
         std::vector<int> seen;
-        while (ring.undoEnabled() && ring.Undo(canvas))
+        while (ring.undoEnabled() && ring.undo(canvas))
             seen.push_back(stateOf(canvas));
         return seen;
     }
     std::vector<int> redoAll()
     {
         std::vector<int> seen;
-        while (ring.redoEnabled() && ring.Redo(canvas))
+        while (ring.redoEnabled() && ring.redo(canvas))
             seen.push_back(stateOf(canvas));
         return seen;
     }
@@ -48,7 +48,7 @@ TEST(UndoRing, BothCommandsStartDisabled)
     Ring r;
     EXPECT_FALSE(r.ring.undoEnabled());
     EXPECT_FALSE(r.ring.redoEnabled());
-    EXPECT_FALSE(r.ring.Undo(r.canvas));
+    EXPECT_FALSE(r.ring.undo(r.canvas));
     EXPECT_EQ(stateOf(r.canvas), 0);
 }
 
@@ -89,7 +89,7 @@ TEST(UndoRing, ANewSnapshotAfterUndoDropsRedo)
     Ring r;
     r.stroke(1);
     r.stroke(2);
-    ASSERT_TRUE(r.ring.Undo(r.canvas));
+    ASSERT_TRUE(r.ring.undo(r.canvas));
     r.stroke(7);
     EXPECT_FALSE(r.ring.redoEnabled());
     EXPECT_EQ(r.undoAll(), std::vector<int>({1}));
@@ -100,7 +100,7 @@ TEST(UndoRing, SnapshotsRestoreTheirWidth)
     Ring r;
     r.stroke(1);
     r.stroke(40);
-    ASSERT_TRUE(r.ring.Undo(r.canvas));
+    ASSERT_TRUE(r.ring.undo(r.canvas));
     EXPECT_EQ(r.canvas.width(), 701);
     EXPECT_EQ(r.canvas.pixel(0, 128), qRgb(1, 1, 1));
 }

@@ -1,5 +1,7 @@
 #include "colour/ColourModel.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,7 +22,7 @@ struct Rgb {
     int r, g, b;
     std::uint32_t value() const
     {
-        return rgbValue(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+        return colourvalue::fromComponents(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
     }
 };
 
@@ -28,8 +30,8 @@ struct Rgb {
 {
     if (actual == expected.value())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(redOf(actual)) << ", " << int(greenOf(actual)) << ", "
-                                         << int(blueOf(actual)) << "), expected (" << expected.r << ", "
+    return ::testing::AssertionFailure() << "got (" << int(colourvalue::red(actual)) << ", " << int(colourvalue::green(actual)) << ", "
+                                         << int(colourvalue::blue(actual)) << "), expected (" << expected.r << ", "
                                          << expected.g << ", " << expected.b << ")";
 }
 
@@ -37,11 +39,13 @@ struct Rgb {
 
 TEST(ColourValueTest, ComponentsSitRedLowBlueHigh)
 {
-    const std::uint32_t value = rgbValue(0x12, 0x34, 0x56);
+    const std::uint32_t value = colourvalue::fromComponents(0x12, 0x34, 0x56);
     EXPECT_EQ(value, 0x00563412u);
-    EXPECT_EQ(redOf(value), 0x12);
-    EXPECT_EQ(greenOf(value), 0x34);
-    EXPECT_EQ(blueOf(value), 0x56);
+    EXPECT_EQ(colourvalue::red(value), 0x12);
+    EXPECT_EQ(colourvalue::green(value), 0x34);
+    EXPECT_EQ(colourvalue::blue(value), 0x56);
+    EXPECT_EQ(colourvalue::toRgb(value), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(colourvalue::fromRgb(qRgba(0x12, 0x34, 0x56, 0x80)), value);
 }
 
 TEST(ColourValueTest, ExtremesLuminanceAndSaturation)
@@ -218,7 +222,7 @@ TEST(AntiColourTest, HueIsZeroUntilTheSettingsAreApplied)
 {
     // A fresh process, so earlier tests in this one cannot have set it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(AntiColourHue() == 0 && DecodeNote(rgbValue(9, 9, 9)).channel == 0 ? 0 : 1),
+    EXPECT_EXIT(std::exit(AntiColourHue() == 0 && DecodeNote(colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
 }
 
@@ -229,13 +233,13 @@ TEST(AntiColourTest, ChannelSettingMovesGreysAndOutOfRangeHues)
         SetAntiColourChannel(channel);
         EXPECT_EQ(AntiColourHue(), (channel - 1) * 16);
         EXPECT_EQ(HueOf(128, 128, 128), (channel - 1) * 16);
-        for (const std::uint32_t colour : {rgbValue(0, 0, 0), rgbValue(128, 128, 128), rgbValue(255, 225, 225),
-                                           rgbValue(255, 227, 228), rgbValue(255, 229, 227)})
+        for (const std::uint32_t colour : {colourvalue::fromComponents(0, 0, 0), colourvalue::fromComponents(128, 128, 128), colourvalue::fromComponents(255, 225, 225),
+                                           colourvalue::fromComponents(255, 227, 228), colourvalue::fromComponents(255, 229, 227)})
             EXPECT_EQ(DecodeNote(colour).channel, channel - 1);
-        EXPECT_EQ(DecodeNoteHls(rgbValue(255, 227, 228)).channel, channel - 1);
-        EXPECT_EQ(HueChannel(rgbValue(255, 227, 228)), 16);
-        EXPECT_EQ(DecodeNote(rgbValue(255, 230, 229)).channel, 0);
-        EXPECT_EQ(DecodeNote(rgbValue(255, 255, 255)).channel, 10);
+        EXPECT_EQ(DecodeNoteHls(colourvalue::fromComponents(255, 227, 228)).channel, channel - 1);
+        EXPECT_EQ(HueChannel(colourvalue::fromComponents(255, 227, 228)), 16);
+        EXPECT_EQ(DecodeNote(colourvalue::fromComponents(255, 230, 229)).channel, 0);
+        EXPECT_EQ(DecodeNote(colourvalue::fromComponents(255, 255, 255)).channel, 10);
     }
     SetAntiColourChannel(16);
 }
@@ -255,11 +259,11 @@ TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
 
 TEST(LastDecodeTest, EachThreadSeesItsOwnLastDecode)
 {
-    DecodeNote(rgbValue(255, 255, 0));
+    DecodeNote(colourvalue::fromComponents(255, 255, 0));
     int otherSaturation = 0;
     int otherLuminance = 0;
     std::thread input([&] {
-        DecodeNote(rgbValue(255, 255, 255));
+        DecodeNote(colourvalue::fromComponents(255, 255, 255));
         otherSaturation = LastSaturation();
         otherLuminance = LastLuminance();
     });

@@ -67,7 +67,7 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
     SetAntiColourChannel(antiChannel);
     SweepFailures failures;
     for (std::uint32_t value = 0; value < (1u << 24); ++value) {
-        const int r = redOf(value), g = greenOf(value), b = blueOf(value);
+        const int r = colourvalue::red(value), g = colourvalue::green(value), b = colourvalue::blue(value);
         const int high = std::max({r, g, b}), low = std::min({r, g, b});
         const int luminance = (high + low) / 2;
         const int rawSaturation = (high - low) / 2;

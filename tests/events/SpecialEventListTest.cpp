@@ -1,5 +1,4 @@
 #include "events/SpecialEventList.h"
-#include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,7 @@ constexpr std::uint32_t program(int ch, int p) { return std::uint32_t(0xC0 + ch)
 SpecialEventList::InsertResult add(SpecialEventList& l, std::uint8_t kind, std::uint32_t msg, int column,
                                    bool allowDuplicate = false, const QString& file = {})
 {
-    return l.Insert(kind, msg, column, file, true, allowDuplicate);
+    return l.insert(kind, msg, column, file, true, allowDuplicate).result;
 }
 
 } // namespace
@@ -28,7 +27,7 @@ TEST(SpecialEventList, KeepsColumnOrderAndTheEndRecord)
     add(l, eventkind::Controller, controller(0, 7, 100), 300);
     add(l, eventkind::Controller, controller(1, 7, 90), 100);
     add(l, eventkind::PitchWheel, 0xE0 | 0x40 << 16, 200);
-    ASSERT_EQ(l.Count(), 3);
+    ASSERT_EQ(l.count(), 3);
     EXPECT_EQ(l.at(0).column, 100);
     EXPECT_EQ(l.at(1).column, 200);
     EXPECT_EQ(l.at(2).column, 300);
@@ -56,7 +55,7 @@ TEST(SpecialEventList, SameColumnAndChannelReplacesUnlessDuplicatesAreAllowed)
         SpecialEventList l;
         add(l, eventkind::ProgramChange, program(c.firstChannel, 5), 100);
         EXPECT_EQ(add(l, eventkind::Controller, controller(2, 10, 64), 100, c.allowDuplicate), c.expect);
-        ASSERT_EQ(l.Count(), c.expectCount);
+        ASSERT_EQ(l.count(), c.expectCount);
         EXPECT_EQ(l.at(0).event, controller(2, 10, 64));
         EXPECT_EQ(l.at(0).kindNumber(), eventkind::Controller);
         if (c.expectCount == 2) {
@@ -71,7 +70,7 @@ TEST(SpecialEventList, OnlyTheFirstEventOfAColumnIsReplaced)
     add(l, eventkind::ProgramChange, program(3, 1), 50);
     add(l, eventkind::ProgramChange, program(2, 1), 50, true);
     add(l, eventkind::ProgramChange, program(3, 9), 50); // first of the column is on channel 2
-    ASSERT_EQ(l.Count(), 3);
+    ASSERT_EQ(l.count(), 3);
     EXPECT_EQ(l.at(0).event, program(3, 9));
 }
 
@@ -81,7 +80,7 @@ TEST(SpecialEventList, MediaEventsShareTheirFileName)
     add(l, eventkind::Audio, 0, 10, false, QStringLiteral("/m/a.wav"));
     add(l, eventkind::Video, 0, 20, false, QStringLiteral("/m/b.avi"));
     add(l, eventkind::Audio, 0, 30, false, QStringLiteral("/m/a.wav"));
-    ASSERT_EQ(l.Count(), 3);
+    ASSERT_EQ(l.count(), 3);
     EXPECT_EQ(l.at(0).event, eventkind::MediaEventWord);
     EXPECT_EQ(l.at(0).mediaIndex(), 0);
     EXPECT_EQ(l.at(1).mediaIndex(), 1);
@@ -97,42 +96,44 @@ TEST(SpecialEventList, ColumnsAbove65535AreDropped)
     EXPECT_EQ(add(l, eventkind::Controller, controller(0, 1, 1), 65536),
               SpecialEventList::InsertResult::ColumnOutOfRange);
     EXPECT_EQ(add(l, eventkind::Controller, controller(0, 1, 1), 65535), SpecialEventList::InsertResult::Inserted);
-    EXPECT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.count(), 1);
 }
 
 TEST(SpecialEventList, AFullListRefusesWithOneMessageAndChangesNothing)
 {
-    ScriptedMessages boxes;
     SpecialEventList l;
     for (int i = 0; i < SpecialEventList::MaxEvents; ++i)
         ASSERT_EQ(add(l, eventkind::Controller, controller(i % 16, 1, 1), i / 16, true),
                   SpecialEventList::InsertResult::Inserted);
-    ASSERT_EQ(l.Count(), 65535);
+    ASSERT_EQ(l.count(), 65535);
     const auto before = l.events();
-    EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 10, true), SpecialEventList::InsertResult::ListFull);
-    EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 60000), SpecialEventList::InsertResult::ListFull);
+    const auto first = l.insert(eventkind::Controller, controller(5, 2, 2), 10, {}, true, true);
+    const auto second = l.insert(eventkind::Controller, controller(5, 2, 2), 60000, {}, true, false);
+    EXPECT_EQ(first.result, SpecialEventList::InsertResult::ListFull);
+    EXPECT_EQ(second.result, SpecialEventList::InsertResult::ListFull);
     EXPECT_EQ(l.events(), before);
     EXPECT_EQ(l.at(65535).event, 0u);
-    ASSERT_EQ(boxes.count(), 1) << "the refusal is told once, not for every event";
-    EXPECT_EQ(boxes.shown().first().title, QStringLiteral("Oops!"));
+    EXPECT_EQ(first.refusal, QStringLiteral("La lista de eventos especiales está llena (65535 eventos). "
+                                            "El evento no se agregó; borre eventos para hacer lugar."));
+    EXPECT_TRUE(second.refusal.isEmpty()) << "the refusal is told once, not for every event";
     // Replacing an event of a full list still works: it needs no room.
     EXPECT_EQ(add(l, eventkind::Controller, controller(15, 9, 9), 0), SpecialEventList::InsertResult::Replaced);
-    l.Delete(0);
-    EXPECT_EQ(l.Count(), 65534);
+    l.remove(0);
+    EXPECT_EQ(l.count(), 65534);
     EXPECT_EQ(add(l, eventkind::Controller, controller(5, 2, 2), 10, true), SpecialEventList::InsertResult::Inserted);
 }
 
 TEST(SpecialEventList, A129thMediaNameIsRefused)
 {
-    ScriptedMessages boxes;
     SpecialEventList l;
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(add(l, eventkind::Audio, 0, i, false, QStringLiteral("/s/%1.wav").arg(i)),
                   SpecialEventList::InsertResult::Inserted);
-    EXPECT_EQ(add(l, eventkind::Audio, 0, 500, false, QStringLiteral("/s/new.wav")),
-              SpecialEventList::InsertResult::MediaTableFull);
-    EXPECT_EQ(l.Count(), 128);
-    EXPECT_EQ(boxes.count(), 1);
+    const auto refused = l.insert(eventkind::Audio, 0, 500, QStringLiteral("/s/new.wav"), true, false);
+    EXPECT_EQ(refused.result, SpecialEventList::InsertResult::MediaTableFull);
+    EXPECT_EQ(refused.refusal, QStringLiteral("Ya hay 128 archivos de sonido y video distintos en los eventos. "
+                                              "El evento no se agregó."));
+    EXPECT_EQ(l.count(), 128);
     EXPECT_EQ(add(l, eventkind::Video, 0, 500, false, QStringLiteral("/s/7.wav")),
               SpecialEventList::InsertResult::Inserted)
         << "a name already in the table still serves";
@@ -143,23 +144,23 @@ TEST(SpecialEventList, DeleteShiftAndClear)
     SpecialEventList l;
     for (int column : {5, 10, 10, 20})
         add(l, eventkind::Controller, controller(0, 1, column), column, true);
-    l.Shift(10, 100);
+    l.shift(10, 100);
     EXPECT_EQ(l.at(0).column, 5);
     EXPECT_EQ(l.at(1).column, 110);
     EXPECT_EQ(l.at(2).column, 110);
     EXPECT_EQ(l.at(3).column, 120);
-    l.Delete(1);
-    ASSERT_EQ(l.Count(), 3);
+    l.remove(1);
+    ASSERT_EQ(l.count(), 3);
     EXPECT_EQ(l.at(1).column, 110);
     EXPECT_EQ(l.at(2).column, 120);
     EXPECT_EQ(l.at(3).event, 0u);
-    l.Delete(7); // past the end: nothing happens
-    EXPECT_EQ(l.Count(), 3);
+    l.remove(7); // past the end: nothing happens
+    EXPECT_EQ(l.count(), 3);
     add(l, eventkind::Audio, 0, 1, false, QStringLiteral("x.wav"));
-    l.Clear();
-    EXPECT_EQ(l.Count(), 0);
+    l.clear();
+    EXPECT_EQ(l.count(), 0);
     EXPECT_EQ(l.mediaName(0), QStringLiteral("x.wav")) << "clearing the list keeps the media names";
-    l.ClearAll();
+    l.clearAll();
     EXPECT_EQ(l.mediaName(0), QString());
 }
 

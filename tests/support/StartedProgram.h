@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/LumisonaApp.h"
-#include "midi/system/TestMidiSystem.h"
+#include "midi/system/test/TestMidiSystem.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -36,7 +36,7 @@ struct StartedProgram {
         app.reset();
         app = std::make_unique<LumisonaApp>(midi, path);
         app->createWindows();
-        app->InitMainWindow();
+        app->initialiseMainWindow();
         midi.clearMessages();
     }
 

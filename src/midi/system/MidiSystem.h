@@ -12,7 +12,7 @@
 
 // The program's view of the MIDI service: output devices opened as timed event streams,
 // immediate short and long messages, and input devices that deliver time-stamped
-// messages. The port component (TMidiStream) is written against this and nothing else.
+// messages. The port component (MidiPort) is written against this and nothing else.
 //
 // Threading contract:
 //  - MidiSystem and MidiOutputStream methods are called from the user-interface thread,

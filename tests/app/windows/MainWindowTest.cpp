@@ -1,15 +1,16 @@
 #include "app/LumisonaApp.h"
-#include "app/SettingsStore.h"
-#include "app/TForm1.h"
-#include "app/TForm6.h"
-#include "app/UpDown.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
 #include "colour/ColourModel.h"
+#include "core/SettingsStore.h"
 #include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
+#include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/UpDown.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,9 +32,24 @@ std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t
 
 struct Started : StartedProgram {
     explicit Started(const QByteArray& storedSettings = {}) : StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings) {}
-    TForm1& main() { return *app->form1(); }
-    TForm6& prefs() { return *app->form6(); }
-    ColourPanel& colours() { return *app->form1()->colourPanel(); }
+    MainWindow& main() { return app->mainWindow(); }
+    PreferencesDialog& prefs() { return app->preferences(); }
+    ColourPanel& colours() { return *child<ColourPanel>(main(), QStringLiteral("colourPanel")); }
+    QSlider* colourSlider(const char* name) { return child<QSlider>(colours(), QLatin1String(name)); }
+    QString colourLabel(const char* name) { return child<QLabel>(colours(), QLatin1String(name))->text(); }
+    QAction* action(const char* name) { return child<QAction>(main(), QLatin1String(name)); }
+    template <typename T>
+    T* pref(const char* name) { return child<T>(prefs(), QLatin1String(name)); }
+    QTimer* positionLabelTimer() { return child<QTimer>(main(), QStringLiteral("positionLabelTimer")); }
+    QSlider* tempoSlider() { return child<QSlider>(main(), QStringLiteral("tempoSlider")); }
+    // All Notes Off bursts that reached output device 0: one per silencing of every device.
+    int silencings()
+    {
+        int n = 0;
+        for (const auto& m : midi.messages(0))
+            n += m.bytes == QByteArray::fromHex("BF7B00");
+        return n;
+    }
 };
 
 QByteArray store(const QByteArray& valueLines)
@@ -52,7 +68,7 @@ private slots:
     void slidersFollowTheColourRules();
     void preferencesDisableTheMainWindowWhileShown();
     void polyphonyUpDownAndTypedText();
-    void positionMessageLifetimeDrivesTimer1();
+    void positionMessageLifetimeDrivesItsTimer();
     void antiColourChannelAndSaturationFloorTakeEffectAtOnce();
     void unCheckingDibujaDisablesItsTwoBoxes();
     void closeQueryAsksOnlyWithUnsavedWork();
@@ -69,22 +85,23 @@ void MainWindowTest::firstRunShowsTheDesignState()
 {
     ScriptedMessages boxes;
     Started s;
-    TForm1& f = s.main();
+    MainWindow& f = s.main();
     QCOMPARE(f.windowTitle(), QStringLiteral("Lumisona"));
-    QCOMPARE(f.canvas().width(), 725);
-    QCOMPARE(f.canvas().height(), 129);
-    QCOMPARE(f.canvas().GetPixel(400, 64), 0u);
-    QCOMPARE(s.colours().Velocity->value(), 120);
-    QCOMPARE(s.colours().Saturation->value(), 120);
-    QCOMPARE(s.colours().selection().CurrentColour, rgb(240, 90, 0));
-    QCOMPARE(s.colours().Label2->text(), QStringLiteral("1"));
-    QCOMPARE(s.colours().Label6->text(), QStringLiteral("60"));
-    QCOMPARE(s.colours().Label13->text(), QStringLiteral("120"));
-    QCOMPARE(s.colours().Panel16->palette().color(QPalette::Window), QColor(240, 90, 0));
-    QVERIFY(f.Black1->isChecked());
-    QVERIFY(!f.Undo1->isEnabled());
-    QVERIFY(!f.Redo1->isEnabled());
-    QVERIFY(f.WorkSaved);
+    QCOMPARE(s.app->canvas().width(), 725);
+    QCOMPARE(s.app->canvas().height(), 129);
+    QCOMPARE(s.app->canvas().GetPixel(400, 64), 0u);
+    QCOMPARE(s.colourSlider("velocitySlider")->value(), 120);
+    QCOMPARE(s.colourSlider("saturationSlider")->value(), 120);
+    QCOMPARE(s.colours().selection().currentColour, rgb(240, 90, 0));
+    QCOMPARE(s.colourLabel("channelLabel"), QStringLiteral("1"));
+    QCOMPARE(s.colourLabel("velocityLabel"), QStringLiteral("60"));
+    QCOMPARE(s.colourLabel("saturationLabel"), QStringLiteral("120"));
+    QCOMPARE(child<QWidget>(s.colours(), QStringLiteral("colourSwatch"))->palette().color(QPalette::Window),
+             QColor(240, 90, 0));
+    QVERIFY(s.action("blackBackgroundAction")->isChecked());
+    QVERIFY(!s.action("undoAction")->isEnabled());
+    QVERIFY(!s.action("redoAction")->isEnabled());
+    QVERIFY(f.workSaved());
     QCOMPARE(colour::AntiColourHue(), std::uint8_t(240));
     QCOMPARE(boxes.count(), 0);
 }
@@ -92,32 +109,34 @@ void MainWindowTest::firstRunShowsTheDesignState()
 void MainWindowTest::slidersFollowTheColourRules()
 {
     Started s;
-    ColourPanel& c = s.colours();
-    c.Saturation->setValue(100);
-    c.Velocity->setValue(200);
-    QCOMPARE(c.Saturation->value(), 40);
-    QCOMPARE(c.Label6->text(), QStringLiteral("100"));
-    QCOMPARE(c.Label13->text(), QStringLiteral("40"));
-    c.Channeltb->setValue(7);
-    QCOMPARE(c.Label2->text(), QStringLiteral("8"));
-    QCOMPARE(c.selection().CurrentChannel, std::uint8_t(7));
-    QVERIFY(s.main().TrackBar2->hasFocus() || !s.main().isActiveWindow());
-    c.Velocity->setValue(0);
-    QCOMPARE(c.selection().CurrentColour, 0u);
-    QCOMPARE(c.Label2->text(), QStringLiteral("16"));
+    s.main().show();
+    QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+    s.colourSlider("saturationSlider")->setValue(100);
+    s.colourSlider("velocitySlider")->setValue(200);
+    QCOMPARE(s.colourSlider("saturationSlider")->value(), 40);
+    QCOMPARE(s.colourLabel("velocityLabel"), QStringLiteral("100"));
+    QCOMPARE(s.colourLabel("saturationLabel"), QStringLiteral("40"));
+    s.colourSlider("channelSlider")->setFocus();
+    s.colourSlider("channelSlider")->setValue(7);
+    QCOMPARE(s.colourLabel("channelLabel"), QStringLiteral("8"));
+    QCOMPARE(s.colours().selection().currentChannel, std::uint8_t(7));
+    QVERIFY2(s.tempoSlider()->hasFocus(), "after a colour change the keys move the tempo again");
+    s.colourSlider("velocitySlider")->setValue(0);
+    QCOMPARE(s.colours().selection().currentColour, 0u);
+    QCOMPARE(s.colourLabel("channelLabel"), QStringLiteral("16"));
 }
 
 void MainWindowTest::preferencesDisableTheMainWindowWhileShown()
 {
     Started s;
     s.main().show();
-    s.main().Configurar1->trigger();
+    s.action("preferencesAction")->trigger();
     QVERIFY(s.prefs().isVisible());
     QCOMPARE(s.prefs().windowTitle(), QStringLiteral("Preferencias"));
     QVERIFY(!s.main().isEnabled());
     QTest::keyClick(&s.prefs(), Qt::Key_Escape);
     QVERIFY(s.prefs().isVisible()); // only "OK" closes it
-    QTest::mouseClick(s.prefs().Button1, Qt::LeftButton);
+    QTest::mouseClick(s.pref<QPushButton>("okButton"), Qt::LeftButton);
     QVERIFY(!s.prefs().isVisible());
     QVERIFY(s.main().isEnabled());
 }
@@ -126,86 +145,90 @@ void MainWindowTest::polyphonyUpDownAndTypedText()
 {
     ScriptedMessages boxes;
     Started s;
-    TForm6& p = s.prefs();
-    QCOMPARE(p.Edit1->text(), QStringLiteral("32"));
+    PreferencesDialog& p = s.prefs();
+    QLineEdit* edit = s.pref<QLineEdit>("polyphonyEdit");
+    UpDown* upDown = s.pref<UpDown>("polyphonyUpDown");
+    QCOMPARE(edit->text(), QStringLiteral("32"));
     QCOMPARE(p.polyphonyLimit(), 32);
-    p.UpDown1->setPosition(64);
-    p.UpDown1->stepUp();
-    QCOMPARE(p.Edit1->text(), QStringLiteral("inf"));
+    upDown->setPosition(64);
+    upDown->stepUp();
+    QCOMPARE(edit->text(), QStringLiteral("inf"));
     QCOMPARE(p.polyphonyLimit(), 128);
-    p.UpDown1->stepDown();
-    QCOMPARE(p.Edit1->text(), QStringLiteral("64"));
+    upDown->stepDown();
+    QCOMPARE(edit->text(), QStringLiteral("64"));
 
-    p.Edit1->clear();
-    QTest::keyClicks(p.Edit1, QStringLiteral("100"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("100"));
     QCOMPARE(p.polyphonyLimit(), 100);
-    QCOMPARE(p.UpDown1->position(), 65);
+    QCOMPARE(upDown->position(), 65);
 
-    p.Edit1->clear();
-    QTest::keyClicks(p.Edit1, QStringLiteral("abc"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
     QCOMPARE(p.polyphonyLimit(), 100);
     QVERIFY(boxes.count() >= 1);
     QCOMPARE(boxes.shown().constLast().text, QStringLiteral("'abc' no es un número entero válido."));
 }
 
-void MainWindowTest::positionMessageLifetimeDrivesTimer1()
+void MainWindowTest::positionMessageLifetimeDrivesItsTimer()
 {
     Started s;
-    QTimer* t = s.main().Timer1;
+    QTimer* t = s.positionLabelTimer();
     QVERIFY(t->isActive());
     QCOMPARE(t->interval(), 1000);
-    s.prefs().TrackBar1->setValue(3);
+    s.pref<QSlider>("positionLifetimeSlider")->setValue(3);
     QVERIFY(t->isActive());
     QCOMPARE(t->interval(), 3000);
-    s.prefs().TrackBar1->setValue(11);
+    s.pref<QSlider>("positionLifetimeSlider")->setValue(11);
     QVERIFY(!t->isActive());
 }
 
 void MainWindowTest::antiColourChannelAndSaturationFloorTakeEffectAtOnce()
 {
     Started s;
-    s.prefs().SpinEdit1->setValue(1);
+    s.pref<QSpinBox>("antiColourChannelSpin")->setValue(1);
     QCOMPARE(colour::DecodeNote(rgb(128, 128, 128)).channel, std::uint8_t(0));
-    s.prefs().SpinEdit1->setValue(16);
+    s.pref<QSpinBox>("antiColourChannelSpin")->setValue(16);
     QCOMPARE(colour::DecodeNote(rgb(128, 128, 128)).channel, std::uint8_t(15));
 
-    ColourPanel& c = s.colours();
-    c.Saturation->setValue(3);
-    s.prefs().CheckBox2->click();
-    QVERIFY(!s.prefs().CheckBox2->isChecked());
-    QCOMPARE(c.Saturation->minimum(), 6);
-    QCOMPARE(c.Saturation->value(), 6);
-    s.prefs().CheckBox2->click();
-    QCOMPARE(c.Saturation->minimum(), 0);
+    QSlider* saturation = s.colourSlider("saturationSlider");
+    QCheckBox* allowZero = s.pref<QCheckBox>("allowSaturationZeroBox");
+    saturation->setValue(3);
+    allowZero->click();
+    QVERIFY(!allowZero->isChecked());
+    QCOMPARE(saturation->minimum(), 6);
+    QCOMPARE(saturation->value(), 6);
+    allowZero->click();
+    QCOMPARE(saturation->minimum(), 0);
 }
 
 void MainWindowTest::unCheckingDibujaDisablesItsTwoBoxes()
 {
     Started s;
-    TForm6& p = s.prefs();
-    p.CheckBox9->setChecked(true);
-    p.CheckBox7->click();
-    QVERIFY(!p.CheckBox10->isEnabled());
-    QVERIFY(!p.CheckBox9->isEnabled());
-    QVERIFY(p.CheckBox9->isChecked());
-    QVERIFY(p.CheckBox8->isEnabled());
-    p.CheckBox7->click();
-    QVERIFY(p.CheckBox10->isEnabled() && p.CheckBox9->isEnabled());
+    QCheckBox* drawing = s.pref<QCheckBox>("soundWhileDrawingBox");
+    QCheckBox* magnifier = s.pref<QCheckBox>("soundWithMagnifierBox");
+    QCheckBox* selecting = s.pref<QCheckBox>("soundWhileSelectingBox");
+    QCheckBox* drawingInMagnifier = s.pref<QCheckBox>("soundWhileDrawingInMagnifierBox");
+    selecting->setChecked(true);
+    drawing->click();
+    QVERIFY(!magnifier->isEnabled());
+    QVERIFY(!selecting->isEnabled());
+    QVERIFY(selecting->isChecked());
+    QVERIFY(drawingInMagnifier->isEnabled());
+    drawing->click();
+    QVERIFY(magnifier->isEnabled() && selecting->isEnabled());
 }
 
 void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
 {
     ScriptedMessages boxes;
     Started s;
-    int silenced = 0;
-    s.main().silenceAllNotes = [&] { ++silenced; };
     s.main().show();
     QVERIFY(s.main().close());
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(silenced, 1);
+    QCOMPARE(s.silencings(), 1);
 
     s.main().show();
-    s.main().WorkSaved = false;
+    s.main().setWorkSaved(false);
     boxes.answer(MsgAnswer::No);
     QVERIFY(!s.main().close());
     QVERIFY(s.main().isVisible());
@@ -215,12 +238,12 @@ void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
     QCOMPARE(asked.text, QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"));
     QCOMPARE(asked.buttons, MsgButtons::YesNo);
     QCOMPARE(asked.defaultButton, 1);
-    QCOMPARE(silenced, 2);
+    QCOMPARE(s.silencings(), 2);
 
     boxes.answer(MsgAnswer::Yes);
-    s.main().Exit1->trigger();
+    s.action("exitAction")->trigger();
     QVERIFY(!s.main().isVisible());
-    QCOMPARE(silenced, 3);
+    QCOMPARE(s.silencings(), 3);
 }
 
 void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
@@ -228,8 +251,8 @@ void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
     ScriptedMessages boxes;
     Started s;
     s.main().show();
-    s.main().WorkSaved = false;
-    s.main().printing = true;
+    s.main().setWorkSaved(false);
+    s.main().setPrinting(true);
     QVERIFY(!s.main().close());
     QCOMPARE(boxes.count(), 0);
 }
@@ -237,33 +260,34 @@ void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
 void MainWindowTest::undoAndRedoFromTheMenu()
 {
     Started s;
-    TForm1& f = s.main();
-    f.canvas().SetPixel(5, 5, 0xFF);
-    f.TakeSnapshot();
-    QVERIFY(f.Undo1->isEnabled());
-    f.canvas().SetPixel(6, 5, 0xFF00);
-    f.TakeSnapshot();
-    f.Undo1->trigger();
-    QCOMPARE(f.canvas().GetPixel(6, 5), 0u);
-    QCOMPARE(f.canvas().GetPixel(5, 5), 0xFFu);
-    QVERIFY(f.Redo1->isEnabled());
-    f.Redo1->trigger();
-    QCOMPARE(f.canvas().GetPixel(6, 5), 0xFF00u);
-    QVERIFY(!f.Redo1->isEnabled());
+    MainWindow& f = s.main();
+    ScoreCanvas& canvas = s.app->canvas();
+    canvas.SetPixel(5, 5, 0xFF);
+    f.takeSnapshot();
+    QVERIFY(s.action("undoAction")->isEnabled());
+    canvas.SetPixel(6, 5, 0xFF00);
+    f.takeSnapshot();
+    s.action("undoAction")->trigger();
+    QCOMPARE(canvas.GetPixel(6, 5), 0u);
+    QCOMPARE(canvas.GetPixel(5, 5), 0xFFu);
+    QVERIFY(s.action("redoAction")->isEnabled());
+    s.action("redoAction")->trigger();
+    QCOMPARE(canvas.GetPixel(6, 5), 0xFF00u);
+    QVERIFY(!s.action("redoAction")->isEnabled());
 }
 
 void MainWindowTest::changedPreferenceIsWrittenAtExit()
 {
     Started s;
-    s.prefs().TrackBar1->setValue(7);
-    s.prefs().SpinEdit1->setValue(3);
-    QVERIFY(s.app->SaveSettings());
+    s.pref<QSlider>("positionLifetimeSlider")->setValue(7);
+    s.pref<QSpinBox>("antiColourChannelSpin")->setValue(3);
+    QVERIFY(s.app->saveSettings());
     const QByteArray saved = s.savedFile();
     QVERIFY2(saved.contains("\"poslive\"=dword:00000007"), saved.constData());
     QVERIFY(saved.contains("\"Anticolor-ch\"=dword:00000003"));
 
     s.start(); // the next run reads them back
-    QCOMPARE(s.prefs().TrackBar1->value(), 7);
+    QCOMPARE(s.pref<QSlider>("positionLifetimeSlider")->value(), 7);
     QCOMPARE(colour::AntiColourHue(), std::uint8_t(32));
 }
 
@@ -271,15 +295,14 @@ void MainWindowTest::backgroundItemFollowsTheStoredColour()
 {
     struct Case { QByteArray bytes; const char* item; };
     const Case cases[] = {
-        {"ff,ff,ff,00", "White1"},
-        {"80,80,80,00", "Other1"},
-        {"00,00,00,00", "Black1"},
+        {"ff,ff,ff,00", "whiteBackgroundAction"},
+        {"80,80,80,00", "otherBackgroundAction"},
+        {"00,00,00,00", "blackBackgroundAction"},
     };
     for (const Case& c : cases) {
         Started s(store("\"Background\"=hex:" + c.bytes + "\n"));
-        QAction* item = s.main().findChild<QAction*>(QLatin1String(c.item));
-        QVERIFY2(item && item->isChecked(), c.item);
-        QCOMPARE(s.main().canvas().GetPixel(10, 10), s.main().canvas().backgroundColour());
+        QVERIFY2(s.action(c.item)->isChecked(), c.item);
+        QCOMPARE(s.app->canvas().GetPixel(10, 10), s.app->canvas().backgroundColour());
     }
 }
 
@@ -296,36 +319,38 @@ void MainWindowTest::corruptSettingsGiveOopsAndNoCrash()
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Oops!"));
         QCOMPARE(boxes.shown().first().text,
                  QStringLiteral("Algo inesperado ocurrió. Si éste problema persiste, intente reinstalando el programa."));
-        QCOMPARE(s.prefs().TrackBar1->value(), 1);
-        QVERIFY(s.main().canvas().width() == 725);
+        QCOMPARE(s.pref<QSlider>("positionLifetimeSlider")->value(), 1);
+        QVERIFY(s.app->canvas().width() == 725);
     }
 }
 
 void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
 {
     Started s;
-    TForm1& f = s.main();
-    specialEvents().Clear();
-    specialEvents().Insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, true, false);
-    const QImage before = f.markerStrip()->picture();
+    MainWindow& f = s.main();
+    auto* canvasView = child<CanvasView>(f, QStringLiteral("canvasView"));
+    specialEvents().clear();
+    specialEvents().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, true, false);
+    const QImage before = f.markerStrip().picture();
     QCOMPARE(before.pixel(30, 5), qRgb(192, 192, 192));
-    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(f.markerStrip()->picture().pixel(30, 5), qRgb(255, 0, 0));
+    QTest::mouseClick(canvasView, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(255, 0, 0));
 
-    f.canvas().setWidth(2000);
-    f.Image1->syncSize();
+    s.app->canvas().setWidth(2000);
+    canvasView->syncSize();
     f.show();
-    f.ScrollBox1->horizontalScrollBar()->setValue(10);
-    QCOMPARE(f.markerStrip()->picture().pixel(20, 5), qRgb(255, 0, 0));
-    QCOMPARE(f.markerStrip()->picture().pixel(30, 5), qRgb(192, 192, 192));
-    specialEvents().Clear();
+    child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
+    QCOMPARE(f.markerStrip().picture().pixel(20, 5), qRgb(255, 0, 0));
+    QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(192, 192, 192));
+    specialEvents().clear();
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()
 {
     Started s;
-    TForm1& f = s.main();
-    QCOMPARE(f.Label1->text(), QStringLiteral("Velocidad :100 bpm"));
+    MainWindow& f = s.main();
+    QLabel* label = child<QLabel>(f, QStringLiteral("tempoLabel"));
+    QCOMPARE(label->text(), QStringLiteral("Velocidad :100 bpm"));
     struct Case { int position; std::uint32_t timeDivision; const char* text; };
     const Case cases[] = {
         {2500, 120, "Velocidad :200 bpm"},
@@ -334,13 +359,13 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
         {5000, 0, "Velocidad :100 bpm"},  // a time division of 0 becomes 120
     };
     for (const Case& c : cases) {
-        f.timeDivision = c.timeDivision;
-        f.TrackBar2->setValue(c.position);
-        f.TrackBar2Change();
-        QCOMPARE(f.Label1->text(), QString::fromLatin1(c.text));
-        QCOMPARE(f.tempo, std::uint32_t(c.position));
+        f.setTimeDivision(c.timeDivision);
+        s.tempoSlider()->setValue(c.position);
+        f.applyTempo();
+        QCOMPARE(label->text(), QString::fromLatin1(c.text));
+        QCOMPARE(f.tempo(), std::uint32_t(c.position));
     }
-    QCOMPARE(f.timeDivision, 120u);
+    QCOMPARE(f.timeDivision(), 120u);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/system/FluidSynthDevice.h"
+#include "midi/system/fluidsynth/FluidSynthDevice.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "midi/system/DeviceListing.h"
-#include "midi/system/TestMidiSystem.h"
+#include "midi/system/test/TestMidiSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BackendTestSupport.h"
 
-#include "midi/system/FluidSynthDevice.h"
+#include "midi/system/fluidsynth/FluidSynthDevice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "BackendTestSupport.h"
 
-#include "midi/system/FluidSynthSink.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "BackendTestSupport.h"
 
-#include "midi/system/FluidSynthSink.h"
-#include "midi/system/PlatformMidiSystem.h"
-#include "midi/system/RtMidiBackend.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/MidiSystemFactory.h"
+#include "midi/system/platform/PlatformMidiSystem.h"
+#include "midi/system/rtmidi/RtMidiBackend.h"
 #include "midi/system/ScheduledStream.h"
 
 #include <QTemporaryDir>

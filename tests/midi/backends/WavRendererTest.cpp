@@ -1,7 +1,7 @@
 #include "BackendTestSupport.h"
 
 #include "midi/system/ScheduledStream.h"
-#include "midi/system/WavRenderer.h"
+#include "midi/system/fluidsynth/WavRenderer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,18 +1,20 @@
 #include "app/LumisonaApp.h"
-#include "app/TForm1.h"
-#include "app/TForm6.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
 #include "midi/ChannelBoxes.h"
+#include "midi/ChannelSetup.h"
 #include "midi/InstrumentNames.h"
-#include "midi/KeyPicture.h"
-#include "midi/MidiPorts.h"
-#include "midi/TMididevices.h"
-#include "midi/TSelInst.h"
-#include "midi/system/TestMidiSystem.h"
+#include "midi/InstrumentsDialog.h"
+#include "midi/MidiDevicesDialog.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/test/TestMidiSystem.h"
+#include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/KeyPicture.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
@@ -34,9 +36,23 @@ QByteArray msg(int status, int d1, int d2)
 
 struct Started : StartedProgram {
     using StartedProgram::StartedProgram;
-    TSelInst& inst() { return *app->selInst(); }
-    TMididevices& devices() { return *app->mididevices(); }
-    TForm1& main() { return *app->form1(); }
+    InstrumentsDialog& inst() { return app->instruments(); }
+    MidiDevicesDialog& devices() { return app->midiDevices(); }
+    MainWindow& main() { return app->mainWindow(); }
+    ChannelSetup& channels() { return app->channels(); }
+    QListWidget* outputList() { return child<QListWidget>(devices(), QStringLiteral("outputList")); }
+    QListWidget* inputList() { return child<QListWidget>(devices(), QStringLiteral("inputList")); }
+    QComboBox* list(const char* kind, int c) { return child<QComboBox>(inst(), QLatin1String(kind) + QString::number(c + 1)); }
+    QComboBox* instrumentList(int c) { return list("instrumentList", c); }
+    QComboBox* programChannelList(int c) { return list("programChannelList", c); }
+    QComboBox* deviceList(int c) { return list("deviceList", c); }
+    QCheckBox* enableBox(int c) { return child<QCheckBox>(inst(), QStringLiteral("enableBox%1").arg(c + 1)); }
+    QSlider* panSlider(int c) { return child<QSlider>(inst(), QStringLiteral("panSlider%1").arg(c + 1)); }
+    QSlider* volumeSlider(int c) { return child<QSlider>(inst(), QStringLiteral("volumeSlider%1").arg(c + 1)); }
+    KeyPicture* keys(int c) { return child<KeyPicture>(inst(), QStringLiteral("testNoteKeys%1").arg(c + 1)); }
+    QCheckBox* channelBox(int c) { return child<QCheckBox>(main(), QStringLiteral("channelBox%1").arg(c + 1)); }
+    QCheckBox* percussion10() { return child<QCheckBox>(inst(), QStringLiteral("percussion10Box")); }
+    QCheckBox* percussion16() { return child<QCheckBox>(inst(), QStringLiteral("percussion16Box")); }
     Bytes sent(unsigned device = 0)
     {
         Bytes out;
@@ -45,6 +61,13 @@ struct Started : StartedProgram {
         return out;
     }
 };
+
+// A choice from a list, as the user makes it.
+void pick(QComboBox* list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
 
 Bytes controllersOfAllChannels(int controller, const std::function<int(int)>& value)
 {
@@ -80,19 +103,19 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
     QVERIFY(s.midi.outputOpen(0));
     QVERIFY(!s.midi.outputOpen(1));
     QVERIFY(!s.midi.inputOpen(0));
-    QCOMPARE(s.devices().CheckListBox2->count(), 2);
-    QCOMPARE(s.devices().CheckListBox2->item(0)->text(), QStringLiteral("Salida A"));
-    QCOMPARE(s.devices().CheckListBox2->item(0)->checkState(), Qt::Checked);
-    QCOMPARE(s.devices().CheckListBox2->item(1)->checkState(), Qt::Unchecked);
-    QCOMPARE(s.devices().CheckListBox1->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(s.outputList()->count(), 2);
+    QCOMPARE(s.outputList()->item(0)->text(), QStringLiteral("Salida A"));
+    QCOMPARE(s.outputList()->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(s.outputList()->item(1)->checkState(), Qt::Unchecked);
+    QCOMPARE(s.inputList()->item(0)->checkState(), Qt::Unchecked);
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(s.inst().instrumentLists[c]->currentIndex(), int(instruments::Defaults[c]));
-        QCOMPARE(s.inst().deviceOf(c), 0);
-        QCOMPARE(s.inst().deviceLists[c]->count(), 2);
+        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[c]));
+        QCOMPARE(s.channels().channel(c).device, 0);
+        QCOMPARE(s.deviceList(c)->count(), 2);
         QVERIFY(s.inst().deviceListColour(c) != QColor(255, 0, 0));
     }
-    QCOMPARE(s.inst().instrumentLists[9]->itemText(0), QStringLiteral("1 Standart Kit 1"));
-    QCOMPARE(s.inst().instrumentLists[0]->itemText(127), QStringLiteral("128 Gunshot"));
+    QCOMPARE(s.instrumentList(9)->itemText(0), QStringLiteral("1 Standart Kit 1"));
+    QCOMPARE(s.instrumentList(0)->itemText(127), QStringLiteral("128 Gunshot"));
     QCOMPARE(boxes.count(), 0);
 
     // The programs went out while the window was created; check them on a fresh start.
@@ -108,31 +131,29 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
 void InstrumentsWindowTest::panAndVolumeSendAllSixteenChannels()
 {
     Started s;
-    s.inst().panBars[4]->setValue(20);
+    s.panSlider(4)->setValue(20);
     QCOMPARE(s.sent(), controllersOfAllChannels(10, [](int c) { return c == 4 ? 20 : 64; }));
     s.midi.clearMessages();
-    s.inst().volumeBars[15]->setValue(127);
+    s.volumeSlider(15)->setValue(127);
     QCOMPARE(s.sent(), controllersOfAllChannels(7, [](int c) { return c == 15 ? 127 : 100; }));
 }
 
 void InstrumentsWindowTest::midiChannelListMovesOnlyProgramChangeAndTestNote()
 {
     Started s;
-    TSelInst& w = s.inst();
-    w.channelLists[2]->setCurrentIndex(5);
-    w.instrumentLists[2]->setCurrentIndex(40);
-    w.ComboBox1Change(2);
-    QTest::mousePress(w.keyPictures[2], Qt::LeftButton);
+    pick(s.programChannelList(2), 5);
+    pick(s.instrumentList(2), 40);
+    QTest::mousePress(s.keys(2), Qt::LeftButton);
     QCOMPARE(s.sent(), Bytes({msg(0xC5, 40, 0), msg(0x95, 64, 80)}));
     s.midi.clearMessages();
-    w.panBars[2]->setValue(1);
+    s.panSlider(2)->setValue(1);
     QVERIFY(s.sent().contains(msg(0xB2, 10, 1)));
 }
 
 void InstrumentsWindowTest::testNotesOnTheKeyPictures()
 {
     Started s;
-    KeyPicture* key = s.inst().keyPictures[7];
+    KeyPicture* key = s.keys(7);
     QTest::mousePress(key, Qt::LeftButton);
     QTest::mousePress(key, Qt::RightButton);
     QTest::mousePress(key, Qt::MiddleButton);
@@ -145,46 +166,46 @@ void InstrumentsWindowTest::testNotesOnTheKeyPictures()
 void InstrumentsWindowTest::enableBoxesSoloMuteAndMirror()
 {
     Started s;
-    TSelInst& w = s.inst();
-    ChannelBoxes* boxes = s.main().channelBoxes();
-    QTest::mousePress(w.enableBoxes[2], Qt::RightButton);
+    QTest::mousePress(s.enableBox(2), Qt::RightButton);
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(w.channelEnabled(c), c == 2);
-        QCOMPARE(boxes->box(c)->isChecked(), c == 2);
+        QCOMPARE(s.channels().channel(c).enabled, c == 2);
+        QCOMPARE(s.channelBox(c)->isChecked(), c == 2);
     }
-    QTest::mousePress(w.enableBoxes[2], Qt::MiddleButton);
+    QTest::mousePress(s.enableBox(2), Qt::MiddleButton);
     for (int c = 0; c < 16; ++c)
-        QCOMPARE(boxes->box(c)->isChecked(), c != 2);
+        QCOMPARE(s.channelBox(c)->isChecked(), c != 2);
 
     // And the other way round: the main window's boxes drive the instruments window.
-    boxes->box(5)->click();
-    QVERIFY(!w.channelEnabled(5));
-    QTest::mousePress(boxes->box(9), Qt::RightButton);
+    s.channelBox(5)->click();
+    QVERIFY(!s.channels().channel(5).enabled);
+    QTest::mousePress(s.channelBox(9), Qt::RightButton);
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(w.channelEnabled(c), c == 9);
-        QCOMPARE(boxes->box(c)->isChecked(), c == 9);
+        QCOMPARE(s.channels().channel(c).enabled, c == 9);
+        QCOMPARE(s.channelBox(c)->isChecked(), c == 9);
     }
-    QTest::mousePress(boxes->box(9), Qt::MiddleButton);
+    QTest::mousePress(s.channelBox(9), Qt::MiddleButton);
     for (int c = 0; c < 16; ++c)
-        QCOMPARE(w.channelEnabled(c), c != 9);
+        QCOMPARE(s.channels().channel(c).enabled, c != 9);
 }
 
 void InstrumentsWindowTest::doubleClicksCopyWithoutSending()
 {
     Started s;
-    TSelInst& w = s.inst();
-    w.instrumentLists[3]->setCurrentIndex(77);
-    // As a user does it: the first press opens the list, the second lands on its popup.
-    w.show();
-    QTest::mousePress(w.instrumentLists[3], Qt::LeftButton);
-    QVERIFY(w.instrumentLists[3]->view()->isVisible());
-    QTest::mousePress(w.instrumentLists[3]->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!w.instrumentLists[3]->view()->isVisible());
-    w.channelLists[6]->setCurrentIndex(11);
-    QTest::mouseDClick(w.channelLists[6], Qt::LeftButton);
+    s.channels().setInstrument(3, 77);
+    // As a user does it: the first press opens the list; the second, on the list's own
+    // field, reaches the open popup, which then holds the mouse.
+    s.inst().show();
+    QComboBox* list = s.instrumentList(3);
+    QTest::mousePress(list, Qt::LeftButton);
+    QVERIFY(list->view()->isVisible());
+    QWidget* popup = list->view()->parentWidget();
+    QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(list->mapToGlobal(list->rect().center())));
+    QVERIFY(!list->view()->isVisible());
+    s.channels().setProgramChannel(6, 11);
+    QTest::mouseDClick(s.programChannelList(6), Qt::LeftButton);
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(w.instrumentLists[c]->currentIndex(), 77);
-        QCOMPARE(w.channelLists[c]->currentIndex(), 11);
+        QCOMPARE(s.instrumentList(c)->currentIndex(), 77);
+        QCOMPARE(s.programChannelList(c)->currentIndex(), 11);
     }
     QVERIFY(s.sent().isEmpty());
 }
@@ -192,23 +213,22 @@ void InstrumentsWindowTest::doubleClicksCopyWithoutSending()
 void InstrumentsWindowTest::deviceMarksAndProgramResend()
 {
     Started s;
-    TSelInst& w = s.inst();
-    s.devices().CheckListBox2->item(0)->setCheckState(Qt::Unchecked);
+    s.outputList()->item(0)->setCheckState(Qt::Unchecked);
     QVERIFY(!s.midi.outputOpen(0));
     for (int c = 0; c < 16; ++c)
-        QCOMPARE(w.deviceListColour(c), QColor(255, 0, 0));
+        QCOMPARE(s.inst().deviceListColour(c), QColor(255, 0, 0));
 
-    s.devices().CheckListBox2->item(0)->setCheckState(Qt::Checked);
+    s.outputList()->item(0)->setCheckState(Qt::Checked);
     QVERIFY(s.midi.outputOpen(0));
-    QVERIFY(w.deviceListColour(0) != QColor(255, 0, 0));
+    QVERIFY(s.inst().deviceListColour(0) != QColor(255, 0, 0));
     // "Programar instrumentos" is on: the programs go out again to the reopened device.
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
         QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)));
 
     s.midi.clearMessages();
-    s.app->form6()->sendinst->setChecked(false);
-    w.CheckOutdevs();
+    child<QCheckBox>(s.app->preferences(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
+    s.channels().checkOutputDevices();
     QVERIFY(s.sent().isEmpty());
 }
 
@@ -217,21 +237,21 @@ void InstrumentsWindowTest::deviceThatFailsToOpenEndsUnchecked()
     ScriptedMessages boxes;
     Started s;
     s.midi.failNext(TestMidiSystem::Operation::OpenOutput, midiresult::Allocated);
-    s.devices().CheckListBox2->item(1)->setCheckState(Qt::Checked);
-    QCOMPARE(s.devices().CheckListBox2->item(1)->checkState(), Qt::Unchecked);
-    QVERIFY(!s.main().ports().selectedOutputs[1]);
+    s.outputList()->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(s.outputList()->item(1)->checkState(), Qt::Unchecked);
+    QVERIFY(!s.app->ports().outputSelected(1));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral(" "));
     QCOMPARE(boxes.shown().first().text, *standardMidiErrorText(midiresult::Allocated));
 
     s.midi.failNext(TestMidiSystem::Operation::OpenInput, midiresult::BadDeviceId);
-    s.devices().CheckListBox1->item(0)->setCheckState(Qt::Checked);
-    QCOMPARE(s.devices().CheckListBox1->item(0)->checkState(), Qt::Unchecked);
+    s.inputList()->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(s.inputList()->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(boxes.count(), 2);
 
-    s.devices().CheckListBox1->item(0)->setCheckState(Qt::Checked);
+    s.inputList()->item(0)->setCheckState(Qt::Checked);
     QVERIFY(s.midi.inputOpen(0));
-    QVERIFY(s.main().ports().selectedInputs[0]);
+    QVERIFY(s.app->ports().inputSelected(0));
 }
 
 void InstrumentsWindowTest::moreThanEightDevicesAreListedButOnlyEightUsable()
@@ -240,81 +260,80 @@ void InstrumentsWindowTest::moreThanEightDevicesAreListedButOnlyEightUsable()
     for (int i = 0; i < 10; ++i)
         names << QStringLiteral("Puerto %1").arg(i);
     Started s(names, {});
-    QListWidget* list = s.devices().CheckListBox2;
+    QListWidget* list = s.outputList();
     QCOMPARE(list->count(), 10);
     QVERIFY(list->item(7)->flags() & Qt::ItemIsUserCheckable);
     QVERIFY(!(list->item(8)->flags() & Qt::ItemIsEnabled));
     QVERIFY(!list->item(9)->toolTip().isEmpty());
-    QCOMPARE(s.inst().deviceLists[0]->count(), 8);
+    QCOMPARE(s.deviceList(0)->count(), 8);
 }
 
 void InstrumentsWindowTest::percussionListsReloadFromTheirFiles()
 {
     ScriptedMessages boxes;
     Started s;
-    TSelInst& w = s.inst();
     QTemporaryDir programDir;
-    w.programDir = programDir.path();
-    w.instrumentLists[15]->setCurrentIndex(20);
-    w.CheckBox2->click();
+    s.channels().setListFolder(programDir.path());
+    pick(s.instrumentList(15), 20);
+    s.percussion16()->click();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("Donde estará?"));
     QCOMPARE(boxes.shown().first().text,
              QStringLiteral("Falta el archivo \"Instlst.txt\" y/o \"drmlst.txt\". Asegurese de esté instalado en "
                             "directorio del Programa."));
-    w.CheckBox1->click();
+    s.percussion10()->click();
     QCOMPARE(boxes.shown().last().text,
              QStringLiteral("Falta el archivo \"Instlst.txt\" y/o \"drmlst.txt\". Asegurese de que esté instalado en "
                             "directorio del Programa."));
-    QCOMPARE(w.instrumentLists[15]->itemText(0), QStringLiteral("1 Grand Piano"));
+    QCOMPARE(s.instrumentList(15)->itemText(0), QStringLiteral("1 Grand Piano"));
 
     const QString resources = qEnvironmentVariable("LUMISONA_RESOURCES");
     QVERIFY(!resources.isEmpty());
-    w.programDir = resources;
-    w.CheckBox2->setChecked(false);
-    w.CheckBox2->click(); // now checked: the drum kits
-    QVERIFY(w.CheckBox2->isChecked());
-    QCOMPARE(w.instrumentLists[15]->itemText(0), QStringLiteral("1 Standart Kit 1"));
-    QCOMPARE(w.instrumentLists[15]->itemText(48), QStringLiteral("49 Classic Kit"));
-    QCOMPARE(w.instrumentLists[15]->currentIndex(), 20);
-    w.CheckBox2->click(); // unchecked: the instruments again
-    QCOMPARE(w.instrumentLists[15]->itemText(127), QStringLiteral("128 Gunshot"));
-    QCOMPARE(w.instrumentLists[15]->currentIndex(), 20);
+    s.channels().setListFolder(resources);
+    s.percussion16()->setChecked(false);
+    s.percussion16()->click(); // now checked: the drum kits
+    QVERIFY(s.percussion16()->isChecked());
+    QCOMPARE(s.instrumentList(15)->itemText(0), QStringLiteral("1 Standart Kit 1"));
+    QCOMPARE(s.instrumentList(15)->itemText(48), QStringLiteral("49 Classic Kit"));
+    QCOMPARE(s.instrumentList(15)->currentIndex(), 20);
+    s.percussion16()->click(); // unchecked: the instruments again
+    QCOMPARE(s.instrumentList(15)->itemText(127), QStringLiteral("128 Gunshot"));
+    QCOMPARE(s.instrumentList(15)->currentIndex(), 20);
 }
 
 void InstrumentsWindowTest::deviceChoiceAndDrumBoxesSurviveARestart()
 {
     Started s;
-    s.devices().CheckListBox2->item(0)->setCheckState(Qt::Unchecked);
-    s.devices().CheckListBox2->item(1)->setCheckState(Qt::Checked);
-    s.devices().CheckListBox1->item(0)->setCheckState(Qt::Checked);
-    s.inst().CheckBox1->setChecked(false);
-    s.inst().CheckBox2->setChecked(true);
-    QVERIFY(s.app->SaveSettings());
+    s.outputList()->item(0)->setCheckState(Qt::Unchecked);
+    s.outputList()->item(1)->setCheckState(Qt::Checked);
+    s.inputList()->item(0)->setCheckState(Qt::Checked);
+    s.percussion10()->setChecked(false);
+    s.percussion16()->setChecked(true);
+    QVERIFY(s.app->saveSettings());
 
     s.start();
     QVERIFY(!s.midi.outputOpen(0));
     QVERIFY(s.midi.outputOpen(1));
     QVERIFY(s.midi.inputOpen(0));
-    QCOMPARE(s.devices().CheckListBox2->item(1)->checkState(), Qt::Checked);
-    QCOMPARE(s.inst().deviceOf(0), 1); // channels play on the lowest open device
-    QVERIFY(!s.inst().CheckBox1->isChecked());
-    QVERIFY(s.inst().CheckBox2->isChecked());
+    QCOMPARE(s.outputList()->item(1)->checkState(), Qt::Checked);
+    QCOMPARE(s.channels().channel(0).device, 1); // channels play on the lowest open device
+    QVERIFY(!s.percussion10()->isChecked());
+    QVERIFY(s.percussion16()->isChecked());
     // The stored states brought their lists with them.
-    QCOMPARE(s.inst().instrumentLists[9]->itemText(127), QStringLiteral("128 Gunshot"));
-    QCOMPARE(s.inst().instrumentLists[15]->itemText(0), QStringLiteral("1 Standart Kit 1"));
+    QCOMPARE(s.instrumentList(9)->itemText(127), QStringLiteral("128 Gunshot"));
+    QCOMPARE(s.instrumentList(15)->itemText(0), QStringLiteral("1 Standart Kit 1"));
 }
 
 void InstrumentsWindowTest::devicesAreNotChangedWhilePlaying()
 {
     Started s;
     s.devices().setPlaying(true);
-    QVERIFY(!s.devices().CheckListBox2->isEnabled());
-    QVERIFY(!s.devices().CheckListBox1->isEnabled());
-    QVERIFY(!s.devices().CheckListBox2->toolTip().isEmpty());
+    QVERIFY(!s.outputList()->isEnabled());
+    QVERIFY(!s.inputList()->isEnabled());
+    QVERIFY(!s.outputList()->toolTip().isEmpty());
     s.devices().setPlaying(false);
-    QVERIFY(s.devices().CheckListBox2->isEnabled());
-    QVERIFY(s.devices().CheckListBox2->toolTip().isEmpty());
+    QVERIFY(s.outputList()->isEnabled());
+    QVERIFY(s.outputList()->toolTip().isEmpty());
 }
 
 QTEST_MAIN(InstrumentsWindowTest)

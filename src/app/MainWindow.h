@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class CanvasView;
+class ChannelBoxes;
+class ChannelSetup;
+class ColourPanel;
+class MarkerStripView;
+class MidiPortBank;
+class QAction;
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class ScoreCanvas;
+class UndoRing;
+struct SettingsValues;
+
+// The main window "Lumisona": the score canvas in its scroll box, the marker strip, the
+// colour sliders, the channel boxes, the tempo slider and the menus. The canvas, the undo
+// ring, the ports and the channel setup belong to the application; each subsystem's
+// handlers live in that subsystem's classes, this window only shows and wires them.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up: the main window's initialisation, once all windows exist.
+    void initialise();
+    void applySettings(const SettingsValues& values);
+    void collectSettings(SettingsValues& values) const;
+    // After the settings are loaded: the background item shows the stored colour.
+    void showBackgroundItem();
+
+    // The close question: false keeps the program running. Every device is silenced.
+    bool canClose();
+    void undo();
+    void redo();
+    void redraw();
+    void takeSnapshot();
+    // The tempo slider: shows the speed and gives the tempo to every device in use.
+    void applyTempo();
+    // Redraws the special-event markers for the visible part of the canvas.
+    void showMarkers();
+    // How long the position message stays (the preferences' lifetime).
+    void setPositionLabelTimer(int intervalMs, bool expires);
+    void setSaturationMinimum(int minimum);
+
+    bool workSaved() const { return m_workSaved; }
+    void setWorkSaved(bool saved) { m_workSaved = saved; }
+    bool printing() const { return m_printing; }
+    void setPrinting(bool printing) { m_printing = printing; }
+    bool playing() const { return m_playing; }
+    std::uint32_t timeDivision() const { return m_timeDivision; }
+    void setTimeDivision(std::uint32_t ticksPerQuarter) { m_timeDivision = ticksPerQuarter; }
+    std::uint32_t tempo() const { return m_tempo; }
+
+    const MarkerStripView& markerStrip() const { return *m_markerStrip; }
+
+signals:
+    void instrumentsRequested();
+    void preferencesRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildCentralArea();
+    QWidget* buildControls(QWidget* parent);
+    void canvasChanged();
+    void showUndoState();
+    void loadSnapshot(bool (UndoRing::*step)(QImage&));
+
+    ScoreCanvas& m_canvas;
+    UndoRing& m_undo;
+    MidiPortBank& m_ports;
+    ChannelSetup& m_channels;
+
+    QScrollArea* m_canvasScrollBox = nullptr;
+    CanvasView* m_canvasView = nullptr;
+    MarkerStripView* m_markerStrip = nullptr;
+    QLabel* m_noteLabel = nullptr;
+    QTimer* m_positionLabelTimer = nullptr;
+    ColourPanel* m_colourPanel = nullptr;
+    ChannelBoxes* m_channelBoxes = nullptr;
+    QSlider* m_tempoSlider = nullptr;
+    QLabel* m_tempoLabel = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    QAction* m_blackBackgroundAction = nullptr;
+    QAction* m_whiteBackgroundAction = nullptr;
+    QAction* m_otherBackgroundAction = nullptr;
+
+    bool m_workSaved = true;
+    bool m_printing = false;
+    bool m_playing = false;
+    std::uint32_t m_timeDivision = 120; // ticks per quarter note on every stream
+    std::uint32_t m_tempo = 5000;       // microseconds per quarter note
+};

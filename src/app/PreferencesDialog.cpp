@@ -1,0 +1,414 @@
+#include "app/PreferencesDialog.h"
+
+#include "core/Messages.h"
+#include "core/SettingsValues.h"
+#include "ui/UpDown.h"
+#include "colour/ColourModel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PolyphonyMax = 65;      // the up-down's top position, shown as "inf"
+constexpr int PolyphonyUnlimited = 128;
+constexpr int LifetimeInfinite = 11;
+
+QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent,
+                    const QString& hint = {})
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    c->setChecked(checked);
+    if (!hint.isEmpty())
+        c->setToolTip(hint);
+    return c;
+}
+
+QButtonGroup* radioGroup(const char* name, QGroupBox* box, const QStringList& items, int checked)
+{
+    auto* group = new QButtonGroup(box);
+    group->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], box);
+        group->addButton(r, i);
+        layout->addWidget(r);
+    }
+    group->button(checked)->setChecked(true);
+    return group;
+}
+
+QLineEdit* lineEdit(const char* name, const QString& text, QWidget* parent, const QString& hint = {})
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        e->setToolTip(hint);
+    return e;
+}
+
+void checkRadio(QButtonGroup* group, int index)
+{
+    if (QAbstractButton* b = group->button(index))
+        b->setChecked(true);
+}
+
+} // namespace
+
+PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("PreferencesDialog"));
+    setWindowTitle(QStringLiteral("Preferencias"));
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setSpacing(4);
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildScrollGroup());
+    left->addWidget(buildMidiFileGroup());
+    left->addWidget(buildPasteGroup());
+    left->addWidget(buildSoundingGroup());
+    left->addStretch();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(buildDisplayGroup());
+    middle->addWidget(buildRecordingGroup());
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildColourGroup());
+    right->addWidget(buildDirectoryGroup());
+    right->addStretch();
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(middle, 0, 1);
+    grid->addLayout(right, 0, 2);
+
+    m_saveOnExitBox = checkBox("saveOnExitBox", QStringLiteral("Guardar preferencias al Salir"), true, this);
+    m_okButton = new QPushButton(QStringLiteral("OK"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setDefault(true);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_saveOnExitBox);
+    bottom->addStretch();
+    for (const char* hiddenLabel : {"blanco al", "imprimir"}) {
+        auto* l = new QLabel(QString::fromUtf8(hiddenLabel), this);
+        l->setEnabled(false);
+        l->hide();
+    }
+    bottom->addWidget(m_okButton);
+    grid->addLayout(bottom, 1, 0, 1, 3);
+
+    // A fixed dialog, as small as its texts allow in the desktop's font.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::hide);
+    connect(m_polyphonyUpDown, &UpDown::clicked, this, &PreferencesDialog::polyphonyStepped);
+    connect(m_polyphonyEdit, &QLineEdit::textEdited, this, &PreferencesDialog::polyphonyTyped);
+    connect(m_positionLifetimeSlider, &QSlider::valueChanged, this, &PreferencesDialog::applyPositionLifetime);
+    connect(m_antiColourChannelSpin, &QSpinBox::valueChanged, this, &PreferencesDialog::applyAntiColourChannel);
+    connect(m_allowSaturationZeroBox, &QCheckBox::clicked, this, &PreferencesDialog::applySaturationFloor);
+    connect(m_soundWhileDrawingBox, &QCheckBox::toggled, this, &PreferencesDialog::enableSoundBoxes);
+    connect(m_magnifierGridBox, &QCheckBox::clicked, this, &PreferencesDialog::magnifierGridChanged);
+    connect(m_programInstrumentsBox, &QCheckBox::toggled, this, &PreferencesDialog::programInstrumentsChanged);
+}
+
+QGroupBox* PreferencesDialog::buildScrollGroup()
+{
+    auto* box = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(box);
+    m_scrollWhenDrawingBox = checkBox("scrollWhenDrawingBox", QStringLiteral("Desplazar ventana cuando"), true, box,
+                         QStringLiteral("Cuando se pasa del tamaño de imagen, ésta se agrandará"));
+    layout->addWidget(m_scrollWhenDrawingBox);
+    layout->addWidget(new QLabel(QStringLiteral("dibuja fuera de la imagen."), box));
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildMidiFileGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Al abrir un archivo MIDI..."), this);
+    auto* layout = new QVBoxLayout(box);
+    m_ignoreChannelsBox = checkBox("ignoreChannelsBox", QStringLiteral("Ignorar canales 11 .. 16,"), false, box,
+                         QStringLiteral("A veces un Archivo MIDI tiene Canales repetidos, Para ignorarlos, active "
+                                        "este opción."));
+    layout->addWidget(m_ignoreChannelsBox);
+    layout->addWidget(new QLabel(QStringLiteral("Canales Basic MIDI,"), box));
+    layout->addWidget(new QLabel(QStringLiteral("para Sintesis FM (OPL3)"), box));
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildPasteGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Donde Pegar"), this);
+    m_pastePlaceGroup = radioGroup("pastePlaceGroup", box,
+                             {QStringLiteral("Puntero de Posicion"), QStringLiteral("Posicion de la ventana")}, 1);
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildSoundingGroup()
+{
+    auto* box = new QGroupBox(QStringLiteral("Tocar notas cuando..."), this);
+    auto* layout = new QVBoxLayout(box);
+    m_soundWhileDrawingBox = checkBox("soundWhileDrawingBox", QStringLiteral("Dibuja"), true, box);
+    m_soundWithMagnifierBox = checkBox("soundWithMagnifierBox", QStringLiteral("Usa la lupa"), false, box);
+    m_soundWhileSelectingBox = checkBox("soundWhileSelectingBox", QStringLiteral("Selecciona un area"), false, box);
+    m_soundWhileDrawingInMagnifierBox = checkBox("soundWhileDrawingInMagnifierBox", QStringLiteral("Dibuja con la lupa"), false, box);
+    for (QCheckBox* c : {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
+        layout->addWidget(c);
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildDisplayGroup()
+{
+    auto* box = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(box);
+    m_showNoteBox = checkBox("showNoteBox", QStringLiteral("Mostrar Nota"), true, box);
+    m_showColumnPositionBox = checkBox("showColumnPositionBox", QStringLiteral("Mostrar Posicion Horizontal"), false, box);
+    m_magnifierGridBox = checkBox("magnifierGridBox", QStringLiteral("Mostrar Cuadriculado en la Lupa"), false, box);
+    for (QCheckBox* c : {m_showNoteBox, m_showColumnPositionBox, m_magnifierGridBox})
+        layout->addWidget(c);
+    layout->addWidget(new QLabel(QStringLiteral("Tiempo de vida del mensaje de posición"), box));
+    m_positionLifetimeSlider = new QSlider(Qt::Horizontal, box);
+    m_positionLifetimeSlider->setObjectName(QStringLiteral("positionLifetimeSlider"));
+    m_positionLifetimeSlider->setRange(1, LifetimeInfinite);
+    m_positionLifetimeSlider->setValue(1);
+    m_positionLifetimeSlider->setPageStep(1);
+    m_positionLifetimeSlider->setTickPosition(QSlider::TicksBelow);
+    m_positionLifetimeSlider->setTickInterval(1);
+    layout->addWidget(m_positionLifetimeSlider);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(new QLabel(QStringLiteral("1 seg"), box));
+    marks->addStretch();
+    marks->addWidget(new QLabel(QStringLiteral("10 seg"), box));
+    marks->addWidget(new QLabel(QStringLiteral("infinito"), box));
+    layout->addLayout(marks);
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildColourGroup()
+{
+    auto* box = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(box);
+
+    auto* rainbow = new QGroupBox(QStringLiteral("Arco Iris:"), box);
+    rainbow->setToolTip(QStringLiteral("Manera en que cambia el Canal"));
+    m_rainbowGroup = radioGroup("rainbowGroup", rainbow,
+                             {QStringLiteral("Aleatorio"), QStringLiteral("Sequencial"), QStringLiteral("Ping - Pong")}, 1);
+    layout->addWidget(rainbow);
+
+    const QString polyHint = QStringLiteral("Maximo de notas enviadas al Sintetizador en un instante.");
+    auto* polyRow = new QHBoxLayout;
+    auto* polyLabel = new QLabel(QStringLiteral("Polifonía"), box);
+    polyLabel->setToolTip(polyHint);
+    m_polyphonyEdit = lineEdit("polyphonyEdit", QStringLiteral("32"), box, polyHint);
+    m_polyphonyEdit->setMaximumWidth(40);
+    m_polyphonyUpDown = new UpDown(1, PolyphonyMax, 32, box);
+    m_polyphonyUpDown->setObjectName(QStringLiteral("polyphonyUpDown"));
+    m_polyphonyUpDown->setToolTip(polyHint);
+    polyRow->addWidget(polyLabel);
+    polyRow->addWidget(m_polyphonyEdit);
+    polyRow->addWidget(m_polyphonyUpDown);
+    polyRow->addStretch();
+    layout->addLayout(polyRow);
+
+    const QString antiHint = QStringLiteral("Anti color = tonos negro-grises-blanco.");
+    auto* antiRow = new QHBoxLayout;
+    auto* antiLabel = new QLabel(QStringLiteral("Canal para anti-colores "), box);
+    antiLabel->setToolTip(antiHint);
+    m_antiColourChannelSpin = new QSpinBox(box);
+    m_antiColourChannelSpin->setObjectName(QStringLiteral("antiColourChannelSpin"));
+    m_antiColourChannelSpin->setRange(1, 16);
+    m_antiColourChannelSpin->setValue(16);
+    m_antiColourChannelSpin->setToolTip(antiHint);
+    // Changed with the arrows only, never by typing.
+    m_antiColourChannelSpin->findChild<QLineEdit*>()->setReadOnly(true);
+    antiRow->addWidget(antiLabel);
+    antiRow->addWidget(m_antiColourChannelSpin);
+    antiRow->addStretch();
+    layout->addLayout(antiRow);
+
+    m_allowSaturationZeroBox = checkBox("allowSaturationZeroBox", QStringLiteral("Permitir Saturación = 0"), true, box);
+    layout->addWidget(m_allowSaturationZeroBox);
+    m_useBackgroundBox = checkBox("useBackgroundBox", QStringLiteral("Usar fondo"), true, box);
+    m_useBackgroundBox->setEnabled(false);
+    m_useBackgroundBox->hide();
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildRecordingGroup()
+{
+    auto* box = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(box);
+    m_useMidiChannelBox = checkBox("useMidiChannelBox", QStringLiteral("Usar información de Canal MIDI"), false, box,
+                          QStringLiteral("Si esta opción está activa, entonces, se decodifica el canal midi al grabar. "
+                                         "Sino se usa el canal seleccionado."));
+    m_programInstrumentsBox = checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
+                        QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
+    layout->addWidget(m_useMidiChannelBox);
+    layout->addWidget(m_programInstrumentsBox);
+    return box;
+}
+
+QGroupBox* PreferencesDialog::buildDirectoryGroup()
+{
+    auto* box = new QGroupBox(this);
+    auto* layout = new QVBoxLayout(box);
+    const QString midiHint = QStringLiteral("Directorio, donde tiene sus archivos MIDI");
+    const QString picHint = QStringLiteral("Directorio, donde tiene sus archivos de dibujos");
+    m_midiFolderEdit = lineEdit("midiFolderEdit", {}, box, midiHint);
+    m_pictureFolderEdit = lineEdit("pictureFolderEdit", {}, box, picHint);
+    m_templateFolderEdit = lineEdit("templateFolderEdit", QStringLiteral("D:\\"), box);
+    layout->addWidget(new QLabel(QStringLiteral("Directorio MIDI"), box));
+    layout->addWidget(m_midiFolderEdit);
+    layout->addWidget(new QLabel(QStringLiteral("Directorio de Dibujos"), box));
+    layout->addWidget(m_pictureFolderEdit);
+    layout->addWidget(new QLabel(QStringLiteral("Ruta de la Plantillas"), box));
+    layout->addWidget(m_templateFolderEdit);
+    return box;
+}
+
+bool PreferencesDialog::allowSaturationZero() const { return m_allowSaturationZeroBox->isChecked(); }
+
+bool PreferencesDialog::programInstruments() const { return m_programInstrumentsBox->isChecked(); }
+
+void PreferencesDialog::announceLoadedState()
+{
+    applyAntiColourChannel();
+    applySaturationFloor();
+    applyPositionLifetime();
+    showPolyphonyPosition();
+    emit programInstrumentsChanged(programInstruments());
+}
+
+void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }
+
+void PreferencesDialog::applySaturationFloor()
+{
+    emit saturationMinimumChanged(m_allowSaturationZeroBox->isChecked() ? 0 : 6);
+}
+
+void PreferencesDialog::applyPositionLifetime()
+{
+    const int position = m_positionLifetimeSlider->value();
+    emit positionLabelLifetimeChanged(position * 1000, position < LifetimeInfinite);
+}
+
+void PreferencesDialog::polyphonyStepped()
+{
+    const int position = m_polyphonyUpDown->position();
+    m_polyphonyLimit = position;
+    if (position == PolyphonyMax) {
+        m_polyphonyEdit->setText(QStringLiteral("inf"));
+        m_polyphonyLimit = PolyphonyUnlimited;
+    } else {
+        m_polyphonyEdit->setText(QString::number(position));
+    }
+}
+
+void PreferencesDialog::polyphonyTyped()
+{
+    if (m_polyphonyLimit == PolyphonyMax)
+        return;
+    const QString text = m_polyphonyEdit->text();
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        showMessage(QStringLiteral("Lumisona"), QStringLiteral("'%1' no es un número entero válido.").arg(text),
+                    MsgButtons::Ok, 0, MsgIcon::Error);
+        return;
+    }
+    m_polyphonyLimit = value;
+    m_polyphonyUpDown->setPosition(value);
+}
+
+void PreferencesDialog::enableSoundBoxes()
+{
+    const bool on = m_soundWhileDrawingBox->isChecked();
+    m_soundWithMagnifierBox->setEnabled(on);
+    m_soundWhileSelectingBox->setEnabled(on);
+}
+
+// Only "OK" closes the window; Escape does nothing here.
+void PreferencesDialog::reject() {}
+
+void PreferencesDialog::showPolyphonyPosition()
+{
+    m_polyphonyEdit->setText(QString::number(m_polyphonyUpDown->position()));
+    m_polyphonyLimit = m_polyphonyUpDown->position();
+}
+
+void PreferencesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    emit shownChanged(true);
+}
+
+void PreferencesDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    emit shownChanged(false);
+}
+
+void PreferencesDialog::applySettings(const SettingsValues& v)
+{
+    const QSignalBlocker b1(m_positionLifetimeSlider), b2(m_antiColourChannelSpin), b3(m_soundWhileDrawingBox);
+    m_saveOnExitBox->setChecked(v.saveOnExit);
+    checkRadio(m_rainbowGroup, v.rainbowMode);
+    m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
+    m_programInstrumentsBox->setChecked(v.programInstruments);
+    m_useMidiChannelBox->setChecked(v.useMidiChannelInfo);
+    m_ignoreChannelsBox->setChecked(v.ignoreChannels11To16);
+    m_allowSaturationZeroBox->setChecked(v.allowSaturationZero);
+    m_showColumnPositionBox->setChecked(v.showColumnPosition);
+    m_magnifierGridBox->setChecked(v.magnifierGrid);
+    m_useBackgroundBox->setChecked(v.useBackground);
+    m_scrollWhenDrawingBox->setChecked(v.scrollWhenDrawingOutside);
+    m_soundWhileDrawingBox->setChecked(v.soundWhileDrawing);
+    m_soundWhileDrawingInMagnifierBox->setChecked(v.soundWhileDrawingInMagnifier);
+    m_soundWhileSelectingBox->setChecked(v.soundWhileSelecting);
+    m_showNoteBox->setChecked(v.showNote);
+    checkRadio(m_pastePlaceGroup, v.whereToPaste);
+    m_polyphonyUpDown->setPosition(v.polyphonyPosition);
+    m_antiColourChannelSpin->setValue(v.antiColourChannel);
+    m_midiFolderEdit->setText(v.midiFolder);
+    m_pictureFolderEdit->setText(v.pictureFolder);
+    m_templateFolderEdit->setText(v.templateFolder);
+    enableSoundBoxes();
+}
+
+void PreferencesDialog::collectSettings(SettingsValues& v) const
+{
+    v.saveOnExit = m_saveOnExitBox->isChecked();
+    v.rainbowMode = m_rainbowGroup->checkedId();
+    v.positionLabelLifetime = m_positionLifetimeSlider->value();
+    v.programInstruments = m_programInstrumentsBox->isChecked();
+    v.useMidiChannelInfo = m_useMidiChannelBox->isChecked();
+    v.ignoreChannels11To16 = m_ignoreChannelsBox->isChecked();
+    v.allowSaturationZero = m_allowSaturationZeroBox->isChecked();
+    v.showColumnPosition = m_showColumnPositionBox->isChecked();
+    v.magnifierGrid = m_magnifierGridBox->isChecked();
+    v.useBackground = m_useBackgroundBox->isChecked();
+    v.scrollWhenDrawingOutside = m_scrollWhenDrawingBox->isChecked();
+    v.soundWhileDrawing = m_soundWhileDrawingBox->isChecked();
+    v.soundWhileDrawingInMagnifier = m_soundWhileDrawingInMagnifierBox->isChecked();
+    v.soundWhileSelecting = m_soundWhileSelectingBox->isChecked();
+    v.showNote = m_showNoteBox->isChecked();
+    v.whereToPaste = m_pastePlaceGroup->checkedId();
+    v.polyphonyPosition = m_polyphonyUpDown->position();
+    v.antiColourChannel = m_antiColourChannelSpin->value();
+    v.midiFolder = m_midiFolderEdit->text();
+    v.pictureFolder = m_pictureFolderEdit->text();
+    v.templateFolder = m_templateFolderEdit->text();
+}

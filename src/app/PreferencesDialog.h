@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class UpDown;
+struct SettingsValues;
+
+// "Preferencias": the user's options. Every change takes effect at once through the
+// signals below; "OK" only hides the window.
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreferencesDialog(QWidget* parent = nullptr);
+
+    void applySettings(const SettingsValues& values);
+    void collectSettings(SettingsValues& values) const;
+    // After the settings are loaded: tells everything that follows a preference, so the
+    // program acts on the controls' state even after a failed load.
+    void announceLoadedState();
+
+    int polyphonyLimit() const { return m_polyphonyLimit; }
+    bool allowSaturationZero() const;
+    bool programInstruments() const;
+
+signals:
+    // The position message of the main window: shown for intervalMs, or for ever.
+    void positionLabelLifetimeChanged(int intervalMs, bool expires);
+    // The lowest saturation the main window's slider allows.
+    void saturationMinimumChanged(int minimum);
+    void magnifierGridChanged(bool shown);
+    void programInstrumentsChanged(bool on);
+    // The main window is disabled while the preferences show.
+    void shownChanged(bool shown);
+
+protected:
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QGroupBox* buildScrollGroup();
+    QGroupBox* buildMidiFileGroup();
+    QGroupBox* buildPasteGroup();
+    QGroupBox* buildSoundingGroup();
+    QGroupBox* buildDisplayGroup();
+    QGroupBox* buildColourGroup();
+    QGroupBox* buildRecordingGroup();
+    QGroupBox* buildDirectoryGroup();
+
+    void applyAntiColourChannel();
+    void applySaturationFloor();
+    void applyPositionLifetime();
+    void polyphonyStepped();
+    void polyphonyTyped();
+    void enableSoundBoxes();
+    void showPolyphonyPosition();
+
+    QCheckBox* m_scrollWhenDrawingBox;
+    QCheckBox* m_ignoreChannelsBox;
+    QButtonGroup* m_pastePlaceGroup;
+    QCheckBox* m_soundWhileDrawingBox;
+    QCheckBox* m_soundWithMagnifierBox;
+    QCheckBox* m_soundWhileSelectingBox;
+    QCheckBox* m_soundWhileDrawingInMagnifierBox;
+    QCheckBox* m_showNoteBox;
+    QCheckBox* m_showColumnPositionBox;
+    QCheckBox* m_magnifierGridBox;
+    QSlider* m_positionLifetimeSlider;
+    QButtonGroup* m_rainbowGroup;
+    UpDown* m_polyphonyUpDown;
+    QLineEdit* m_polyphonyEdit;
+    QSpinBox* m_antiColourChannelSpin;
+    QCheckBox* m_allowSaturationZeroBox;
+    QCheckBox* m_useBackgroundBox;
+    QCheckBox* m_useMidiChannelBox;
+    QCheckBox* m_programInstrumentsBox;
+    QLineEdit* m_midiFolderEdit;
+    QLineEdit* m_pictureFolderEdit;
+    QLineEdit* m_templateFolderEdit;
+    QCheckBox* m_saveOnExitBox;
+    QPushButton* m_okButton;
+
+    int m_polyphonyLimit = 32;
+};

@@ -1,0 +1,356 @@
+#include "core/SettingsValues.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+enum class Step { Next, Stop };
+
+// One value of the store read into its target: v is null when the store lacks the value.
+// On Stop, problem says what was wrong with it.
+using ReadRule = Step (*)(const SettingsValue* v, SettingsValues& s, QString& problem);
+using WriteRule = void (*)(const SettingsValues& s, SettingsStore& store, const QString& name);
+
+struct ValueRow {
+    QStringView name;
+    ReadRule read;
+    WriteRule write;
+    int writePosition;
+};
+
+QString kindName(SettingsKind kind)
+{
+    switch (kind) {
+    case SettingsKind::Dword:
+        return QStringLiteral("un número");
+    case SettingsKind::Binary:
+        return QStringLiteral("bytes");
+    case SettingsKind::String:
+        return QStringLiteral("texto");
+    case SettingsKind::Other:
+        return QStringLiteral("otro tipo de dato");
+    }
+    return {};
+}
+
+bool hasKind(const SettingsValue& v, SettingsKind kind, QString& problem)
+{
+    if (v.kind == kind)
+        return true;
+    problem = QStringLiteral("se esperaba %1 y hay %2").arg(kindName(kind), kindName(v.kind));
+    return false;
+}
+
+bool hasBytes(const SettingsValue& v, qsizetype count, QString& problem)
+{
+    if (!hasKind(v, SettingsKind::Binary, problem))
+        return false;
+    if (v.bytes.size() == count)
+        return true;
+    problem = QStringLiteral("se esperaban %1 bytes y hay %2").arg(count).arg(v.bytes.size());
+    return false;
+}
+
+// A value read as a 32-bit number: absent leaves the target alone, another kind stops.
+template <typename Apply>
+Step readDword(const SettingsValue* v, QString& problem, Apply apply)
+{
+    if (!v)
+        return Step::Next;
+    if (!hasKind(*v, SettingsKind::Dword, problem))
+        return Step::Stop;
+    apply(v->dword);
+    return Step::Next;
+}
+
+template <bool SettingsValues::*Field>
+Step readBool(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.*Field = d != 0; });
+}
+
+template <std::int32_t SettingsValues::*Field>
+Step readInt(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.*Field = static_cast<std::int32_t>(d); });
+}
+
+template <std::size_t N, std::array<std::uint8_t, N> SettingsValues::*Field>
+Step readBytes(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    if (!v)
+        return Step::Next;
+    if (!hasBytes(*v, N, problem))
+        return Step::Stop;
+    std::copy_n(v->bytes.cbegin(), N, (s.*Field).begin());
+    return Step::Next;
+}
+
+Step readText(const SettingsValue* v, QString& target, QString& problem)
+{
+    if (!v)
+        return Step::Next;
+    if (!hasKind(*v, SettingsKind::String, problem))
+        return Step::Stop;
+    target = v->text;
+    return Step::Next;
+}
+
+template <QString SettingsValues::*Field>
+Step readString(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readText(v, s.*Field, problem);
+}
+
+template <std::size_t I>
+Step readFile(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readText(v, s.recentFiles[I], problem);
+}
+
+// A stored false leaves the box checked: whoever unchecked it gets the question again.
+Step readSavep(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) {
+        if (d != 0)
+            s.saveOnExit = true;
+    });
+}
+
+Step readBackground(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    if (!v)
+        return Step::Next;
+    if (!hasBytes(*v, 4, problem))
+        return Step::Stop;
+    std::uint32_t colour = 0;
+    for (int i = 3; i >= 0; --i)
+        colour = colour << 8 | static_cast<unsigned char>(v->bytes[i]);
+    s.background = colour;
+    return Step::Next;
+}
+
+Step readZoomFactor(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.presentationZoom = static_cast<std::uint8_t>(d); });
+}
+
+// The control holds a 16-bit position and pins anything beyond it to its ends.
+Step readPolifon(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) {
+        const auto stored = static_cast<std::int32_t>(d);
+        s.polyphonyPosition = static_cast<std::int16_t>(std::clamp<std::int32_t>(
+            stored, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    });
+}
+
+// Without the value the first output device is used; with an unreadable one, none.
+Step readMidiDev(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    if (!v) {
+        s.outputDevices[0] = 1;
+        return Step::Next;
+    }
+    if (!hasBytes(*v, 8, problem)) {
+        s.outputDevices.fill(0);
+        return Step::Stop;
+    }
+    std::copy_n(v->bytes.cbegin(), 8, s.outputDevices.begin());
+    return Step::Next;
+}
+
+// Input devices are only taken from bytes; a value of another kind is passed over.
+Step readMidiInDev(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    if (!v || v->kind != SettingsKind::Binary)
+        return Step::Next;
+    return readBytes<8, &SettingsValues::inputDevices>(v, s, problem);
+}
+
+
+
+template <bool SettingsValues::*Field>
+void writeBool(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setDword(name, s.*Field ? 1 : 0);
+}
+
+template <std::int32_t SettingsValues::*Field>
+void writeInt(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setDword(name, static_cast<std::uint32_t>(s.*Field));
+}
+
+template <std::size_t N, std::array<std::uint8_t, N> SettingsValues::*Field>
+void writeBytes(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    const auto& bytes = s.*Field;
+    store.setBinary(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(N)));
+}
+
+template <QString SettingsValues::*Field>
+void writeString(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setString(name, s.*Field);
+}
+
+template <std::size_t I>
+void writeFile(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setString(name, s.recentFiles[I]);
+}
+
+void writeBackground(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.append(static_cast<char>(s.background >> (8 * i) & 0xff));
+    store.setBinary(name, bytes);
+}
+
+void writeSavep(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setDword(name, s.saveOnExit ? 1 : 0);
+}
+
+void writeZoomFactor(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setDword(name, s.presentationZoom);
+}
+
+void writePolifon(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setDword(name, static_cast<std::uint32_t>(static_cast<std::int32_t>(s.polyphonyPosition)));
+}
+
+// Every value of the store, once, in the order it is read; each row also says where it
+// is written ("Savep" first, the device choices after the anti-colour channel).
+constexpr ValueRow kValues[] = {
+    {u"Savep", readSavep, writeSavep, 0},
+    {u"Background", readBackground, writeBackground, 1},
+    {u"PresentationMode", readBool<&SettingsValues::presentationMode>, writeBool<&SettingsValues::presentationMode>, 2},
+    {u"PresentationScroll", readBool<&SettingsValues::presentationScroll>, writeBool<&SettingsValues::presentationScroll>, 3},
+    {u"ZoomFactor", readZoomFactor, writeZoomFactor, 4},
+    {u"Rainbowmode", readInt<&SettingsValues::rainbowMode>, writeInt<&SettingsValues::rainbowMode>, 5},
+    {u"poslive", readInt<&SettingsValues::positionLabelLifetime>, writeInt<&SettingsValues::positionLabelLifetime>, 6},
+    {u"sendinst", readBool<&SettingsValues::programInstruments>, writeBool<&SettingsValues::programInstruments>, 7},
+    {u"vline", readBool<&SettingsValues::centreLine>, writeBool<&SettingsValues::centreLine>, 8},
+    {u"Overpaste", readBool<&SettingsValues::pasteOver>, writeBool<&SettingsValues::pasteOver>, 9},
+    {u"MidiEcho", readBool<&SettingsValues::midiEcho>, writeBool<&SettingsValues::midiEcho>, 10},
+    {u"UseMidiinfo", readBool<&SettingsValues::useMidiChannelInfo>, writeBool<&SettingsValues::useMidiChannelInfo>, 11},
+    {u"Inteli Stop", readBool<&SettingsValues::autoStop>, writeBool<&SettingsValues::autoStop>, 12},
+    {u"fill", readBool<&SettingsValues::fillShapes>, writeBool<&SettingsValues::fillShapes>, 13},
+    {u"MidiDev", readMidiDev, writeBytes<8, &SettingsValues::outputDevices>, 33},
+    {u"MidiInDev", readMidiInDev, writeBytes<8, &SettingsValues::inputDevices>, 34},
+    {u"Movepos", readBytes<13, &SettingsValues::movePosition>, writeBytes<13, &SettingsValues::movePosition>, 14},
+    {u"movescreen", readBool<&SettingsValues::ignoreChannels11To16>, writeBool<&SettingsValues::ignoreChannels11To16>, 15},
+    {u"playcolumn", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>, 16},
+    {u"selection", readBool<&SettingsValues::showColumnPosition>, writeBool<&SettingsValues::showColumnPosition>, 17},
+    {u"zoom", readBool<&SettingsValues::magnifierGrid>, writeBool<&SettingsValues::magnifierGrid>, 18},
+    {u"unused", readBool<&SettingsValues::useBackground>, writeBool<&SettingsValues::useBackground>, 19},
+    {u"pndrawing", readBool<&SettingsValues::scrollWhenDrawingOutside>, writeBool<&SettingsValues::scrollWhenDrawingOutside>, 20},
+    {u"pndrawing on zoom", readBool<&SettingsValues::soundWhileDrawing>, writeBool<&SettingsValues::soundWhileDrawing>, 21},
+    {u"pnselecting", readBool<&SettingsValues::soundWhileDrawingInMagnifier>, writeBool<&SettingsValues::soundWhileDrawingInMagnifier>, 22},
+    {u"pnusing zoom", readBool<&SettingsValues::soundWhileSelecting>, writeBool<&SettingsValues::soundWhileSelecting>, 23},
+    {u"Showposnum", readBool<&SettingsValues::showNote>, writeBool<&SettingsValues::showNote>, 24},
+    {u"channel10drum", readBool<&SettingsValues::channel10Drum>, writeBool<&SettingsValues::channel10Drum>, 25},
+    {u"channel16drum", readBool<&SettingsValues::channel16Drum>, writeBool<&SettingsValues::channel16Drum>, 26},
+    {u"Continousline", readBool<&SettingsValues::continuousLine>, writeBool<&SettingsValues::continuousLine>, 27},
+    {u"Allowsatcero", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>, 28},
+    {u"Borrarp", readBool<&SettingsValues::clearPreviousScreen>, writeBool<&SettingsValues::clearPreviousScreen>, 29},
+    {u"wheretopaste", readInt<&SettingsValues::whereToPaste>, writeInt<&SettingsValues::whereToPaste>, 30},
+    {u"Polifon", readPolifon, writePolifon, 31},
+    {u"Anticolor-ch", readInt<&SettingsValues::antiColourChannel>, writeInt<&SettingsValues::antiColourChannel>, 32},
+    {u"mididir", readString<&SettingsValues::midiFolder>, writeString<&SettingsValues::midiFolder>, 35},
+    {u"picdir", readString<&SettingsValues::pictureFolder>, writeString<&SettingsValues::pictureFolder>, 36},
+    {u"templdir", readString<&SettingsValues::templateFolder>, writeString<&SettingsValues::templateFolder>, 37},
+    {u"file1", readFile<0>, writeFile<0>, 38},
+    {u"file2", readFile<1>, writeFile<1>, 39},
+    {u"file3", readFile<2>, writeFile<2>, 40},
+    {u"file4", readFile<3>, writeFile<3>, 41},
+};
+
+
+constexpr bool writePositionsAreAPermutation()
+{
+    std::array<bool, std::size(kValues)> taken{};
+    for (const ValueRow& row : kValues) {
+        if (row.writePosition < 0 || std::size_t(row.writePosition) >= taken.size() || taken[std::size_t(row.writePosition)])
+            return false;
+        taken[std::size_t(row.writePosition)] = true;
+    }
+    return true;
+}
+static_assert(writePositionsAreAPermutation(), "every value is written exactly once");
+static_assert(kValues[0].writePosition == 0, "\"Savep\" is read and written first");
+
+SettingsLoadResult fromStoreFailure(const SettingsStoreResult& failure)
+{
+    const auto status = failure.status == SettingsStoreStatus::Corrupt ? SettingsLoadStatus::StoreCorrupt
+                                                                        : SettingsLoadStatus::StoreUnreadable;
+    return {status, {}, failure.reason};
+}
+
+} // namespace
+
+QString settingsFailureTitle() { return QStringLiteral("Oops!"); }
+
+QString settingsFailureText()
+{
+    return QStringLiteral("Algo inesperado ocurrió. Si éste problema persiste, intente reinstalando el programa.");
+}
+
+SettingsLoadResult loadSettingsValues(const SettingsStore& store, SettingsValues& values)
+{
+    for (const ValueRow& row : kValues) {
+        const QString name = row.name.toString();
+        QString problem;
+        if (row.read(store.find(name), values, problem) == Step::Stop)
+            return {SettingsLoadStatus::WrongKind, name,
+                    QStringLiteral("El valor «%1» de las preferencias no se pudo leer: %2.").arg(name, problem)};
+    }
+    return {};
+}
+
+// "Savep" is always written; the others only when it is set, so without it the store
+// keeps what an earlier run wrote.
+void saveSettingsValues(const SettingsValues& values, SettingsStore& store)
+{
+    std::array<const ValueRow*, std::size(kValues)> byPosition{};
+    for (const ValueRow& row : kValues)
+        byPosition[std::size_t(row.writePosition)] = &row;
+    for (const ValueRow* row : byPosition) {
+        row->write(values, store, row->name.toString());
+        if (!values.saveOnExit)
+            return;
+    }
+}
+
+SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values)
+{
+    SettingsStore store(path);
+    const SettingsStoreResult loaded = store.load();
+    if (loaded.status == SettingsStoreStatus::NotFound)
+        return {SettingsLoadStatus::FirstRun, {}, {}};
+    if (!loaded.ok())
+        return fromStoreFailure(loaded);
+    return loadSettingsValues(store, values);
+}
+
+SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values)
+{
+    // A damaged or unreadable file leaves the store empty and is moved aside by save().
+    // One with a value of the wrong kind is moved aside too: the values after it were never
+    // shown and are about to be replaced, but the user may still want them.
+    SettingsStore store(path);
+    if (store.load().ok()) {
+        SettingsValues probe;
+        if (loadSettingsValues(store, probe).status == SettingsLoadStatus::WrongKind)
+            store.keepFileAsideOnSave();
+    }
+    saveSettingsValues(values, store);
+    return store.save();
+}

@@ -1,0 +1,108 @@
+#include "midi/MidiDevicesDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NoPortHint = QStringLiteral("Sólo los dispositivos 0 a 7 se pueden usar: el programa tiene ocho puertos MIDI.");
+const QString PlayingHint = QStringLiteral("Detenga la reproducción para cambiar los dispositivos MIDI.");
+
+QListWidget* deviceList(const char* name, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    return list;
+}
+
+} // namespace
+
+MidiDevicesDialog::MidiDevicesDialog(MidiPortBank& ports, QWidget* parent) : QDialog(parent), m_ports(ports)
+{
+    setObjectName(QStringLiteral("MidiDevicesDialog"));
+    setWindowTitle(QStringLiteral("Dispositivos MIDI a usar"));
+    m_outputList = deviceList("outputList", this);
+    m_inputList = deviceList("inputList", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Salidas MIDI"), this));
+    layout->addWidget(m_outputList);
+    layout->addWidget(new QLabel(QStringLiteral("Entradas MIDI"), this));
+    layout->addWidget(m_inputList);
+    resize(360, 320);
+
+    connect(m_outputList, &QListWidget::itemChanged, this, [this] {
+        applyChecks(Side::Output);
+        m_ports.updateReferenceDevice();
+        emit outputsChanged();
+    });
+    connect(m_inputList, &QListWidget::itemChanged, this, [this] {
+        applyChecks(Side::Input);
+        emit inputsChanged();
+    });
+}
+
+void MidiDevicesDialog::fillList(Side side)
+{
+    const MidiSystem& system = m_ports.system();
+    const bool outputs = side == Side::Output;
+    const unsigned count = outputs ? system.outputDeviceCount() : system.inputDeviceCount();
+    QListWidget* list = listOf(side);
+    const QSignalBlocker block(list);
+    list->clear();
+    for (unsigned i = 0; i < count; ++i) {
+        auto* item = new QListWidgetItem(outputs ? system.outputDeviceName(i) : system.inputDeviceName(i), list);
+        item->setCheckState(Qt::Unchecked);
+        if (i >= unsigned(MidiPortBank::Count)) {
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+            item->setToolTip(NoPortHint);
+        }
+    }
+}
+
+void MidiDevicesDialog::openSavedDevices()
+{
+    for (Side side : {Side::Output, Side::Input}) {
+        fillList(side);
+        const int listed = listOf(side)->count();
+        for (int d = 0; d < MidiPortBank::Count; ++d) {
+            if (!m_ports.selected(side, d))
+                continue;
+            if (d < listed) {
+                m_ports.useDevice(side, d, true);
+                QApplication::processEvents();
+            } else {
+                m_ports.setSelected(side, d, false);
+            }
+        }
+        showChecks(side);
+    }
+}
+
+void MidiDevicesDialog::showChecks(Side side)
+{
+    QListWidget* list = listOf(side);
+    const QSignalBlocker block(list);
+    const int n = std::min(list->count(), MidiPortBank::Count);
+    for (int i = 0; i < n; ++i)
+        list->item(i)->setCheckState(m_ports.selected(side, i) ? Qt::Checked : Qt::Unchecked);
+}
+
+void MidiDevicesDialog::applyChecks(Side side)
+{
+    QListWidget* list = listOf(side);
+    const int n = std::min(list->count(), MidiPortBank::Count);
+    for (int i = 0; i < n; ++i)
+        m_ports.useDevice(side, i, list->item(i)->checkState() == Qt::Checked);
+    showChecks(side);
+}
+
+void MidiDevicesDialog::setPlaying(bool playing)
+{
+    for (QListWidget* list : {m_inputList, m_outputList}) {
+        list->setEnabled(!playing);
+        list->setToolTip(playing ? PlayingHint : QString());
+    }
+}

@@ -1,0 +1,372 @@
+#include "midi/MidiPort.h"
+
+#include "core/MidiVocabulary.h"
+
+#include <QMetaObject>
+
+#include <exception>
+#include <span>
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::array<MidiPort*, PortRegistry::Slots> entries{};
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+int registerPort(MidiPort* port)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (int i = 0; i < PortRegistry::Slots; ++i) {
+        if (r.entries[static_cast<std::size_t>(i)] == nullptr) {
+            r.entries[static_cast<std::size_t>(i)] = port;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregisterPort(int instanceIndex)
+{
+    if (instanceIndex < 0 || instanceIndex >= PortRegistry::Slots)
+        return;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.entries[static_cast<std::size_t>(instanceIndex)] = nullptr;
+}
+
+const QString SystemErrorTitle = QStringLiteral(" ");
+
+} // namespace
+
+MidiPort* PortRegistry::at(int instanceIndex)
+{
+    if (instanceIndex < 0 || instanceIndex >= Slots)
+        return nullptr;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.entries[static_cast<std::size_t>(instanceIndex)];
+}
+
+int PortRegistry::highestSlotInUse()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (int i = Slots - 1; i >= 0; --i)
+        if (r.entries[static_cast<std::size_t>(i)] != nullptr)
+            return i;
+    return -1;
+}
+
+MidiPort::MidiPort(MidiSystem& system, QObject* owner)
+    : QObject(owner), m_system(system), m_instanceIndex(registerPort(this))
+{
+}
+
+MidiPort::~MidiPort()
+{
+    // The input goes first: once its port is gone no callback can look this port up.
+    if (m_inputOpen)
+        closeInput();
+    if (m_outputOpen)
+        closeOutput();
+    unregisterPort(m_instanceIndex);
+}
+
+MidiResult MidiPort::openOutput(std::uint8_t device)
+{
+    m_outputDeviceId = device;
+    std::unique_ptr<MidiOutputStream> stream;
+    const MidiResult result = check(m_system.openOutput(device, stream));
+    if (result == midiresult::Ok) {
+        {
+            std::lock_guard lock(m_sendMutex);
+            m_stream = std::move(stream);
+        }
+        attachStream();
+        m_outputOpen = true;
+        // Opening is told through the event loop, as the system's own notifications are.
+        QMetaObject::invokeMethod(this, &MidiPort::outputOpened, Qt::QueuedConnection);
+    }
+    resetRing(true);
+    return result;
+}
+
+MidiResult MidiPort::closeOutput()
+{
+    m_canSend = false;
+    m_canQueue = false;
+    m_outputOpen = false;
+    std::unique_ptr<MidiOutputStream> closing;
+    {
+        std::lock_guard lock(m_sendMutex);
+        closing = std::move(m_stream);
+    }
+    const MidiResult result = check(closing ? midiresult::Ok : midiresult::InvalidHandle);
+    if (result != midiresult::Ok)
+        return result;
+    closing.reset();
+    QMetaObject::invokeMethod(this, &MidiPort::outputClosed, Qt::QueuedConnection);
+    return result;
+}
+
+MidiResult MidiPort::openInput(std::uint8_t device)
+{
+    m_inputDeviceId = device;
+    if (m_inputOpen)
+        return midiresult::Ok;
+    if (m_instanceIndex < 0) {
+        store(midiresult::NoMemory);
+        tell(SystemErrorTitle, QStringLiteral("No se puede abrir la entrada MIDI: ya hay %1 puertos MIDI en uso.")
+                                   .arg(PortRegistry::Slots));
+        return midiresult::NoMemory;
+    }
+    const int instance = m_instanceIndex;
+    auto callback = [instance](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp) {
+        inputCallback(instance, notification, message, timestamp);
+    };
+    std::unique_ptr<MidiInputPort> port;
+    const MidiResult result = check(m_system.openInput(device, callback, port));
+    if (result == midiresult::Ok) {
+        m_input = std::move(port);
+        m_inputOpen = true;
+    }
+    return result;
+}
+
+void MidiPort::closeInput()
+{
+    if (!m_inputOpen)
+        return;
+    m_inputOpen = false;
+    m_input.reset();
+    store(midiresult::Ok);
+}
+
+bool MidiPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    return sendShortWord(static_cast<std::int32_t>(status + data1 * 256u + data2 * 65536u));
+}
+
+bool MidiPort::sendShortWord(std::int32_t message)
+{
+    if (!m_outputOpen)
+        return false;
+    MidiResult result = midiresult::InvalidHandle;
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_stream)
+            result = m_stream->shortMessage(static_cast<std::uint32_t>(message));
+    }
+    return check(result) == midiresult::Ok;
+}
+
+bool MidiPort::sendLong(const QByteArray& bytes)
+{
+    if (!m_outputOpen)
+        return false;
+    // The header's block is 256 bytes; a longer message is refused rather than cut.
+    if (bytes.size() > LongMessageMax)
+        return store(midiresult::InvalidParam) == midiresult::Ok;
+    BufferHeader& header = m_headers[BufferCount];
+    header = BufferHeader{bytes.constData(), static_cast<std::uint32_t>(bytes.size()), 0, 1, 0};
+    MidiResult result = midiresult::InvalidHandle;
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_stream)
+            result = m_stream->longMessage(bytes);
+    }
+    header = BufferHeader{};
+    return store(result) == midiresult::Ok;
+}
+
+bool MidiPort::queueEvent(std::int32_t delta, std::int32_t event)
+{
+    const auto fill = static_cast<std::size_t>(m_fillIndex);
+    int& count = m_count[fill];
+    // Checked per event: a buffer the system holds or one that is full takes nothing, so no
+    // stored event is ever overwritten.
+    const bool stored = m_canQueue && m_free[fill] && count < BufferEvents;
+    if (stored)
+        m_buffers[fill][static_cast<std::size_t>(count++)] =
+            MidiStreamEvent{static_cast<std::uint32_t>(delta), 0, static_cast<std::uint32_t>(event)};
+    if (count + HighWaterRoom > BufferEvents - 1)
+        m_full = true;
+    return stored;
+}
+
+void MidiPort::switchToNextBuffer()
+{
+    m_canSend = true;
+    m_full = false;
+    m_fillIndex = next(m_fillIndex);
+    m_canQueue = m_fillIndex != m_sendIndex && m_fillIndex != m_doneIndex;
+}
+
+void MidiPort::sendBuffer()
+{
+    const auto index = static_cast<std::size_t>(m_sendIndex);
+    if (!m_free[index] || m_count[index] == 0) {
+        m_canSend = false;
+        return;
+    }
+    const auto bytes = static_cast<std::uint32_t>(m_count[index] * 12);
+    m_headers[index] = BufferHeader{m_buffers[index].data(), BufferBytes, bytes, 0, StreamBufferFlag};
+    m_free[index] = false;
+    check(m_stream ? m_stream->queueBuffer(m_sendIndex, m_buffers[index].data(), m_count[index])
+                   : midiresult::InvalidHandle);
+    m_sendIndex = next(m_sendIndex);
+    if (m_sendIndex == m_doneIndex)
+        m_canSend = false;
+}
+
+std::int32_t MidiPort::position()
+{
+    std::uint32_t ticks = 0;
+    const MidiResult result = store(m_stream ? m_stream->position(ticks) : midiresult::InvalidHandle);
+    return result == midiresult::Ok ? static_cast<std::int32_t>(ticks) : 0;
+}
+
+void MidiPort::restart()
+{
+    m_sendIndex = 0;
+    m_fillIndex = 0;
+    m_doneIndex = 0;
+    m_count.fill(0);
+    m_full = false;
+    check(m_stream ? m_stream->restart() : midiresult::InvalidHandle);
+}
+
+void MidiPort::pause() { check(m_stream ? m_stream->pause() : midiresult::InvalidHandle); }
+
+void MidiPort::stop()
+{
+    m_canSend = false;
+    check(m_stream ? m_stream->stop() : midiresult::InvalidHandle);
+    for (BufferHeader& header : std::span(m_headers.data(), BufferCount))
+        header = BufferHeader{}; // unprepared
+    store(midiresult::Ok);
+    resetRing(false);
+}
+
+void MidiPort::reset() { check(m_stream ? m_stream->reset() : midiresult::InvalidHandle); }
+
+void MidiPort::startInput() { check(m_input ? m_input->start() : midiresult::InvalidHandle); }
+
+void MidiPort::stopInput() { check(m_input ? m_input->stop() : midiresult::InvalidHandle); }
+
+void MidiPort::resetInput() { check(m_input ? m_input->reset() : midiresult::InvalidHandle); }
+
+void MidiPort::allNotesOff()
+{
+    if (!m_outputOpen)
+        return;
+    for (int channel = 0; channel < midi::Channels; ++channel)
+        sendShort(midi::status(midi::ControlChange, channel), midi::cc::AllNotesOff, 0);
+}
+
+QString MidiPort::errorText(MidiResult code) const
+{
+    const std::optional<QString> text = m_system.errorText(code);
+    return text ? *text : QStringLiteral("Strange error number returned!");
+}
+
+void MidiPort::setTimeDivision(std::uint32_t ticksPerQuarter)
+{
+    if (!m_outputOpen)
+        return;
+    m_timeDivisionBlock = PropertyBlock{8, ticksPerQuarter};
+    check(m_stream->setTimeDivision(ticksPerQuarter));
+}
+
+void MidiPort::setTempo(std::uint32_t microsPerQuarter)
+{
+    if (!m_outputOpen)
+        return;
+    m_tempoBlock = PropertyBlock{8, microsPerQuarter};
+    check(m_stream->setTempo(microsPerQuarter));
+}
+
+MidiResult MidiPort::setVolume(std::uint32_t value)
+{
+    return m_stream ? m_stream->setVolume(value) : midiresult::InvalidHandle;
+}
+
+const MidiStreamEvent& MidiPort::event(int buffer, int index) const
+{
+    return m_buffers.at(static_cast<std::size_t>(buffer)).at(static_cast<std::size_t>(index));
+}
+
+void MidiPort::inputCallback(int instanceIndex, MidiInputNotification notification, std::uint32_t message,
+                             std::uint32_t timestamp)
+{
+    MidiPort* port = PortRegistry::at(instanceIndex);
+    if (port == nullptr || !port->m_inputCallback)
+        return;
+    // A handler's exception must not unwind into the system's input thread: it is told
+    // like any failure, and input goes on.
+    try {
+        port->m_inputCallback(*port, notification, static_cast<std::int32_t>(timestamp),
+                              static_cast<std::int32_t>(message));
+    } catch (const std::exception& e) {
+        port->tell(QStringLiteral("Lumisona"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        port->tell(QStringLiteral("Lumisona"), QStringLiteral("Se ha producido un error inesperado."));
+    }
+}
+
+MidiResult MidiPort::store(MidiResult result)
+{
+    m_lastResult = result;
+    return result;
+}
+
+MidiResult MidiPort::check(MidiResult result)
+{
+    if (store(result) != midiresult::Ok)
+        tell(SystemErrorTitle, errorText(result));
+    return result;
+}
+
+void MidiPort::tell(const QString& title, const QString& text) { emit failed(title, text); }
+
+// Opening starts with every buffer free and ready; stopping leaves nothing to send.
+void MidiPort::resetRing(bool readyToSend)
+{
+    m_sendIndex = 0;
+    m_fillIndex = 0;
+    m_doneIndex = 0;
+    m_count.fill(0);
+    m_free.fill(true);
+    m_canSend = readyToSend;
+    if (readyToSend)
+        m_canQueue = true;
+}
+
+// The buffer that comes back is the one at the done index (buffers return in the order
+// they were handed over). Its own count is cleared, not the fill buffer's: in lockstep they
+// are the same buffer, and out of lockstep the fill buffer may hold a batch not yet sent.
+void MidiPort::returnBuffer()
+{
+    const auto returned = static_cast<std::size_t>(m_doneIndex);
+    m_headers[returned] = BufferHeader{}; // unprepared
+    store(midiresult::Ok);
+    m_free[returned] = true;
+    m_doneIndex = next(m_doneIndex);
+    m_count[returned] = 0;
+    m_canQueue = true;
+    emit bufferDone();
+}
+
+void MidiPort::attachStream()
+{
+    connect(m_stream.get(), &MidiOutputStream::bufferDone, this, [this](int) { returnBuffer(); });
+    connect(m_stream.get(), &MidiOutputStream::flaggedEventReached, this, &MidiPort::flaggedEventReached);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "midi/system/MidiSystem.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class MidiPort;
+
+// The process-wide registry through which the input callback finds its port: 17 slots.
+// A port takes the lowest free slot and clears its own slot when destroyed, so a slot
+// never points at a destroyed port. An 18th port gets no slot: its instance index is -1,
+// its output works, and openInput() refuses with a message.
+namespace PortRegistry {
+constexpr int Slots = 17;
+MidiPort* at(int instanceIndex);
+// The highest slot in use, -1 when none.
+int highestSlotInUse();
+} // namespace PortRegistry
+
+// One MIDI output device played as a timed event stream fed through a ring of four event
+// buffers, and independently one MIDI input device.
+//
+// Threading contract:
+//  - Everything runs on the user-interface thread, which owns the ring, except
+//    sendShort() and sendShortWord(), which are safe from any thread: the echo of MIDI
+//    input sends from the input thread.
+//  - The output signals (bufferDone, flaggedEventReached, outputOpened, outputClosed)
+//    are emitted on the user-interface thread through its event loop, never inside a call
+//    of this class.
+//  - The input callback runs on the input thread, straight from the system. It must not
+//    block and must not touch widgets: whatever it has for the user-interface thread it
+//    hands over (a queued call or a lock-free queue). Set it before openInput().
+//  - failed() is emitted on the thread that met the failure; connect to it with an
+//    automatic or queued connection, so a failure met on the input thread reaches the
+//    user-interface thread as a queued call.
+class MidiPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BufferCount = 4;
+    static constexpr int BufferEvents = 769;
+    static constexpr int BufferBytes = BufferEvents * 12; // 9228
+    static constexpr int HighWaterRoom = 128;
+    static constexpr int LongMessageMax = 255;
+
+    // The classic property record, {size, value}.
+    struct PropertyBlock {
+        std::uint32_t size = 8;
+        std::uint32_t value = 0;
+    };
+    // What the classic buffer header carries; headers 0..3 describe the event buffers,
+    // header 4 the long message.
+    struct BufferHeader {
+        const void* data = nullptr;
+        std::uint32_t bufferLength = 0;
+        std::uint32_t bytesRecorded = 0;
+        std::uint32_t user = 0;
+        std::uint32_t flags = 0;
+    };
+    static constexpr std::uint32_t StreamBufferFlag = 8;
+
+    // Runs on the input thread: Opened (inside openInput), Data (timestamp in ms since
+    // startInput, message with the status in the low byte), Error, Closed.
+    using InputCallback =
+        std::function<void(MidiPort& port, MidiInputNotification kind, std::int32_t timestamp, std::int32_t message)>;
+
+    MidiPort(MidiSystem& system, QObject* owner);
+    ~MidiPort() override;
+
+    // Every call that reaches the system returns its result; a failure is also told
+    // through failed() with the text for the user.
+    MidiResult openOutput(std::uint8_t device);
+    MidiResult closeOutput();
+    MidiResult openInput(std::uint8_t device);
+    void closeInput();
+    void setInputCallback(InputCallback callback) { m_inputCallback = std::move(callback); }
+
+    // Sends at once. False when the port is closed or the system refused.
+    bool sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    bool sendShortWord(std::int32_t message);
+    bool sendLong(const QByteArray& bytes);
+    // All notes off on the sixteen channels, when the output is open.
+    void allNotesOff();
+
+    // The ring of four buffers. queueEvent refuses (false, nothing stored) when the fill
+    // buffer is full or still with the system.
+    bool queueEvent(std::int32_t delta, std::int32_t event);
+    void switchToNextBuffer();
+    void sendBuffer();
+    std::int32_t position();
+    void restart();
+    void pause();
+    void stop();
+    void reset();
+
+    void startInput();
+    void stopInput();
+    void resetInput();
+
+    void setTimeDivision(std::uint32_t ticksPerQuarter);
+    void setTempo(std::uint32_t microsPerQuarter);
+    // The result only: a refused volume is not an error the user needs to see.
+    MidiResult setVolume(std::uint32_t value);
+
+    // The text the user sees for a result code.
+    QString errorText(MidiResult code) const;
+
+    // Read access to the state, for the owner and for tests.
+    int instanceIndex() const { return m_instanceIndex; }
+    std::uint32_t outputDeviceId() const { return m_outputDeviceId; }
+    std::uint32_t inputDeviceId() const { return m_inputDeviceId; }
+    bool outputOpen() const { return m_outputOpen; }
+    bool inputOpen() const { return m_inputOpen; }
+    int count(int buffer) const { return m_count.at(static_cast<std::size_t>(buffer)); }
+    bool isFree(int buffer) const { return m_free.at(static_cast<std::size_t>(buffer)); }
+    const MidiStreamEvent& event(int buffer, int index) const;
+    int sendIndex() const { return m_sendIndex; }
+    int fillIndex() const { return m_fillIndex; }
+    int doneIndex() const { return m_doneIndex; }
+    bool canSend() const { return m_canSend; }
+    bool canQueue() const { return m_canQueue; }
+    bool full() const { return m_full; }
+    MidiResult lastResult() const { return m_lastResult; }
+    PropertyBlock timeDivisionBlock() const { return m_timeDivisionBlock; }
+    PropertyBlock tempoBlock() const { return m_tempoBlock; }
+    // The open stream itself, for resuming it with the ring left untouched; null when closed.
+    MidiOutputStream* outputStream() const { return m_stream.get(); }
+
+    // Where the system's input notifications for a port arrive (on the input thread).
+    static void inputCallback(int instanceIndex, MidiInputNotification notification, std::uint32_t message,
+                              std::uint32_t timestamp);
+
+signals:
+    void bufferDone();
+    void flaggedEventReached();
+    void outputOpened();
+    void outputClosed();
+    // A call failed; title and text are what the user is told.
+    void failed(const QString& title, const QString& text);
+
+private:
+    using EventBuffer = std::array<MidiStreamEvent, BufferEvents>;
+
+    MidiResult store(MidiResult result);
+    MidiResult check(MidiResult result); // stores, and tells a failure
+    void tell(const QString& title, const QString& text);
+    void resetRing(bool readyToSend);
+    void returnBuffer();
+    void attachStream();
+    static int next(int index) { return (index + 1) % BufferCount; }
+
+    MidiSystem& m_system;
+    int m_instanceIndex = -1;
+    std::uint32_t m_outputDeviceId = 0;
+    std::uint32_t m_inputDeviceId = 0;
+    std::atomic<bool> m_outputOpen{false};
+    std::atomic<bool> m_inputOpen{false};
+    std::unique_ptr<MidiOutputStream> m_stream;
+    std::unique_ptr<MidiInputPort> m_input;
+    InputCallback m_inputCallback;
+    mutable std::mutex m_sendMutex; // the input thread's echo against opening and closing
+    PropertyBlock m_timeDivisionBlock;
+    PropertyBlock m_tempoBlock;
+    std::array<EventBuffer, BufferCount> m_buffers{};
+    std::array<BufferHeader, BufferCount + 1> m_headers{};
+    std::array<int, BufferCount> m_count{};
+    std::array<bool, BufferCount> m_free{};
+    int m_sendIndex = 0;
+    int m_fillIndex = 0;
+    int m_doneIndex = 0;
+    bool m_canSend = false;
+    bool m_canQueue = false;
+    bool m_full = false;
+    std::atomic<MidiResult> m_lastResult{midiresult::Ok};
+};

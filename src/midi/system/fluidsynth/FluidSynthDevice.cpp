@@ -1,0 +1,208 @@
+#include "midi/system/fluidsynth/FluidSynthDevice.h"
+
+#include <fluidsynth.h>
+#include <glib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <mutex>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSynth, "lumisona.synth", QtCriticalMsg)
+
+constexpr const char* SampleRateKey = "synth.sample-rate";
+constexpr const char* ThreadSafeApiKey = "synth.threadsafe-api";
+constexpr const char* ReverbKey = "synth.reverb.active";
+constexpr const char* ChorusKey = "synth.chorus.active";
+constexpr const char* AudioDriverKey = "audio.driver";
+
+const QString DefaultSoundFontName = QStringLiteral("default-GM.sf2");
+
+void forwardLog(int level, const char* message, void*)
+{
+    if (level <= FLUID_WARN)
+        qCWarning(lcSynth, "%s", message);
+    else
+        qCDebug(lcSynth, "%s", message);
+}
+
+void forwardGLibLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
+{
+    qCDebug(lcSynth, "%s: %s", domain ? domain : "glib", message);
+}
+
+// FluidSynth hands a file its own loader refused to libinstpatch, which complains about
+// it through GLib's log; while a SoundFont loads, that log goes where FluidSynth's goes.
+class GLibLogRoute {
+public:
+    GLibLogRoute() : m_previous(g_log_set_default_handler(forwardGLibLog, nullptr)) {}
+    ~GLibLogRoute() { g_log_set_default_handler(m_previous, nullptr); }
+    GLibLogRoute(const GLibLogRoute&) = delete;
+    GLibLogRoute& operator=(const GLibLogRoute&) = delete;
+
+private:
+    GLogFunc m_previous;
+};
+
+void collectOption(void* data, const char*, const char* option)
+{
+    static_cast<QStringList*>(data)->append(QString::fromUtf8(option));
+}
+
+bool soundDevicesPresent()
+{
+#ifdef Q_OS_LINUX
+    return QFileInfo(QStringLiteral("/dev/snd")).isDir();
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+void routeFluidSynthLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, forwardLog, nullptr);
+    });
+}
+
+MidiResult FluidSynthDevice::open(const FluidSynthOptions& options, std::unique_ptr<FluidSynthDevice>& device)
+{
+    routeFluidSynthLog();
+    std::unique_ptr<FluidSynthDevice> created(new FluidSynthDevice);
+    if (MidiResult result = created->createSynth(options); result != midiresult::Ok)
+        return result;
+    if (MidiResult result = created->loadSoundFont(options); result != midiresult::Ok)
+        return result;
+    device = std::move(created);
+    return midiresult::Ok;
+}
+
+FluidSynthDevice::~FluidSynthDevice()
+{
+    // The audio thread reads the synth, the synth reads the settings.
+    if (m_driver)
+        delete_fluid_audio_driver(m_driver);
+    if (m_synth)
+        delete_fluid_synth(m_synth);
+    if (m_settings)
+        delete_fluid_settings(m_settings);
+}
+
+MidiResult FluidSynthDevice::createSynth(const FluidSynthOptions& options)
+{
+    m_settings = new_fluid_settings();
+    if (!m_settings)
+        return midiresult::NoMemory;
+    if (fluid_settings_setnum(m_settings, SampleRateKey, options.sampleRate) != FLUID_OK)
+        return midiresult::InvalidParam;
+    // Immediate sends come from the user-interface and MIDI input threads while the
+    // audio thread renders.
+    fluid_settings_setint(m_settings, ThreadSafeApiKey, 1);
+    fluid_settings_setint(m_settings, ReverbKey, options.effects ? 1 : 0);
+    fluid_settings_setint(m_settings, ChorusKey, options.effects ? 1 : 0);
+    m_synth = new_fluid_synth(m_settings);
+    if (!m_synth)
+        return midiresult::NoMemory;
+    fluid_settings_getnum(m_settings, SampleRateKey, &m_sampleRate);
+    m_audioDrivers = options.audioDrivers.isEmpty() ? audioDriverCandidates() : options.audioDrivers;
+    return midiresult::Ok;
+}
+
+MidiResult FluidSynthDevice::loadSoundFont(const FluidSynthOptions& options)
+{
+    const QString path = options.soundFont.isEmpty() ? findSoundFont(options.soundFontFolder) : options.soundFont;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return midiresult::NoSoundFont;
+    const GLibLogRoute quiet;
+    if (fluid_synth_sfload(m_synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED)
+        return midiresult::NoSoundFont;
+    m_soundFontPath = path;
+    return midiresult::Ok;
+}
+
+MidiResult FluidSynthDevice::startAudio(RenderFunction render)
+{
+    if (m_driver)
+        return midiresult::Allocated;
+    m_render = std::move(render);
+    for (const QString& name : m_audioDrivers) {
+        if (tryAudioDriver(name)) {
+            m_audioDriverName = name;
+            return midiresult::Ok;
+        }
+    }
+    m_render = nullptr;
+    return midiresult::NoAudioOutput;
+}
+
+bool FluidSynthDevice::tryAudioDriver(const QString& name)
+{
+    if (fluid_settings_setstr(m_settings, AudioDriverKey, name.toUtf8().constData()) != FLUID_OK)
+        return false;
+    m_driver = new_fluid_audio_driver2(m_settings, renderTrampoline, this);
+    return m_driver != nullptr;
+}
+
+int FluidSynthDevice::renderTrampoline(void* data, int frames, int, float*[], int nout, float* out[])
+{
+    // Every driver we use hands over at least a stereo pair, already zeroed.
+    if (nout < 2)
+        return FLUID_FAILED;
+    static_cast<FluidSynthDevice*>(data)->m_render(frames, out[0], out[1]);
+    return FLUID_OK;
+}
+
+QString findSoundFont(const QString& folder)
+{
+    const QDir dir(folder);
+    const QFileInfo preferred(dir.filePath(DefaultSoundFontName));
+    if (preferred.isFile() && preferred.isReadable())
+        return preferred.filePath();
+    const QStringList patterns{QStringLiteral("*.sf2"), QStringLiteral("*.SF2"), QStringLiteral("*.sf3"),
+                               QStringLiteral("*.SF3")};
+    const QFileInfoList found =
+        dir.entryInfoList(patterns, QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name);
+    return found.isEmpty() ? QString() : found.first().filePath();
+}
+
+QStringList audioDriverCandidates()
+{
+    routeFluidSynthLog();
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return {};
+    QStringList builtIn;
+    fluid_settings_foreach_option(settings, AudioDriverKey, &builtIn, collectOption);
+    char* current = nullptr;
+    QString defaultDriver;
+    if (fluid_settings_dupstr(settings, AudioDriverKey, &current) == FLUID_OK && current) {
+        defaultDriver = QString::fromUtf8(current);
+        fluid_free(current);
+    }
+    delete_fluid_settings(settings);
+    return audioDriverCandidates(builtIn, defaultDriver, soundDevicesPresent());
+}
+
+QStringList audioDriverCandidates(const QStringList& builtIn, const QString& defaultDriver,
+                                  bool soundDevicesPresent)
+{
+    const QString alsa = QStringLiteral("alsa");
+    QStringList candidates;
+    for (const QString& name :
+         {defaultDriver, QStringLiteral("pulseaudio"), QStringLiteral("pipewire"), alsa}) {
+        if (!builtIn.contains(name) || candidates.contains(name))
+            continue;
+        if (name == alsa && !soundDevicesPresent)
+            continue;
+        candidates.append(name);
+    }
+    return candidates;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How the built-in synthesizer is set up. The defaults are what the program uses.
+struct FluidSynthOptions {
+    double sampleRate = 44100.0;
+    // Reverb and chorus; off gives a dry sound that stops dead with All Sound Off.
+    bool effects = true;
+    // A SoundFont to load; empty: look in soundFontFolder (see findSoundFont).
+    QString soundFont;
+    QString soundFontFolder = QStringLiteral("/usr/share/sounds/sf2");
+    // FluidSynth audio drivers to try in order; empty: audioDriverCandidates().
+    QStringList audioDrivers;
+};

@@ -1,0 +1,56 @@
+#include "midi/system/platform/PlatformMidiSystem.h"
+
+#include "midi/system/ScheduledStream.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/rtmidi/RtMidiBackend.h"
+
+PlatformMidiSystem::PlatformMidiSystem(FluidSynthOptions synthOptions)
+    : m_synthOptions(std::move(synthOptions)), m_ports(std::make_unique<RtMidiBackend>())
+{
+}
+
+PlatformMidiSystem::~PlatformMidiSystem() = default;
+
+unsigned PlatformMidiSystem::outputDeviceCount() const
+{
+    return 1 + m_ports->outputCount();
+}
+
+QString PlatformMidiSystem::outputDeviceName(unsigned device) const
+{
+    if (device == SynthesizerDevice)
+        return QStringLiteral("Sintetizador interno (General MIDI)");
+    return m_ports->outputName(device - 1);
+}
+
+unsigned PlatformMidiSystem::inputDeviceCount() const
+{
+    return m_ports->inputCount();
+}
+
+QString PlatformMidiSystem::inputDeviceName(unsigned device) const
+{
+    return m_ports->inputName(device);
+}
+
+MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream)
+{
+    std::shared_ptr<EventSink> sink;
+    if (device == SynthesizerDevice) {
+        std::shared_ptr<FluidSynthSink> synth;
+        if (MidiResult result = FluidSynthSink::openLive(m_synthOptions, realtimeStreamClock(), synth);
+            result != midiresult::Ok)
+            return result;
+        sink = std::move(synth);
+    } else if (MidiResult result = m_ports->openOutput(device - 1, sink); result != midiresult::Ok) {
+        return result;
+    }
+    stream = makeRealtimeStream(std::move(sink));
+    return midiresult::Ok;
+}
+
+MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,
+                                         std::unique_ptr<MidiInputPort>& port)
+{
+    return m_ports->openInput(device, std::move(callback), port);
+}

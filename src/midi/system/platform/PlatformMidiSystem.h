@@ -1,0 +1,32 @@
+#pragma once
+
+#include "midi/system/MidiSystem.h"
+#include "midi/system/fluidsynth/FluidSynthOptions.h"
+
+#include <memory>
+
+class RtMidiBackend;
+
+// The MIDI system of the real program: output device 0 is the built-in synthesizer,
+// the system's output ports follow it; the inputs are the system's input ports.
+// Every open output becomes a timed stream on the real clock.
+class PlatformMidiSystem final : public MidiSystem {
+public:
+    explicit PlatformMidiSystem(FluidSynthOptions synthOptions = {});
+    ~PlatformMidiSystem() override;
+
+    unsigned outputDeviceCount() const override;
+    QString outputDeviceName(unsigned device) const override;
+    unsigned inputDeviceCount() const override;
+    QString inputDeviceName(unsigned device) const override;
+
+    MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
+    MidiResult openInput(unsigned device, MidiInputCallback callback,
+                         std::unique_ptr<MidiInputPort>& port) override;
+
+    static constexpr unsigned SynthesizerDevice = 0;
+
+private:
+    FluidSynthOptions m_synthOptions;
+    std::unique_ptr<RtMidiBackend> m_ports;
+};
