@@ -1,5 +1,7 @@
 #include "core/SettingsStore.h"
 
+#include <QtEndian>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -262,8 +264,7 @@ private:
         }
         if (type == kRegDword && bytes.size() == 4) {
             value.kind = SettingsKind::Dword;
-            for (int i = 3; i >= 0; --i)
-                value.dword = value.dword << 8 | static_cast<unsigned char>(bytes[i]);
+            value.dword = dwordFromBytes(bytes);
             return;
         }
         if (type == kRegSz) {
@@ -535,4 +536,16 @@ void SettingsStore::set(SettingsValue value)
     // Like the registry: a value written again under another spelling keeps its first one.
     value.name = m_values[*it].name;
     m_values[*it] = std::move(value);
+}
+
+std::uint32_t dwordFromBytes(const QByteArray& fourBytes)
+{
+    return fourBytes.size() == 4 ? qFromLittleEndian<quint32>(fourBytes.constData()) : 0;
+}
+
+QByteArray bytesOfDword(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(value, bytes.data());
+    return bytes;
 }

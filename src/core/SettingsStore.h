@@ -12,6 +12,10 @@
 // byte, and a reader that expects a number, bytes or text sees that the kind is wrong.
 enum class SettingsKind { Dword, Binary, String, Other };
 
+// A 32-bit value as the store keeps it in bytes: least significant byte first.
+std::uint32_t dwordFromBytes(const QByteArray& fourBytes);
+QByteArray bytesOfDword(std::uint32_t value);
+
 struct SettingsValue {
     QString name;
     SettingsKind kind = SettingsKind::Dword;

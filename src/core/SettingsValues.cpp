@@ -125,10 +125,7 @@ Step readBackground(const SettingsValue* v, SettingsValues& s, QString& problem)
         return Step::Next;
     if (!hasBytes(*v, 4, problem))
         return Step::Stop;
-    std::uint32_t colour = 0;
-    for (int i = 3; i >= 0; --i)
-        colour = colour << 8 | static_cast<unsigned char>(v->bytes[i]);
-    s.background = colour;
+    s.background = dwordFromBytes(v->bytes);
     return Step::Next;
 }
 
@@ -205,10 +202,7 @@ void writeFile(const SettingsValues& s, SettingsStore& store, const QString& nam
 
 void writeBackground(const SettingsValues& s, SettingsStore& store, const QString& name)
 {
-    QByteArray bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes.append(static_cast<char>(s.background >> (8 * i) & 0xff));
-    store.setBinary(name, bytes);
+    store.setBinary(name, bytesOfDword(s.background));
 }
 
 void writeSavep(const SettingsValues& s, SettingsStore& store, const QString& name)

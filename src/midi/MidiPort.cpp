@@ -236,10 +236,7 @@ std::int32_t MidiPort::position()
 
 void MidiPort::restart()
 {
-    m_sendIndex = 0;
-    m_fillIndex = 0;
-    m_doneIndex = 0;
-    m_count.fill(0);
+    rewindRing();
     m_full = false;
     check(m_stream ? m_stream->restart() : midiresult::InvalidHandle);
 }
@@ -338,12 +335,17 @@ MidiResult MidiPort::check(MidiResult result)
 void MidiPort::tell(const QString& title, const QString& text) { emit failed(title, text); }
 
 // Opening starts with every buffer free and ready; stopping leaves nothing to send.
-void MidiPort::resetRing(bool readyToSend)
+void MidiPort::rewindRing()
 {
     m_sendIndex = 0;
     m_fillIndex = 0;
     m_doneIndex = 0;
     m_count.fill(0);
+}
+
+void MidiPort::resetRing(bool readyToSend)
+{
+    rewindRing();
     m_free.fill(true);
     m_canSend = readyToSend;
     if (readyToSend)

@@ -152,6 +152,7 @@ private:
     MidiResult store(MidiResult result);
     MidiResult check(MidiResult result); // stores, and tells a failure
     void tell(const QString& title, const QString& text);
+    void rewindRing();
     void resetRing(bool readyToSend);
     void returnBuffer();
     void attachStream();

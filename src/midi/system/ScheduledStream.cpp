@@ -158,12 +158,7 @@ MidiResult ScheduledStream::shortMessage(std::uint32_t message)
 {
     if (!m_sink->sendNow(message))
         return midiresult::Error;
-    if (m_observer) {
-        std::lock_guard lock(m_mutex);
-        const std::int64_t now = m_clock->nowMicros();
-        const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
-        m_observer(shortMessageBytes(message), static_cast<std::uint32_t>(tick), now);
-    }
+    observeImmediate(shortMessageBytes(message));
     return midiresult::Ok;
 }
 
@@ -173,13 +168,19 @@ MidiResult ScheduledStream::longMessage(const QByteArray& bytes)
         return midiresult::InvalidParam;
     if (!m_sink->sendLong(bytes))
         return midiresult::Error;
-    if (m_observer) {
-        std::lock_guard lock(m_mutex);
-        const std::int64_t now = m_clock->nowMicros();
-        const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
-        m_observer(bytes, static_cast<std::uint32_t>(tick), now);
-    }
+    observeImmediate(bytes);
     return midiresult::Ok;
+}
+
+// An immediate message is stamped with the stream's position when it went out.
+void ScheduledStream::observeImmediate(const QByteArray& bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_observer)
+        return;
+    const std::int64_t now = m_clock->nowMicros();
+    const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
+    m_observer(bytes, static_cast<std::uint32_t>(tick), now);
 }
 
 MidiResult ScheduledStream::reset()

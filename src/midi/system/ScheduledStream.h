@@ -92,6 +92,7 @@ private:
     std::optional<std::int64_t> nextDueLocked() const;
     void dispatchDue(std::int64_t now);
     void dispatchEvent(const MidiStreamEvent& event, std::int64_t tick, std::int64_t due, std::int64_t now);
+    void observeImmediate(const QByteArray& bytes);
     void returnAllBuffers();
     void dropEventsPlacedAhead(std::int64_t now);
     void postBufferDone(int bufferId);

@@ -59,11 +59,20 @@ QByteArray store(const QByteArray& valueLines)
            valueLines;
 }
 
+void resetSharedState()
+{
+    specialEvents().clearAll();
+    colour::SetAntiColourChannel(16);
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // The process-wide special event list and anti-colour channel start every test anew.
+    void init() { resetSharedState(); }
+    void cleanup() { resetSharedState(); }
     void firstRunShowsTheDesignState();
     void slidersFollowTheColourRules();
     void preferencesDisableTheMainWindowWhileShown();
@@ -329,7 +338,6 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     Started s;
     MainWindow& f = s.main();
     auto* canvasView = child<CanvasView>(f, QStringLiteral("canvasView"));
-    specialEvents().clear();
     specialEvents().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, true, false);
     const QImage before = f.markerStrip().picture();
     QCOMPARE(before.pixel(30, 5), qRgb(192, 192, 192));
@@ -342,7 +350,6 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
     QCOMPARE(f.markerStrip().picture().pixel(20, 5), qRgb(255, 0, 0));
     QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(192, 192, 192));
-    specialEvents().clear();
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()

@@ -1,6 +1,8 @@
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
 #include "midi/ChannelBoxes.h"
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentNames.h"
@@ -77,11 +79,20 @@ Bytes controllersOfAllChannels(int controller, const std::function<int(int)>& va
     return out;
 }
 
+void resetSharedState()
+{
+    specialEvents().clearAll();
+    colour::SetAntiColourChannel(16);
+}
+
 } // namespace
 
 class InstrumentsWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // The process-wide special event list and anti-colour channel start every test anew.
+    void init() { resetSharedState(); }
+    void cleanup() { resetSharedState(); }
     void startupOpensDeviceZeroAndSendsTheDefaultPrograms();
     void panAndVolumeSendAllSixteenChannels();
     void midiChannelListMovesOnlyProgramChangeAndTestNote();
