@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings reader: it must never crash or read out of bounds,
-// a rejected file must leave nothing behind, and whatever it accepts must be written back
-// as a file that reads again to the very same values.
+// a rejected file must leave nothing behind, and whatever it reads must be written back as
+// a file that reads again to the very same values, less the damaged ones.
 #include "core/SettingsStore.h"
 #include "core/SettingsValues.h"
 
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     SettingsStore store;
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (!store.parse(input).ok()) {
+    const SettingsStoreResult parsed = store.parse(input);
+    if (!parsed.ok() && parsed.status != SettingsStoreStatus::Damaged) {
         if (!store.values().isEmpty())
             std::abort();
         return 0;
@@ -24,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray written;
     if (!store.serialize(written).ok())
         return 0; // too big once written out: the store refuses to save it, as it should
+    QList<SettingsValue> kept;
+    for (const SettingsValue& v : store.values())
+        if (v.kind != SettingsKind::Damaged)
+            kept.append(v);
     SettingsStore reread;
-    if (!reread.parse(written).ok() || reread.values() != store.values())
+    if (!reread.parse(written).ok() || reread.values() != kept)
         std::abort();
     return 0;
 }

@@ -10,7 +10,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also look at the program under a virtual display and play through a null sink.
-  packages+=(xvfb xauth pulseaudio)
+  packages+=(xvfb xauth x11-utils pulseaudio)
 fi
 
 missing=()

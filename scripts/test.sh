@@ -21,11 +21,17 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"   # never touch the user's own settings
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
+# Window titles are checked on a real X server; a virtual one serves when there is none.
+with_display=()
+if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
+  with_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+
 run_suite() {
   local dir="$1"; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir"
-  ctest --test-dir "$dir" --output-on-failure --timeout 300 -j2
+  "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j2
 }
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,9 +2,50 @@
 
 #include <QFileInfo>
 
-CommandLine parseCommandLine(const QStringList& args)
+namespace {
+
+// The options Qt's application object takes for itself (single or double dash); they are
+// left to it. The first list takes a value in the next argument.
+const QStringList QtOptionsWithValue{QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
+                                     QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+                                     QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+                                     QStringLiteral("qwindowtitle"), QStringLiteral("display"),
+                                     QStringLiteral("geometry"), QStringLiteral("style"),
+                                     QStringLiteral("stylesheet"), QStringLiteral("session"),
+                                     QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("icon"),
+                                     QStringLiteral("fontengine"), QStringLiteral("qmljsdebugger")};
+const QStringList QtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                 QStringLiteral("dograb"), QStringLiteral("sync")};
+
+QString optionName(const QString& arg)
+{
+    if (arg.startsWith(QLatin1String("--")))
+        return arg.mid(2);
+    return arg.startsWith(QLatin1Char('-')) ? arg.mid(1) : QString();
+}
+
+// The arguments without Qt's own options and their values.
+QStringList withoutQtOptions(const QStringList& args)
+{
+    QStringList ours;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString name = optionName(args[i]);
+        if (QtOptionsWithValue.contains(name)) {
+            ++i;
+            continue;
+        }
+        if (!QtOptionsAlone.contains(name))
+            ours.append(args[i]);
+    }
+    return ours;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& allArgs)
 {
     CommandLine result;
+    const QStringList args = withoutQtOptions(allArgs);
     for (const QString& arg : args) {
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             result.action = CommandLine::Action::Help;

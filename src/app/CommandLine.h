@@ -11,7 +11,8 @@ struct CommandLine {
     QString error; // Error: what was wrong, in the program's words
 };
 
-// args without the program name.
+// args without the program name. Qt's own options (-platform, -style, -display, ...) are
+// passed over: the application object takes them.
 CommandLine parseCommandLine(const QStringList& args);
 
 QString commandLineHelp();

@@ -9,6 +9,8 @@
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
 
+#include <cstdio>
+
 LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
     : m_ownedMidi(std::move(midi)), m_midi(*m_ownedMidi), m_settingsPath(std::move(settingsPath)),
       m_ports(std::make_unique<MidiPortBank>(m_midi)), m_channels(std::make_unique<ChannelSetup>(*m_ports))
@@ -39,6 +41,7 @@ void LumisonaApp::createWindows()
 void LumisonaApp::connectWindows()
 {
     MainWindow* main = m_mainWindow.get();
+    connect(main, &MainWindow::closed, this, &LumisonaApp::saveSettingsAtExit);
     connect(main, &MainWindow::instrumentsRequested, m_instruments.get(), &QWidget::show);
     connect(main, &MainWindow::preferencesRequested, m_preferences.get(), &QWidget::show);
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
@@ -84,8 +87,11 @@ void LumisonaApp::loadSettings()
     m_preferences->applySettings(m_values);
     applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
     applyPercussion(ChannelSetup::DrumChannel16, m_values.channel16Drum);
-    if (!result.ok())
+    if (!result.ok()) {
+        // The box keeps its short text; the exact lines and values go to standard error.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(result.reason));
         showMessage(settingsFailureTitle(), settingsFailureText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    }
     // The dependent state follows the controls even after a failed load, so that, say, a
     // grey point plays on the channel the preferences show.
     m_mainWindow->showBackgroundItem();
@@ -93,6 +99,14 @@ void LumisonaApp::loadSettings()
 }
 
 void LumisonaApp::initialiseMainWindow() { m_mainWindow->initialise(); }
+
+void LumisonaApp::saveSettingsAtExit()
+{
+    if (m_exitSaveDone)
+        return;
+    m_exitSaveDone = true;
+    saveSettings();
+}
 
 bool LumisonaApp::saveSettings()
 {

@@ -35,6 +35,9 @@ public:
     void initialiseMainWindow();
     // Writes the settings; false (and a message) when the file could not be written.
     bool saveSettings();
+    // The settings written once when the program ends: when the main window closes, or
+    // after the message loop for whatever else ended it.
+    void saveSettingsAtExit();
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
     PreferencesDialog& preferences() const { return *m_preferences; }
@@ -50,6 +53,7 @@ private:
     void loadSettings();
     void applyPercussion(int channel, bool on);
 
+    bool m_exitSaveDone = false;
     std::unique_ptr<MidiSystem> m_ownedMidi;
     MidiSystem& m_midi;
     QString m_settingsPath;

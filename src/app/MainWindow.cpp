@@ -251,6 +251,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // MIDI input stops on every input device in use.
     m_ports.stopSelectedInputs();
     event->accept();
+    emit closed();
 }
 
 void MainWindow::showUndoState()

@@ -65,6 +65,8 @@ public:
 signals:
     void instrumentsRequested();
     void preferencesRequested();
+    // The user closed the window and the program is about to end.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

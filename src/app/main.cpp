@@ -1,3 +1,4 @@
+#include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
@@ -6,11 +7,8 @@
 #include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
 
-#include <QCoreApplication>
-
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -51,11 +49,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumisona"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lumisona"));
-    QTranslator qtSpanish;
-    if (qtSpanish.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtSpanish);
+    setUpApplication(app);
 
     QtMessagePresenter presenter;
     setMessagePresenter(&presenter);
@@ -67,7 +61,7 @@ int main(int argc, char** argv)
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
         rc = QApplication::exec();
-        lumisona.saveSettings();
+        lumisona.saveSettingsAtExit();
     }
     setMessagePresenter(nullptr);
     return rc;

@@ -3,4 +3,5 @@ target_sources(lumisona_windows PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreferencesDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumisonaApp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ApplicationSetup.cpp
 )

@@ -136,6 +136,8 @@ QString valueLine(const SettingsValue& v)
     case SettingsKind::Other:
         data = QStringLiteral("hex(%1):").arg(v.otherType, 0, 16) + hexList(v.bytes);
         break;
+    case SettingsKind::Damaged:
+        return {};
     }
     return quoted(v.name) + u'=' + data + u'\n';
 }
@@ -157,7 +159,9 @@ class RegTextReader {
 public:
     explicit RegTextReader(QStringList lines) : m_lines(std::move(lines)) {}
 
-    // Empty on success, otherwise what is wrong (Spanish, to go after "está dañado").
+    // Empty when the file can be used at all, otherwise what is wrong (Spanish, to go after
+    // "está dañado"). Damaged value lines do not stop the reading: each one is listed in
+    // damage(), and kept among the values when its name could be read.
     QString read(QList<SettingsValue>& values)
     {
         if (m_lines.isEmpty() || QStringView(m_lines[0]).trimmed() != kHeader)
@@ -176,12 +180,33 @@ public:
             if (!inKey)
                 return lineError(QStringLiteral("hay un valor antes de la clave"));
             SettingsValue value;
-            if (!readValue(line, value))
-                return m_error;
+            const qsizetype first = m_line;
+            m_error.clear();
+            if (readValue(line, value)) {
+                for (qsizetype l = first; l <= m_line && m_error.isEmpty(); ++l) {
+                    if (m_undecodable.contains(l))
+                        fail(QStringLiteral("no es texto UTF-8 válido"));
+                    else if (hasControl(m_lines[l]))
+                        fail(QStringLiteral("tiene caracteres de control"));
+                }
+            }
+            if (!m_error.isEmpty()) {
+                m_damage.append(m_error);
+                if (value.name.isEmpty() || !m_nameRead)
+                    continue;
+                value.kind = SettingsKind::Damaged;
+                value.text = m_error;
+                value.bytes.clear();
+            }
             values.append(std::move(value));
         }
         return {};
     }
+
+    // Lines that could not be read in full, as "línea N: what".
+    const QStringList& damage() const { return m_damage; }
+    // Lines whose bytes are not UTF-8: they are damaged, the others still read.
+    void setUndecodableLines(QList<qsizetype> lines) { m_undecodable = std::move(lines); }
 
 private:
     QString lineError(const QString& what) const { return QStringLiteral("línea %1: %2").arg(m_line + 1).arg(what); }
@@ -195,10 +220,14 @@ private:
     bool readValue(QStringView line, SettingsValue& value)
     {
         qsizetype pos = 0;
-        if (!readQuoted(line, pos, value.name, SettingsStore::kMaxNameChars))
+        m_nameRead = false;
+        if (!readQuoted(line, pos, value.name, SettingsStore::kMaxNameChars)) {
+            value.name.clear();
             return false;
+        }
         if (value.name.isEmpty())
             return fail(QStringLiteral("el valor no tiene nombre"));
+        m_nameRead = true;
         const QStringView rest = line.mid(pos).trimmed();
         if (!rest.startsWith(u'='))
             return fail(QStringLiteral("falta el signo = tras el nombre"));
@@ -333,10 +362,15 @@ private:
     QStringList m_lines;
     qsizetype m_line = 0;
     QString m_error;
+    bool m_nameRead = false;
+    QStringList m_damage;
+    QList<qsizetype> m_undecodable;
 };
 
 // Checks that the bytes are text at all and splits them into lines without their endings.
-QString splitIntoLines(const QByteArray& fileBytes, QStringList& lines)
+// A line that is not UTF-8 is listed in undecodable: the reader counts it as damaged (its
+// name may still be read), the other lines still count.
+QString splitIntoLines(const QByteArray& fileBytes, QStringList& lines, QList<qsizetype>& undecodable)
 {
     if (fileBytes.size() > SettingsStore::kMaxFileBytes)
         return QStringLiteral("es demasiado grande");
@@ -345,16 +379,18 @@ QString splitIntoLines(const QByteArray& fileBytes, QStringList& lines)
     QByteArrayView bytes(fileBytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QStringLiteral("no es texto UTF-8 válido");
-    lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].endsWith(u'\r'))
-            lines[i].chop(1);
-        if (hasControl(lines[i]))
-            return QStringLiteral("línea %1: tiene caracteres de control").arg(i + 1);
+    const QList<QByteArray> rawLines = bytes.toByteArray().split('\n');
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString line = decoder.decode(rawLines[i]);
+        if (decoder.hasError()) {
+            if (i == 0)
+                return QStringLiteral("no es texto UTF-8 válido");
+            undecodable.append(i);
+        }
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        lines.append(line);
     }
     return {};
 }
@@ -371,7 +407,10 @@ QString SettingsStore::defaultPath()
            QStringLiteral("/Lumisona/settings.reg");
 }
 
-QString SettingsStore::corruptCopyPath(const QString& path) { return path + QStringLiteral(".corrupt"); }
+QString SettingsStore::corruptCopyPath(const QString& path, int copy)
+{
+    return path + QStringLiteral(".corrupt") + (copy > 0 ? QStringLiteral(".%1").arg(copy) : QString());
+}
 
 SettingsStoreResult SettingsStore::load()
 {
@@ -406,15 +445,24 @@ SettingsStoreResult SettingsStore::parse(const QByteArray& fileBytes)
 {
     clear();
     QStringList lines;
-    QString problem = splitIntoLines(fileBytes, lines);
+    QList<qsizetype> undecodable;
+    QString problem = splitIntoLines(fileBytes, lines, undecodable);
     QList<SettingsValue> values;
-    if (problem.isEmpty())
-        problem = RegTextReader(std::move(lines)).read(values);
+    QStringList damage;
+    if (problem.isEmpty()) {
+        RegTextReader reader(std::move(lines));
+        reader.setUndecodableLines(std::move(undecodable));
+        problem = reader.read(values);
+        damage = reader.damage();
+    }
     if (!problem.isEmpty())
         return {SettingsStoreStatus::Corrupt,
                 QStringLiteral("El archivo de preferencias%1 está dañado (%2).").arg(fileLabel(m_path), problem)};
     for (SettingsValue& v : values)
         set(std::move(v));
+    if (!damage.isEmpty())
+        return {SettingsStoreStatus::Damaged, QStringLiteral("El archivo de preferencias%1 tiene líneas dañadas (%2).")
+                                                  .arg(fileLabel(m_path), damage.join(QStringLiteral("; ")))};
     return {};
 }
 
@@ -422,6 +470,8 @@ SettingsStoreResult SettingsStore::serialize(QByteArray& fileBytes) const
 {
     QString text = kHeader + QStringLiteral("\n\n") + kKeyLine + u'\n';
     for (const SettingsValue& v : m_values) {
+        if (v.kind == SettingsKind::Damaged)
+            continue; // its line is in the copy of the damaged file
         const QString problem = checkWritable(v);
         if (!problem.isEmpty())
             return {SettingsStoreStatus::WriteFailed,
@@ -457,16 +507,19 @@ SettingsStoreResult SettingsStore::save()
 
 SettingsStoreResult SettingsStore::keepUnusableFileAside()
 {
-    // A rename keeps every byte and needs no permission to read the file; it replaces an
-    // older copy, which had already been replaced by a good file once.
+    // A rename keeps every byte and needs no permission to read the file. An earlier copy
+    // is never replaced: it may hold values this one has lost.
+    int copy = 0;
+    while (QFileInfo::exists(corruptCopyPath(m_path, copy)) || QFileInfo(corruptCopyPath(m_path, copy)).isSymLink())
+        ++copy;
+    const QString keptAs = corruptCopyPath(m_path, copy);
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_path).toStdString(),
-                            QFile::encodeName(corruptCopyPath(m_path)).toStdString(), error);
+    std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(keptAs).toStdString(), error);
     if (error)
         return {SettingsStoreStatus::WriteFailed,
                 QStringLiteral("No se guardaron las preferencias: el archivo dañado «%1» no se pudo apartar como «%2» "
                                "(%3).")
-                    .arg(m_path, corruptCopyPath(m_path), QString::fromStdString(error.message()))};
+                    .arg(m_path, keptAs, QString::fromStdString(error.message()))};
     m_unusableFileOnDisk = false;
     return {};
 }

@@ -10,7 +10,9 @@
 // The kinds a stored value can have. Other is any registry kind the program never writes
 // itself (an expandable string, a multi-string, ...): it is kept and written back byte for
 // byte, and a reader that expects a number, bytes or text sees that the kind is wrong.
-enum class SettingsKind { Dword, Binary, String, Other };
+// Damaged: the value's line could not be read; its text says where and why. A damaged
+// value is never written back.
+enum class SettingsKind { Dword, Binary, String, Other, Damaged };
 
 // A 32-bit value as the store keeps it in bytes: least significant byte first.
 std::uint32_t dwordFromBytes(const QByteArray& fourBytes);
@@ -21,13 +23,15 @@ struct SettingsValue {
     SettingsKind kind = SettingsKind::Dword;
     std::uint32_t dword = 0;     // Dword
     QByteArray bytes;            // Binary and Other
-    QString text;                // String
+    QString text;                // String; Damaged: the line number and what is wrong
     std::uint32_t otherType = 0; // Other: the registry type number N of "hex(N):"
 
     bool operator==(const SettingsValue&) const = default;
 };
 
-enum class SettingsStoreStatus { Ok, NotFound, Corrupt, ReadFailed, WriteFailed };
+// Corrupt: nothing of the file could be used (not text, not our key). Damaged: some lines
+// could not be read; the others were.
+enum class SettingsStoreStatus { Ok, NotFound, Corrupt, Damaged, ReadFailed, WriteFailed };
 
 struct SettingsStoreResult {
     SettingsStoreStatus status = SettingsStoreStatus::Ok;
@@ -41,8 +45,9 @@ struct SettingsStoreResult {
 //
 // Names compare without case; a value keeps the spelling it was first stored with.
 // The file is always written whole and atomically. A file that exists but cannot be used
-// (damaged or unreadable) is never overwritten: the next save first moves it aside to
-// corruptCopyPath(), so whatever the user had in it is still there.
+// whole (damaged or unreadable) is never overwritten: the next save first moves it aside
+// to the first free corruptCopyPath(), so whatever the user had in it is still there,
+// also when an earlier damaged file was kept already.
 class SettingsStore {
 public:
     // Limits of what the store reads and writes. Anything longer is damage, not settings;
@@ -58,12 +63,15 @@ public:
 
     // $XDG_CONFIG_HOME/Lumisona/settings.reg, ~/.config when the variable is not set.
     static QString defaultPath();
-    static QString corruptCopyPath(const QString& path);
+    // Where a damaged file is kept: settings.reg.corrupt, then .corrupt.1, .corrupt.2, ...
+    static QString corruptCopyPath(const QString& path, int copy = 0);
 
     const QString& path() const { return m_path; }
 
     // Replaces the values by the file's. A missing file is NotFound and leaves the store
-    // empty; a damaged one is Corrupt and leaves it empty too: nothing half-read is kept.
+    // empty; so does a Corrupt one. A Damaged one keeps every line that could be read; a
+    // damaged line whose name could be read is there as a value of kind Damaged, one whose
+    // name could not is skipped. The result's reason names every damaged line.
     SettingsStoreResult load();
     // Writes every value. On failure the previous file is left as it was.
     SettingsStoreResult save();

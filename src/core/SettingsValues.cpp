@@ -31,14 +31,26 @@ QString kindName(SettingsKind kind)
         return QStringLiteral("texto");
     case SettingsKind::Other:
         return QStringLiteral("otro tipo de dato");
+    case SettingsKind::Damaged:
+        return QStringLiteral("una línea dañada");
     }
     return {};
+}
+
+bool isDamaged(const SettingsValue& v, QString& problem)
+{
+    if (v.kind != SettingsKind::Damaged)
+        return false;
+    problem = v.text;
+    return true;
 }
 
 bool hasKind(const SettingsValue& v, SettingsKind kind, QString& problem)
 {
     if (v.kind == kind)
         return true;
+    if (isDamaged(v, problem))
+        return false;
     problem = QStringLiteral("se esperaba %1 y hay %2").arg(kindName(kind), kindName(v.kind));
     return false;
 }
@@ -144,11 +156,17 @@ Step readPolifon(const SettingsValue* v, SettingsValues& s, QString& problem)
     });
 }
 
-// Without the value the first output device is used; with an unreadable one, none.
+// Without the value the first output device is used. Stored as anything but bytes it
+// chooses no device, and the loading goes on; a damaged line or bytes of another length
+// stop it, as for any value.
 Step readMidiDev(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
     if (!v) {
         s.outputDevices[0] = 1;
+        return Step::Next;
+    }
+    if (v->kind != SettingsKind::Binary && v->kind != SettingsKind::Damaged) {
+        s.outputDevices.fill(0);
         return Step::Next;
     }
     if (!hasBytes(*v, 8, problem)) {
@@ -162,6 +180,8 @@ Step readMidiDev(const SettingsValue* v, SettingsValues& s, QString& problem)
 // Input devices are only taken from bytes; a value of another kind is passed over.
 Step readMidiInDev(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
+    if (v && isDamaged(*v, problem))
+        return Step::Stop;
     if (!v || v->kind != SettingsKind::Binary)
         return Step::Next;
     return readBytes<8, &SettingsValues::inputDevices>(v, s, problem);
@@ -329,16 +349,24 @@ SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values)
     const SettingsStoreResult loaded = store.load();
     if (loaded.status == SettingsStoreStatus::NotFound)
         return {SettingsLoadStatus::FirstRun, {}, {}};
-    if (!loaded.ok())
+    if (!loaded.ok() && loaded.status != SettingsStoreStatus::Damaged)
         return fromStoreFailure(loaded);
-    return loadSettingsValues(store, values);
+    SettingsLoadResult result = loadSettingsValues(store, values);
+    if (loaded.status == SettingsStoreStatus::Damaged) {
+        // The damaged lines are told whether or not the loading reached them.
+        if (result.ok())
+            result = {SettingsLoadStatus::StoreDamaged, {}, {}};
+        result.reason = loaded.reason + (result.reason.isEmpty() ? QString() : u' ' + result.reason);
+    }
+    return result;
 }
 
 SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values)
 {
-    // A damaged or unreadable file leaves the store empty and is moved aside by save().
-    // One with a value of the wrong kind is moved aside too: the values after it were never
-    // shown and are about to be replaced, but the user may still want them.
+    // A file that could not be read whole (damaged lines, or not a settings file at all) is
+    // moved aside by save(); its good lines not of this table are written back. One with a
+    // value of the wrong kind is moved aside too: the values after it were never shown and
+    // are about to be replaced, but the user may still want them.
     SettingsStore store(path);
     if (store.load().ok()) {
         SettingsValues probe;

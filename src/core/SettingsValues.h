@@ -56,15 +56,16 @@ struct SettingsValues {
 enum class SettingsLoadStatus {
     Loaded,          // every value there was read
     FirstRun,        // no settings file yet: all defaults
-    WrongKind,       // a value had another kind; loading stopped there
-    StoreCorrupt,    // the file is damaged; nothing of it was used
+    WrongKind,       // a value had another kind or a damaged line; loading stopped there
+    StoreDamaged,    // some lines are damaged, but no value that is read: all were read
+    StoreCorrupt,    // the file is not a settings file at all; nothing of it was used
     StoreUnreadable, // the file could not be read
 };
 
 struct SettingsLoadResult {
     SettingsLoadStatus status = SettingsLoadStatus::Loaded;
     QString failedValue; // WrongKind: the name of the value that stopped the loading
-    QString reason;      // Spanish, for the user; empty when all went well
+    QString reason;      // Spanish, every line and value that went wrong; empty when all went well
 
     bool ok() const { return status == SettingsLoadStatus::Loaded || status == SettingsLoadStatus::FirstRun; }
 };
@@ -75,14 +76,16 @@ QString settingsFailureTitle();
 QString settingsFailureText();
 
 // Reads every value of the store into values, in the fixed order of the settings. A value
-// of the wrong kind stops there: what was read before stays, the rest keep what values had.
+// of the wrong kind or from a damaged line stops there: what was read before stays, the
+// rest keep what values had.
 SettingsLoadResult loadSettingsValues(const SettingsStore& store, SettingsValues& values);
 
 // Writes "Savep", and all the others only when saveOnExit is set; without it the store keeps
 // what an earlier run wrote.
 void saveSettingsValues(const SettingsValues& values, SettingsStore& store);
 
-// The whole read at start-up: a missing file is a first run and leaves values as they are.
+// The whole read at start-up: a missing file is a first run and leaves values as they are;
+// a file with damaged lines is read like a good one up to the first damaged value.
 SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values);
 
 // The whole write at exit: merges into what the file holds and writes it atomically. A

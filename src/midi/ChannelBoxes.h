@@ -16,8 +16,6 @@ public:
     static constexpr int Channels = 16;
     explicit ChannelBoxes(ChannelSetup& channels, QWidget* parent = nullptr);
 
-    QCheckBox* box(int channel) const { return m_boxes[std::size_t(channel)]; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

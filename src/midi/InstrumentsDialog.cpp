@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QColor UnusedDeviceColour(255, 0, 0);
@@ -276,8 +278,28 @@ bool InstrumentsDialog::listPressed(QObject* watched, QEvent* event)
         m_pressTimer.start();
     } else {
         m_lastPressed = nullptr;
+        if (watched == list->view()->viewport()) {
+            m_pickList = list;
+            m_pickRow = list->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+        }
     }
     return false;
+}
+
+// Qt's list ignores a release that comes soon after the list opened (it takes it for the
+// end of the opening press); a press and release on the same item is a pick all the same.
+bool InstrumentsDialog::popupReleased(QObject* watched, QEvent* event)
+{
+    QComboBox* list = std::exchange(m_pickList, nullptr);
+    if (!list || watched != list->view()->viewport())
+        return false;
+    const int row = list->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+    if (row < 0 || row != m_pickRow)
+        return false;
+    list->hidePopup();
+    list->setCurrentIndex(row);
+    emit list->activated(row);
+    return true;
 }
 
 bool InstrumentsDialog::eventFilter(QObject* watched, QEvent* event)
@@ -299,6 +321,9 @@ bool InstrumentsDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (button == Qt::LeftButton && listPressed(watched, event))
+            return true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && popupReleased(watched, event))
             return true;
     }
     return QDialog::eventFilter(watched, event);

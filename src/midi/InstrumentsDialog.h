@@ -51,6 +51,7 @@ private:
     void showDevices();
     void choosePercussion(int channel, bool on);
     bool listPressed(QObject* watched, QEvent* event);
+    bool popupReleased(QObject* watched, QEvent* event);
     void listDoubleClicked(QComboBox* list);
 
     ChannelSetup& m_channels;
@@ -60,4 +61,7 @@ private:
     // Double clicks on the lists: the last press on a list's own field, and when.
     QComboBox* m_lastPressed = nullptr;
     QElapsedTimer m_pressTimer;
+    // A pick on an open list: the item pressed, chosen when the button comes up on it.
+    QComboBox* m_pickList = nullptr;
+    int m_pickRow = -1;
 };

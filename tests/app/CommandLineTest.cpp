@@ -29,6 +29,12 @@ TEST(CommandLine, OptionsAndFile)
         {{"--list-devices"}, A::ListDevices, ""},
         {{"--bogus"}, A::Error, ""},
         {{"a.mid", "b.bmp"}, A::Run, "a.mid"},
+        // Qt's own options go to the application object, with their values.
+        {{"-platform", "offscreen"}, A::Run, ""},
+        {{"-style", "fusion", "song.mid"}, A::Run, "song.mid"},
+        {{"--display", ":1", "-reverse", "b.bmp"}, A::Run, "b.bmp"},
+        {{"-platform", "xcb", "--list-devices"}, A::ListDevices, ""},
+        {{"-platform", "offscreen", "-bogus"}, A::Error, ""},
     };
     for (const Case& c : cases) {
         const CommandLine cmd = parseCommandLine(c.args);

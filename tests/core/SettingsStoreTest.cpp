@@ -65,6 +65,7 @@ void put(SettingsStore& store, const SettingsValue& v)
         store.setString(v.name, v.text);
         break;
     case SettingsKind::Other:
+    case SettingsKind::Damaged:
         FAIL() << "the program never stores other kinds itself";
     }
 }
@@ -259,7 +260,7 @@ TEST(SettingsStore, OtherKindsAreWrittenBackUnchanged)
     EXPECT_EQ(files.read(), original);
 }
 
-TEST(SettingsStore, AnyDamageMakesTheFileCorruptAndNothingOfItIsKept)
+TEST(SettingsStore, AFileThatIsNoSettingsFileIsCorruptAndNothingOfItIsKept)
 {
     const QByteArray good = "\"Savep\"=dword:00000001\n";
     QByteArray garbage;
@@ -272,35 +273,12 @@ TEST(SettingsStore, AnyDamageMakesTheFileCorruptAndNothingOfItIsKept)
     const Case cases[] = {
         {"empty file", ""},
         {"truncated in the header", "Windows Registry Ed"},
-        {"truncated in a text", regText(good + "\"picdir\"=\"/home/an")},
-        {"truncated in a dword", regText(good + "\"poslive\"=dword:0000")},
-        {"truncated after a continuation", regText(good + "\"Movepos\"=hex:00,01,\\\n")},
         {"binary garbage", garbage},
         {"garbage after a good start", regText(good) + garbage},
         {"UTF-16 text", QByteArray("\xFF\xFEW\0i\0n\0", 8)},
-        {"invalid UTF-8", regText(good + "\"picdir\"=\"\xC3\x28\"\n")},
-        {"overlong UTF-8", regText(good + "\"picdir\"=\"\xC0\xAF\"\n")},
-        {"control character", regText(good + "\"picdir\"=\"a\x01\"\n")},
-        {"bad hex digit", regText(good + "\"Movepos\"=hex:00,0g\n")},
-        {"one-digit byte", regText(good + "\"Movepos\"=hex:00,1\n")},
-        {"empty byte", regText(good + "\"Movepos\"=hex:00,,01\n")},
-        {"nine-digit dword", regText(good + "\"x\"=dword:000000001\n")},
-        {"bad hex type", regText(good + "\"x\"=hex(zz):00\n")},
-        {"unterminated text", regText(good + "\"picdir\"=\"abc\n\"zoom\"=dword:00000000\n")},
-        {"unknown escape", regText(good + "\"picdir\"=\"C:\\temp\"\n")},
-        {"text after the quotes", regText(good + "\"picdir\"=\"a\" b\n")},
-        {"unterminated name", regText(good + "\"picdir=\"a\"\n")},
-        {"empty name", regText(good + "\"\"=dword:00000001\n")},
-        {"missing equals sign", regText(good + "\"x\" dword:00000001\n")},
-        {"unknown kind", regText(good + "\"x\"=qword:0000000000000001\n")},
-        {"deletion mark", regText(good + "\"x\"=-\n")},
         {"wrong header", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n" + good},
         {"another key", regText(good + "[HKEY_CURRENT_USER\\Software\\Otro]\n" + good)},
         {"value before the key", "Windows Registry Editor Version 5.00\n\n" + good},
-        {"overlong name", regText(good + "\"" + QByteArray(SettingsStore::kMaxNameChars + 1, 'n') + "\"=\"\"\n")},
-        {"overlong text", regText(good + "\"t\"=\"" + QByteArray(SettingsStore::kMaxStringChars + 1, 'a') + "\"\n")},
-        {"overlong bytes", regText(good + "\"b\"=hex:" + QByteArray("00,").repeated(SettingsStore::kMaxBinaryBytes) +
-                                   "00\n")},
         {"file too big", regText(good) + QByteArray(SettingsStore::kMaxFileBytes, ';')},
     };
     for (const Case& c : cases) {
@@ -315,6 +293,89 @@ TEST(SettingsStore, AnyDamageMakesTheFileCorruptAndNothingOfItIsKept)
         EXPECT_TRUE(loaded.reason.contains(files.path())) << c.what << ": " << qPrintable(loaded.reason);
         EXPECT_TRUE(store.values().isEmpty()) << c.what;
     }
+}
+
+// A damaged line costs only its own value: the lines around it are read, the damaged value
+// is there as Damaged when its name can be read (the loading stops at it), and skipped
+// when not. The reason names the line.
+TEST(SettingsStore, ADamagedLineCostsOnlyItsOwnValue)
+{
+    const QByteArray before = "\"Savep\"=dword:00000001\n";
+    const QByteArray after = "\"Borrarp\"=dword:00000001\n";
+    struct Case {
+        const char* what;
+        QByteArray line;
+        const char* damagedName; // empty: no name could be read
+    };
+    const Case cases[] = {
+        {"truncated in a text", "\"picdir\"=\"/home/an\n", "picdir"},
+        {"truncated in a dword", "\"poslive\"=dword:0000\n", "poslive"},
+        {"invalid UTF-8", "\"picdir\"=\"\xC3\x28\"\n", "picdir"},
+        {"overlong UTF-8", "\"picdir\"=\"\xC0\xAF\"\n", "picdir"},
+        {"control character", "\"picdir\"=\"a\x01\"\n", "picdir"},
+        {"bad hex digit", "\"Movepos\"=hex:00,0g\n", "Movepos"},
+        {"one-digit byte", "\"Movepos\"=hex:00,1\n", "Movepos"},
+        {"empty byte", "\"Movepos\"=hex:00,,01\n", "Movepos"},
+        {"nine-digit dword", "\"x\"=dword:000000001\n", "x"},
+        {"bad hex type", "\"x\"=hex(zz):00\n", "x"},
+        {"unknown escape", "\"picdir\"=\"C:\\temp\"\n", "picdir"},
+        {"text after the quotes", "\"picdir\"=\"a\" b\n", "picdir"},
+        {"missing equals sign", "\"x\" dword:00000001\n", "x"},
+        {"unknown kind", "\"x\"=qword:0000000000000001\n", "x"},
+        {"deletion mark", "\"x\"=-\n", "x"},
+        {"overlong text", "\"t\"=\"" + QByteArray(SettingsStore::kMaxStringChars + 1, 'a') + "\"\n", "t"},
+        {"overlong bytes", "\"b\"=hex:" + QByteArray("00,").repeated(SettingsStore::kMaxBinaryBytes) + "00\n", "b"},
+        {"unterminated name", "\"picdir=\"a\"\n", "picdir="},
+        {"empty name", "\"\"=dword:00000001\n", ""},
+        {"overlong name", "\"" + QByteArray(SettingsStore::kMaxNameChars + 1, 'n') + "\"=\"\"\n", ""},
+        {"no quotes at all", "garbage\n", ""},
+    };
+    for (const Case& c : cases) {
+        SettingsFiles files;
+        files.write(regText(before + c.line + after));
+        SettingsStore store(files.path());
+
+        const SettingsStoreResult loaded = store.load();
+
+        EXPECT_EQ(loaded.status, SettingsStoreStatus::Damaged) << c.what;
+        EXPECT_TRUE(loaded.reason.contains(QStringLiteral("línea 5"))) << c.what << ": " << qPrintable(loaded.reason);
+        EXPECT_TRUE(store.contains(QStringLiteral("Savep"))) << c.what;
+        EXPECT_TRUE(store.contains(QStringLiteral("Borrarp"))) << c.what;
+        const QString name = QString::fromUtf8(c.damagedName);
+        if (name.isEmpty()) {
+            EXPECT_EQ(store.values().size(), 2) << c.what;
+        } else {
+            ASSERT_TRUE(store.contains(name)) << c.what;
+            EXPECT_EQ(store.find(name)->kind, SettingsKind::Damaged) << c.what;
+            EXPECT_TRUE(store.find(name)->text.startsWith(QStringLiteral("línea 5: "))) << c.what;
+        }
+    }
+}
+
+TEST(SettingsStore, AValueRunningPastTheEndIsDamagedAtItsName)
+{
+    SettingsFiles files;
+    files.write(regText("\"Savep\"=dword:00000001\n\"Movepos\"=hex:00,01,\\\n"));
+    SettingsStore store(files.path());
+
+    EXPECT_EQ(store.load().status, SettingsStoreStatus::Damaged);
+    ASSERT_TRUE(store.contains(QStringLiteral("Movepos")));
+    EXPECT_EQ(store.find(QStringLiteral("Movepos"))->kind, SettingsKind::Damaged);
+    EXPECT_EQ(store.find(QStringLiteral("Savep"))->dword, 1u);
+}
+
+TEST(SettingsStore, ADamagedValueIsNeverWrittenBack)
+{
+    SettingsFiles files;
+    const QByteArray damaged = regText("\"picdir\"=\"sin fin\n\"Otro\"=dword:00000002\n");
+    files.write(damaged);
+    SettingsStore store(files.path());
+    ASSERT_EQ(store.load().status, SettingsStoreStatus::Damaged);
+
+    ASSERT_TRUE(store.save().ok());
+
+    EXPECT_EQ(files.read(), regText("\"Otro\"=dword:00000002\n"));
+    EXPECT_EQ(SettingsFiles::readFile(SettingsStore::corruptCopyPath(files.path())), damaged);
 }
 
 TEST(SettingsStore, MissingAndUnreadableFilesAreToldApart)
@@ -404,7 +465,7 @@ TEST(SettingsStore, ADamagedFileIsMovedAsideBeforeTheNextSave)
         SettingsFiles files;
         files.write(damaged);
         SettingsStore store(files.path());
-        ASSERT_EQ(store.load().status, SettingsStoreStatus::Corrupt);
+        ASSERT_FALSE(store.load().ok());
         store.setDword(QStringLiteral("Savep"), 1);
 
         ASSERT_TRUE(store.save().ok());
@@ -412,6 +473,22 @@ TEST(SettingsStore, ADamagedFileIsMovedAsideBeforeTheNextSave)
         EXPECT_EQ(SettingsFiles::readFile(SettingsStore::corruptCopyPath(files.path())), damaged);
         EXPECT_EQ(files.read(), regText("\"Savep\"=dword:00000001\n"));
     }
+}
+
+TEST(SettingsStore, ASecondDamagedFileNeverReplacesAnEarlierKeptCopy)
+{
+    SettingsFiles files;
+    const QByteArray copies[] = {QByteArray("\x00primera", 8), QByteArray("\x00segunda", 8), QByteArray("\x00tercera", 8)};
+    for (const QByteArray& damaged : copies) {
+        files.write(damaged);
+        SettingsStore store(files.path());
+        ASSERT_FALSE(store.load().ok());
+        ASSERT_TRUE(store.save().ok());
+    }
+
+    EXPECT_EQ(SettingsFiles::readFile(SettingsStore::corruptCopyPath(files.path())), copies[0]);
+    EXPECT_EQ(SettingsFiles::readFile(files.path() + QStringLiteral(".corrupt.1")), copies[1]);
+    EXPECT_EQ(SettingsFiles::readFile(files.path() + QStringLiteral(".corrupt.2")), copies[2]);
 }
 
 TEST(SettingsStore, AGoodFileIsNotMovedAside)

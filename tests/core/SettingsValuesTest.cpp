@@ -311,22 +311,38 @@ TEST(SettingsValues, AValueOfTheWrongKindStopsTheLoadingThere)
     }
 }
 
-TEST(SettingsValues, MidiDevOfAnotherKindLeavesNoOutputDevice)
+// "MidiDev" of another kind than bytes has a rule of its own: no output device, and the
+// loading goes on. Bytes of another length are a failure like any other.
+TEST(SettingsValues, MidiDevOfAnotherKindChoosesNoDeviceAndTheLoadingGoesOn)
 {
-    for (const auto& damage : std::initializer_list<std::function<void(SettingsStore&)>>{
-             [](SettingsStore& s) { s.setDword(QStringLiteral("MidiDev"), 1); },
-             [](SettingsStore& s) { s.setString(QStringLiteral("MidiDev"), "1"); },
-             [](SettingsStore& s) { s.setBinary(QStringLiteral("MidiDev"), "\x01"); }}) {
-        SettingsStore store = storeWith(changedValues());
-        damage(store);
+    struct Case {
+        const char* what;
+        std::function<void(SettingsStore&)> store;
+        bool loadingGoesOn;
+    };
+    const Case cases[] = {
+        {"a dword", [](SettingsStore& s) { s.setDword(QStringLiteral("MidiDev"), 1); }, true},
+        {"a text", [](SettingsStore& s) { s.setString(QStringLiteral("MidiDev"), "1"); }, true},
+        {"one byte", [](SettingsStore& s) { s.setBinary(QStringLiteral("MidiDev"), "\x01"); }, false},
+    };
+    for (const Case& c : cases) {
+        const SettingsValues stored = changedValues();
+        SettingsStore store = storeWith(stored);
+        c.store(store);
         SettingsValues values;
 
         const SettingsLoadResult loaded = loadSettingsValues(store, values);
 
-        EXPECT_EQ(loaded.failedValue, QStringLiteral("MidiDev"));
-        EXPECT_EQ(values.outputDevices, (std::array<std::uint8_t, 8>{}));
-        EXPECT_TRUE(values.fillShapes) << "read before";
-        EXPECT_EQ(values.movePosition, (std::array<std::uint8_t, 13>{})) << "read after";
+        EXPECT_EQ(values.outputDevices, (std::array<std::uint8_t, 8>{})) << c.what;
+        EXPECT_TRUE(values.fillShapes) << c.what << ": read before";
+        if (c.loadingGoesOn) {
+            EXPECT_EQ(loaded.status, SettingsLoadStatus::Loaded) << c.what << ": " << qPrintable(loaded.reason);
+            EXPECT_EQ(values.movePosition, stored.movePosition) << c.what << ": read after";
+            EXPECT_EQ(values.recentFiles, stored.recentFiles) << c.what << ": read to the end";
+        } else {
+            EXPECT_EQ(loaded.failedValue, QStringLiteral("MidiDev")) << c.what;
+            EXPECT_EQ(values.movePosition, (std::array<std::uint8_t, 13>{})) << c.what << ": not reached";
+        }
     }
 }
 
@@ -376,24 +392,62 @@ TEST(SettingsValues, AllowsatceroIsReadAfterPlaycolumnAndWins)
     }
 }
 
-TEST(SettingsValues, ADamagedFileLoadsNothingAndIsKeptAsideAtExit)
+TEST(SettingsValues, ADamagedLastLineLosesOnlyItsOwnValue)
 {
+    // given: good values, then a damaged "file4", the last value read
     SettingsFiles files;
-    const QByteArray damaged = regText("\"Savep\"=dword:00000001\n\"picdir\"=\"/sin/fin\n");
+    const QByteArray damaged = regText("\"Savep\"=dword:00000001\n\"poslive\"=dword:00000005\n"
+                                       "\"picdir\"=\"/mis/dibujos\"\n\"file1\"=\"/a/uno.bmp\"\n\"file4\"=hex:4\n");
     files.write(damaged);
-    SettingsValues values = changedValues();
+    SettingsValues values;
 
+    // when: the program starts and ends
     const SettingsLoadResult loaded = loadSettingsFile(files.path(), values);
     const SettingsStoreResult saved = saveSettingsFile(files.path(), values);
 
-    EXPECT_EQ(loaded.status, SettingsLoadStatus::StoreCorrupt);
-    EXPECT_FALSE(loaded.reason.isEmpty());
-    EXPECT_EQ(values, changedValues()) << "nothing read from the damaged file";
+    // then: everything before the damage is read and written back; the damaged file is kept
+    EXPECT_EQ(loaded.status, SettingsLoadStatus::WrongKind);
+    EXPECT_EQ(loaded.failedValue, QStringLiteral("file4"));
+    EXPECT_TRUE(loaded.reason.contains(QStringLiteral("línea 8"))) << qPrintable(loaded.reason);
+    EXPECT_EQ(values.positionLabelLifetime, 5);
+    EXPECT_EQ(values.pictureFolder, QStringLiteral("/mis/dibujos"));
+    EXPECT_EQ(values.recentFiles[0], QStringLiteral("/a/uno.bmp"));
+    EXPECT_EQ(values.recentFiles[3], QString());
     ASSERT_TRUE(saved.ok()) << qPrintable(saved.reason);
     EXPECT_EQ(SettingsFiles::readFile(SettingsStore::corruptCopyPath(files.path())), damaged);
     SettingsValues next;
     EXPECT_EQ(loadSettingsFile(files.path(), next).status, SettingsLoadStatus::Loaded);
     EXPECT_EQ(next, values);
+}
+
+TEST(SettingsValues, ADamagedLineStopsTheLoadingAtTheValueItNames)
+{
+    SettingsFiles files;
+    files.write(regText("\"Savep\"=dword:00000001\n\"poslive\"=dword:00000005\n\"sendinst\"=dword:0\n"
+                        "\"Borrarp\"=dword:00000001\n"));
+    SettingsValues values;
+
+    const SettingsLoadResult loaded = loadSettingsFile(files.path(), values);
+
+    EXPECT_EQ(loaded.failedValue, QStringLiteral("sendinst"));
+    EXPECT_EQ(values.positionLabelLifetime, 5) << "read before";
+    EXPECT_TRUE(values.programInstruments) << "the damaged value keeps its default";
+    EXPECT_FALSE(values.clearPreviousScreen) << "after it, nothing is read";
+}
+
+TEST(SettingsValues, ADamagedLineWithoutANameIsSkipped)
+{
+    SettingsFiles files;
+    files.write(regText("\"poslive\"=dword:00000005\nesto no es un valor\n\"Borrarp\"=dword:00000001\n"));
+    SettingsValues values;
+
+    const SettingsLoadResult loaded = loadSettingsFile(files.path(), values);
+
+    EXPECT_EQ(loaded.status, SettingsLoadStatus::StoreDamaged);
+    EXPECT_FALSE(loaded.ok()) << "the user is still told";
+    EXPECT_TRUE(loaded.reason.contains(QStringLiteral("línea 5"))) << qPrintable(loaded.reason);
+    EXPECT_EQ(values.positionLabelLifetime, 5);
+    EXPECT_TRUE(values.clearPreviousScreen);
 }
 
 TEST(SettingsValues, AFileWithAValueOfTheWrongKindIsKeptAsideBeforeItsValuesAreReplaced)

@@ -88,6 +88,8 @@ private slots:
     void corruptSettingsGiveOopsAndNoCrash();
     void markersFollowTheEventsOnPressAndScroll();
     void tempoSliderShowsBeatsPerMinute();
+    void answeringYesToTheCloseQuestionWritesTheSettings();
+    void aStoredPolyphonyOf65ShowsAsANumber();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -373,6 +375,27 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
         QCOMPARE(f.tempo(), std::uint32_t(c.position));
     }
     QCOMPARE(f.timeDivision(), 120u);
+}
+
+void MainWindowTest::answeringYesToTheCloseQuestionWritesTheSettings()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.pref<QSlider>("positionLifetimeSlider")->setValue(4);
+    s.main().show();
+    s.main().setWorkSaved(false);
+    boxes.answer(MsgAnswer::Yes);
+    s.action("exitAction")->trigger();
+    QVERIFY(!s.main().isVisible());
+    QVERIFY2(s.savedFile().contains("\"poslive\"=dword:00000004"), s.savedFile().constData());
+}
+
+void MainWindowTest::aStoredPolyphonyOf65ShowsAsANumber()
+{
+    Started s(store("\"Polifon\"=dword:00000041\n"));
+    QCOMPARE(s.pref<QLineEdit>("polyphonyEdit")->text(), QStringLiteral("65"));
+    QCOMPARE(s.prefs().polyphonyLimit(), 65);
+    QCOMPARE(s.pref<UpDown>("polyphonyUpDown")->position(), 65);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +106,10 @@ private slots:
     void percussionListsReloadFromTheirFiles();
     void deviceChoiceAndDrumBoxesSurviveARestart();
     void devicesAreNotChangedWhilePlaying();
+    void aQuickPickInAnOpenListIsAnOrdinaryPick();
+    void copyingAProgramPastTheDrumListLeavesNoChoice();
+    void aSavedInputThatIsMissingIsUnselectedAndNeverStopped();
+    void defaultsRestoreAndSendTheDefaultsTable();
 };
 
 void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
@@ -345,6 +350,77 @@ void InstrumentsWindowTest::devicesAreNotChangedWhilePlaying()
     s.devices().setPlaying(false);
     QVERIFY(s.outputList()->isEnabled());
     QVERIFY(s.outputList()->toolTip().isEmpty());
+}
+
+// A pick shortly after the list opened is a pick, not the second half of a double click.
+void InstrumentsWindowTest::aQuickPickInAnOpenListIsAnOrdinaryPick()
+{
+    Started s;
+    s.inst().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.inst()));
+    QComboBox* list = s.programChannelList(3);
+    QTest::mousePress(list, Qt::LeftButton);
+    QTest::mouseRelease(list, Qt::LeftButton);
+    QVERIFY(list->view()->isVisible());
+    QAbstractItemView* view = list->view();
+    const QRect item = view->visualRect(view->model()->index(11, 0));
+    QTest::qWait(150);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QVERIFY(!view->isVisible());
+    QCOMPARE(list->currentText(), QStringLiteral("12"));
+    QCOMPARE(s.channels().channel(3).programChannel, 11);
+    for (int c = 0; c < 16; ++c)
+        if (c != 3)
+            QCOMPARE(s.channels().channel(c).programChannel, c);
+}
+
+// Channel 10 lists 127 drum kits: program 127 has no item there.
+void InstrumentsWindowTest::copyingAProgramPastTheDrumListLeavesNoChoice()
+{
+    Started s;
+    s.channels().setInstrument(0, 127);
+    QTest::mouseDClick(s.instrumentList(0), Qt::LeftButton);
+    QCOMPARE(s.channels().channel(5).instrument, 127);
+    QCOMPARE(s.channels().channel(9).instrument, -1);
+    QCOMPARE(s.instrumentList(9)->currentIndex(), -1);
+    s.midi.clearMessages();
+    s.channels().checkOutputDevices();
+    const Bytes sent = s.sent();
+    QVERIFY(sent.contains(msg(0xC5, 127, 0)));
+    for (const QByteArray& m : sent)
+        QVERIFY2(m[0] != char(0xC9), "no program change for a channel without a choice");
+}
+
+void InstrumentsWindowTest::aSavedInputThatIsMissingIsUnselectedAndNeverStopped()
+{
+    ScriptedMessages boxes;
+    const QByteArray stored = "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n"
+                              "\"MidiInDev\"=hex:01,00,00,00,00,00,00,01\n";
+    Started s({QStringLiteral("Salida A")}, {}, stored);
+    QVERIFY(!s.app->ports().inputSelected(0));
+    QVERIFY(!s.app->ports().inputSelected(7));
+    s.main().show();
+    QVERIFY(s.main().close());
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY2(s.savedFile().contains("\"MidiInDev\"=hex:00,00,00,00,00,00,00,00"), s.savedFile().constData());
+}
+
+void InstrumentsWindowTest::defaultsRestoreAndSendTheDefaultsTable()
+{
+    Started s;
+    pick(s.instrumentList(2), 40);
+    pick(s.programChannelList(2), 7);
+    pick(s.instrumentList(12), 5);
+    s.midi.clearMessages();
+    QTest::mouseClick(child<QPushButton>(s.inst(), QStringLiteral("defaultsButton")), Qt::LeftButton);
+    const Bytes sent = s.sent();
+    for (int c = 0; c < 16; ++c) {
+        QCOMPARE(s.channels().channel(c).instrument, int(instruments::Defaults[c]));
+        QCOMPARE(s.channels().channel(c).programChannel, c);
+        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[c]));
+        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)), qPrintable(QString::number(c)));
+    }
 }
 
 QTEST_MAIN(InstrumentsWindowTest)

@@ -1,0 +1,107 @@
+#include "app/ApplicationSetup.h"
+#include "app/LumisonaApp.h"
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "midi/InstrumentsDialog.h"
+#include "midi/MidiDevicesDialog.h"
+#include "support/StartedProgram.h"
+#include "ui/QtMessagePresenter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The title the X server holds for a window, as a window manager or xprop reads it.
+QString serverTitle(const QWidget& window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                          QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(5000))
+        return QStringLiteral("<xprop did not answer>");
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype first = out.indexOf(u'"');
+    const qsizetype last = out.lastIndexOf(u'"');
+    if (first < 0 || last <= first)
+        return QStringLiteral("<no title: %1>").arg(out);
+    return out.mid(first + 1, last - first - 1).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+}
+
+} // namespace
+
+// Window titles as the user sees them under a real X server. Qt's X11 platform appends
+// the application's display name to titles that do not end with it; the offscreen
+// platform never shows that, so these tests need a display (run under xvfb-run).
+class WindowTitlesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowsCarryExactlyTheirTitles();
+    void messageBoxesCarryExactlyTheirTitles();
+};
+
+void WindowTitlesTest::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs an X server: run under xvfb-run");
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        QSKIP("needs xprop (Debian package x11-utils)");
+}
+
+void WindowTitlesTest::windowsCarryExactlyTheirTitles()
+{
+    StartedProgram s;
+    struct Case {
+        QWidget* window;
+        QString title;
+    };
+    const Case cases[] = {
+        {&s.app->mainWindow(), QStringLiteral("Lumisona")},
+        {&s.app->preferences(), QStringLiteral("Preferencias")},
+        {&s.app->instruments(), QStringLiteral("Instrumentos")},
+        {&s.app->midiDevices(), QStringLiteral("Dispositivos MIDI a usar")},
+    };
+    for (const Case& c : cases) {
+        c.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.window));
+        QCOMPARE(serverTitle(*c.window), c.title);
+        c.window->hide();
+    }
+}
+
+void WindowTitlesTest::messageBoxesCarryExactlyTheirTitles()
+{
+    QtMessagePresenter presenter;
+    for (const QString& title : {QStringLiteral(" "), QStringLiteral("Oops!"), QStringLiteral("Donde estará?")}) {
+        QString seen;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box) {
+                seen = QStringLiteral("<no box>");
+                return;
+            }
+            seen = QTest::qWaitForWindowExposed(box) ? serverTitle(*box) : QStringLiteral("<box not shown>");
+            box->close();
+        });
+        presenter.show(MessageRequest{title, QStringLiteral("texto")});
+        QCOMPARE(seen, title);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // Without a display the test only says so and skips.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    WindowTitlesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTitlesTest.moc"
