@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,37 @@ public:
 private:
     FluidSynthSink& m_sink;
     std::vector<float> m_left;
+};
+
+// The block boundary where the sink should apply an offline event due at `micros`.
+std::int64_t expectedFrame(std::int64_t micros)
+{
+    const std::int64_t frame = std::llround(double(micros) * Rate / 1e6);
+    const int block = FluidSynthSink::BlockFrames;
+    return frame <= 0 ? 0 : (frame + block / 2) / block * block;
+}
+
+// A note-on whose key and velocity spell a running number (below 127 x 128), on the
+// sender's channel. Velocity 0 would be a note-off, so it starts at 1.
+std::uint32_t numbered(int channel, int number)
+{
+    return 0x90u | std::uint32_t(channel) | (std::uint32_t(number % 128) << 8) |
+           (std::uint32_t(1 + number / 128) << 16);
+}
+
+int channelOf(std::uint32_t message)
+{
+    return int(message & 0x0F);
+}
+
+int numberOf(std::uint32_t message)
+{
+    return int((message >> 8) & 0x7F) + 128 * (int((message >> 16) & 0x7F) - 1);
+}
+
+struct AppliedEvent {
+    std::uint32_t message;
+    std::int64_t frame;
 };
 
 class FluidSynthSinkTest : public ::testing::Test {
@@ -250,6 +282,123 @@ TEST_F(FluidSynthSinkTest, SendsFromOtherThreadsWhileRenderingAreSafe)
     done = true;
     sender.join();
     EXPECT_EQ(sink.renderedFrames(), microsToFrames(2'000'000, Rate));
+}
+
+TEST_F(FluidSynthSinkTest, EventsBeyondTheRingAndTheFirstHeapAllSoundInTimeOrder)
+{
+    FluidSynthSink sink(openDevice());
+    std::vector<AppliedEvent> applied;
+    sink.setApplyObserver(
+        [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+    // Latest first, three to a time, so the heap has to sort them and keep the three of a
+    // time (and the times that share a block) in the order they came.
+    const int count = int(3 * std::max(FluidSynthSink::RingCapacity, FluidSynthSink::InitialHeapCapacity));
+    std::vector<std::int64_t> due(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        due[std::size_t(i)] = std::int64_t(count / 3 - i / 3) * 1'000;
+        sink.sendAt(numbered(0, i), due[std::size_t(i)]);
+    }
+    Recorder recorder(sink);
+    recorder.renderUntilMicros(due.front() + 10'000);
+
+    std::vector<int> expected(std::size_t(count), 0);
+    for (int i = 0; i < count; ++i)
+        expected[std::size_t(i)] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return expectedFrame(due[std::size_t(a)]) < expectedFrame(due[std::size_t(b)]);
+    });
+    ASSERT_EQ(applied.size(), expected.size());
+    for (std::size_t k = 0; k < applied.size(); ++k) {
+        const int number = expected[k];
+        ASSERT_EQ(numberOf(applied[k].message), number) << "event " << k << " applied";
+        ASSERT_EQ(applied[k].frame, expectedFrame(due[std::size_t(number)])) << "event " << number;
+    }
+}
+
+TEST_F(FluidSynthSinkTest, ResetDropsEventsWaitingBeyondTheRing)
+{
+    FluidSynthSink sink(openDevice());
+    std::vector<AppliedEvent> applied;
+    sink.setApplyObserver(
+        [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+    const int count = int(2 * FluidSynthSink::RingCapacity);
+    for (int i = 0; i < count; ++i)
+        sink.sendAt(numbered(0, i), 100'000 + i);
+    sink.reset();
+    sink.sendAt(numbered(1, 7), 150'000);
+    Recorder recorder(sink);
+    recorder.renderUntilMicros(300'000);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].message, numbered(1, 7));
+    EXPECT_EQ(applied[0].frame, expectedFrame(150'000));
+}
+
+// Several threads hand events over while another renders, as the scheduler, the
+// user-interface thread and the audio thread do live: none may be lost, repeated, applied
+// before its block, or overtaken by a later one of the same sender.
+TEST_F(FluidSynthSinkTest, EventsFromSeveralThreadsWhileRenderingAllSoundInOrder)
+{
+    constexpr int Senders = 4;
+    constexpr int PerSender = 4'000; // together far more than the ring holds
+    constexpr std::int64_t SpacingMicros = 400; // four to a time, several times to a block
+    const auto dueOf = [](int number) { return std::int64_t(number / 4) * SpacingMicros; };
+    const std::int64_t end = dueOf(PerSender - 1) + 20'000;
+
+    // The interleavings differ from run to run: a few rounds meet more of them.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        FluidSynthSink sink(openDevice());
+        std::vector<AppliedEvent> applied;
+        applied.reserve(std::size_t(Senders * PerSender));
+        sink.setApplyObserver(
+            [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+
+        std::atomic<int> sendersDone{0};
+        std::thread renderer([&] {
+            constexpr int Steps[] = {37, 64, 200, 512, 5};
+            std::vector<float> left(512), right(512);
+            for (int step = 0;; ++step) {
+                // Read before the step: what was handed over by then, this step takes.
+                const bool allSent = sendersDone == Senders;
+                const int frames = Steps[step % 5];
+                std::fill_n(left.begin(), frames, 0.0f);
+                std::fill_n(right.begin(), frames, 0.0f);
+                sink.render(frames, left.data(), right.data());
+                if (allSent && sink.renderedFrames() >= microsToFrames(end, Rate))
+                    break;
+                // Past the last time, events can only come late; leave the cores to the senders.
+                if (sink.renderedFrames() >= microsToFrames(end, Rate))
+                    std::this_thread::yield();
+            }
+        });
+        std::vector<std::thread> senders;
+        for (int channel = 0; channel < Senders; ++channel) {
+            senders.emplace_back([&, channel] {
+                for (int number = 0; number < PerSender; ++number) {
+                    sink.sendAt(numbered(channel, number), dueOf(number));
+                    if (number % 512 == 0)
+                        std::this_thread::yield();
+                }
+                ++sendersDone;
+            });
+        }
+        for (std::thread& sender : senders)
+            sender.join();
+        renderer.join();
+
+        std::vector<int> next(Senders, 0);
+        for (const AppliedEvent& event : applied) {
+            const int channel = channelOf(event.message);
+            const int number = numberOf(event.message);
+            ASSERT_LT(channel, Senders);
+            ASSERT_EQ(number, next[std::size_t(channel)]) << "sender " << channel;
+            ASSERT_GE(event.frame, expectedFrame(dueOf(number)))
+                << "sender " << channel << " event " << number << " came early";
+            ++next[std::size_t(channel)];
+        }
+        for (int channel = 0; channel < Senders; ++channel)
+            EXPECT_EQ(next[std::size_t(channel)], PerSender) << "sender " << channel;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -34,6 +35,10 @@ FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device, std::sh
       m_latencyFrames(framesFor(latencyMicros)),
       m_baseGain(fluid_synth_get_gain(m_synth))
 {
+    auto storage = std::make_unique<Heap>();
+    storage->reserve(InitialHeapCapacity);
+    m_pending = storage.get();
+    m_storages.push_back(std::move(storage));
 }
 
 FluidSynthSink::~FluidSynthSink()
@@ -62,15 +67,15 @@ MidiResult FluidSynthSink::openLive(const FluidSynthOptions& options, std::share
 
 void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros)
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_sendMutex);
     const std::int64_t frame = m_clock ? liveFrameFor(dueMicros) : framesFor(dueMicros);
-    m_pending.push_back({nearestBlockBoundary(frame, BlockFrames), m_nextOrder++, message});
-    std::push_heap(m_pending.begin(), m_pending.end(), laterThan);
+    // Only reset changes the generation, and it holds our lock to do so.
+    const std::uint64_t generation = m_generation.load(std::memory_order_relaxed);
+    handOver({nearestBlockBoundary(frame, BlockFrames), generation, message});
 }
 
 bool FluidSynthSink::sendNow(std::uint32_t message)
 {
-    std::lock_guard lock(m_mutex);
     return applyMessage(message);
 }
 
@@ -82,16 +87,20 @@ bool FluidSynthSink::sendLong(const QByteArray& bytes)
                         static_cast<std::uint8_t>(bytes.back()) == 0xF7;
     if (!framed)
         return false;
-    std::lock_guard lock(m_mutex);
     return fluid_synth_sysex(m_synth, bytes.constData() + 1, int(bytes.size()) - 2, nullptr, nullptr, nullptr,
                              0) == FLUID_OK;
 }
 
 void FluidSynthSink::reset()
 {
-    std::lock_guard lock(m_mutex);
-    m_pending.clear();
+    std::lock_guard lock(m_sendMutex);
     m_anchored = false;
+    m_generation.fetch_add(1, std::memory_order_seq_cst);
+    // A render step that read the generation before it changed may be handing dropped
+    // events to the synth right now. Either the step sees the new generation, or we see
+    // it applying and let it finish: the notes-off must come after its note-ons.
+    while (m_applying.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
     for (int channel = 0; channel < ChannelCount; ++channel) {
         fluid_synth_cc(m_synth, channel, AllNotesOff, 0);
         fluid_synth_cc(m_synth, channel, ResetAllControllers, 0);
@@ -103,7 +112,6 @@ bool FluidSynthSink::setVolume(std::uint32_t leftRight)
     // The synthesizer has one gain: like a device without separate left and right
     // volume, it follows the low word.
     const float level = float(leftRight & 0xFFFFu) / float(0xFFFF);
-    std::lock_guard lock(m_mutex);
     fluid_synth_set_gain(m_synth, m_baseGain * level);
     return true;
 }
@@ -114,12 +122,17 @@ void FluidSynthSink::render(int frames, float* left, float* right)
     while (done < frames) {
         const std::int64_t position = m_renderedFrames.load(std::memory_order_relaxed);
         std::int64_t chunk = frames - done;
-        {
-            std::lock_guard lock(m_mutex);
-            applyDueEvents(position);
-            if (!m_pending.empty())
-                chunk = std::min(chunk, m_pending.front().frame - position);
-        }
+        // Said before the generation is read, for reset's sake (see there).
+        m_applying.store(true, std::memory_order_seq_cst);
+        const bool allTaken = takeHandedEvents();
+        applyDueEvents(position);
+        m_applying.store(false, std::memory_order_release);
+        m_played.store(m_playedHere, std::memory_order_release);
+        if (!m_pending->empty())
+            chunk = std::min(chunk, m_pending->front().frame - position);
+        // Events left in the overflow list may be due soon: look again after a block.
+        if (!allTaken)
+            chunk = std::min<std::int64_t>(chunk, BlockFrames);
         float* dry[2] = {left + done, right + done};
         float* effects[4] = {left + done, right + done, left + done, right + done};
         fluid_synth_process(m_synth, int(chunk), 4, effects, 2, dry);
@@ -151,12 +164,108 @@ std::int64_t FluidSynthSink::liveFrameFor(std::int64_t dueMicros)
     return anchored(dueMicros);
 }
 
+// Producers' side, under m_sendMutex.
+void FluidSynthSink::handOver(const HandedEvent& event)
+{
+    ++m_handedOver;
+    // Before the event is visible, so that the rendering thread finds room for it.
+    provideStorage();
+    // Once events wait in the overflow list, later ones must queue behind them there.
+    if (!m_overflowing.load(std::memory_order_acquire) && m_ring.tryPush(event))
+        return;
+    std::lock_guard lock(m_overflowMutex);
+    m_overflow.push_back(event);
+    m_overflowing.store(true, std::memory_order_release);
+}
+
+// Every event handed over and not yet played or dropped may end up in the heap at once:
+// when that could be more than the newest storage holds, a storage twice as large goes
+// to the rendering thread. Storages are kept until the sink goes, as the rendering thread
+// may still be using any of them; doubling keeps them under twice the largest.
+void FluidSynthSink::provideStorage()
+{
+    const std::uint64_t waiting = m_handedOver - m_played.load(std::memory_order_acquire);
+    if (waiting <= m_storageCapacity)
+        return;
+    while (m_storageCapacity < waiting)
+        m_storageCapacity *= 2;
+    auto storage = std::make_unique<Heap>();
+    storage->reserve(m_storageCapacity);
+    m_storages.push_back(std::move(storage));
+    m_spareStorage.store(m_storages.back().get(), std::memory_order_release);
+}
+
+// The rendering thread's side. False when the overflow list was busy and had to wait.
+bool FluidSynthSink::takeHandedEvents()
+{
+    const std::uint64_t generation = m_generation.load(std::memory_order_seq_cst);
+    if (generation != m_seenGeneration) {
+        dropPending();
+        m_seenGeneration = generation;
+    }
+    // Read before the ring: when it is set, every event the ring got before the overflow
+    // started is there to drain, and no later one goes to the ring until it is cleared,
+    // so taking the ring first and the list after keeps arrival order.
+    const bool overflowing = m_overflowing.load(std::memory_order_acquire);
+    m_ring.drain([this](const HandedEvent& event) { take(event); });
+    if (!overflowing)
+        return true;
+    {
+        std::unique_lock lock(m_overflowMutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        // A swap, not a copy: the producers' list keeps growing on their side, and this
+        // thread never allocates.
+        m_overflow.swap(m_overflowTaken);
+        m_overflowing.store(false, std::memory_order_release);
+    }
+    for (const HandedEvent& event : m_overflowTaken)
+        take(event);
+    m_overflowTaken.clear();
+    return true;
+}
+
+void FluidSynthSink::take(const HandedEvent& event)
+{
+    if (event.generation < m_seenGeneration) {
+        ++m_playedHere; // placed before a reset
+        return;
+    }
+    if (event.generation > m_seenGeneration) {
+        // A reset this step has not seen. reset's wait keeps that from happening, but
+        // should it, what came before the reset still goes and this event stays.
+        dropPending();
+        m_seenGeneration = event.generation;
+    }
+    if (m_pending->size() == m_pending->capacity()) {
+        if (Heap* larger = m_spareStorage.exchange(nullptr, std::memory_order_acquire)) {
+            larger->assign(m_pending->begin(), m_pending->end());
+            m_pending = larger;
+        }
+    }
+    // The producers' count keeps the heap from filling; were it ever short, growing it
+    // here would still beat losing the event.
+    m_pending->push_back({event.frame, m_nextOrder++, event.message});
+    std::push_heap(m_pending->begin(), m_pending->end(), laterThan);
+}
+
+void FluidSynthSink::dropPending()
+{
+    m_playedHere += m_pending->size();
+    m_pending->clear();
+}
+
 void FluidSynthSink::applyDueEvents(std::int64_t position)
 {
-    while (!m_pending.empty() && m_pending.front().frame <= position) {
-        applyMessage(m_pending.front().message);
-        std::pop_heap(m_pending.begin(), m_pending.end(), laterThan);
-        m_pending.pop_back();
+    Heap& pending = *m_pending;
+    while (!pending.empty() && pending.front().frame <= position) {
+        const std::uint32_t message = pending.front().message;
+        std::pop_heap(pending.begin(), pending.end(), laterThan);
+        pending.pop_back();
+        ++m_playedHere;
+        applyMessage(message);
+        if (m_applyObserver)
+            m_applyObserver(message, position);
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "midi/system/EventSink.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
+#include "midi/system/fluidsynth/SpscRing.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,9 +26,36 @@
 //    exactly, and the anchor moves only when the audio clock has drifted away from the
 //    stream clock by more than that latency.
 //
-// Threading: sendAt, sendNow, sendLong, reset and setVolume may be called from any
-// thread; they take a lock. render() runs on one thread (FluidSynth's audio thread or
-// the offline owner) and holds the lock only while it hands due events to the synth.
+// Threading contract:
+//  - render() runs on one thread at a time: FluidSynth's audio thread when live, the
+//    owner (a WavRenderer, a test) when offline. It is real-time safe as far as this class
+//    goes: it takes none of our locks except with try-lock, never waits for another
+//    thread and does not allocate. The events it applies still go through FluidSynth's
+//    thread-safe API, whose own lock the immediate sends below hold for one call at a time.
+//  - sendAt comes from the stream's scheduler thread (or whoever feeds an offline sink),
+//    reset from the user-interface thread (a stream's reset, stop and destruction); any
+//    thread may call them. They share a lock among themselves, so they may wait for each
+//    other. sendAt never waits for the rendering thread except for the moment it takes to
+//    swap a list (see below). reset waits, yielding, while the rendering thread hands the
+//    events due at that point to the synth (never while it renders sound), so that no
+//    event it drops can sound after its notes-off. Neither may be called from render()'s
+//    thread while it renders (an apply observer, say).
+//  - sendNow (user-interface and MIDI input threads), sendLong and setVolume
+//    (user-interface thread) act at once on the calling thread and take none of our locks:
+//    FluidSynth's thread-safe API orders them against the audio thread.
+//
+// Hand-over: sendAt puts each event, already turned into its frame, into a lock-free
+// single-producer ring (the producers' lock makes them one producer); before every chunk
+// the rendering thread moves what has arrived into a min-heap of its own. The heap's
+// storage comes from the producers, which count the events not yet played and hand over
+// a larger storage before the heap could fill, so the rendering thread never allocates.
+// When the ring is full, nothing is lost and no producer waits for a render: events go to
+// an overflow list behind a lock of its own, and keep going there until the rendering
+// thread has taken the list. It takes it with a try-lock only; when that fails it renders
+// a single block before it tries again, so each time it finds the lock held an event can
+// come at most a block late. Ring and overflow both keep arrival order, so events of one
+// frame still sound in the order they came. reset drops events by bumping a generation
+// that every event carries.
 class FluidSynthSink final : public EventSink {
 public:
     static constexpr std::int64_t LookaheadMicros = 50'000;
@@ -55,16 +85,38 @@ public:
     double sampleRate() const { return m_device->sampleRate(); }
     const FluidSynthDevice& device() const { return *m_device; }
 
+    // Called on the rendering thread with every timed event as it goes to the synth and
+    // the frame it goes at. For tests of the hand-over: set it before the first render();
+    // it must not call back into the sink.
+    using ApplyObserver = std::function<void(std::uint32_t message, std::int64_t frame)>;
+    void setApplyObserver(ApplyObserver observer) { m_applyObserver = std::move(observer); }
+
+    // How many events the ring holds before sendAt turns to the overflow list, and how
+    // many the heap holds before it needs larger storage.
+    static constexpr std::size_t RingCapacity = 1024;
+    static constexpr std::size_t InitialHeapCapacity = 1024;
+
 private:
     struct PendingEvent {
         std::int64_t frame;
         std::uint64_t order; // keeps events of one frame in the order they came
         std::uint32_t message;
     };
+    struct HandedEvent {
+        std::int64_t frame;
+        std::uint64_t generation; // resets before it: one placed before the latest is dropped
+        std::uint32_t message;
+    };
+    using Heap = std::vector<PendingEvent>;
 
     static bool laterThan(const PendingEvent& a, const PendingEvent& b);
     std::int64_t framesFor(std::int64_t micros) const;
     std::int64_t liveFrameFor(std::int64_t dueMicros);
+    void handOver(const HandedEvent& event);
+    void provideStorage();
+    bool takeHandedEvents();
+    void take(const HandedEvent& event);
+    void dropPending();
     void applyDueEvents(std::int64_t position);
     bool applyMessage(std::uint32_t message);
 
@@ -74,12 +126,32 @@ private:
     const std::int64_t m_latencyFrames;
     const float m_baseGain;
 
-    std::mutex m_mutex; // guards everything below and our calls into the synth
-    std::vector<PendingEvent> m_pending; // a min-heap on (frame, order)
-    std::uint64_t m_nextOrder = 0;
+    // Producers' side, under m_sendMutex.
+    std::mutex m_sendMutex;
     bool m_anchored = false;
     std::int64_t m_anchorMicros = 0;
     std::int64_t m_anchorFrame = 0;
+    std::uint64_t m_handedOver = 0;
+    std::size_t m_storageCapacity = InitialHeapCapacity; // of the newest storage handed over
+    std::vector<std::unique_ptr<Heap>> m_storages; // all of them, kept until the end
+
+    // Between the two sides.
+    SpscRing<HandedEvent, RingCapacity> m_ring;
+    std::mutex m_overflowMutex; // the rendering thread only ever try-locks it
+    std::vector<HandedEvent> m_overflow;
+    std::atomic<bool> m_overflowing{false}; // m_overflow has events: the ring must wait
+    std::atomic<std::uint64_t> m_generation{0};
+    std::atomic<bool> m_applying{false};
+    std::atomic<Heap*> m_spareStorage{nullptr};
+    std::atomic<std::uint64_t> m_played{0}; // events handed over that left the heap or were dropped
+
+    // The rendering thread's side.
+    Heap* m_pending; // a min-heap on (frame, order)
+    std::vector<HandedEvent> m_overflowTaken;
+    std::uint64_t m_nextOrder = 0;
+    std::uint64_t m_seenGeneration = 0;
+    std::uint64_t m_playedHere = 0;
+    ApplyObserver m_applyObserver;
 
     std::atomic<std::int64_t> m_renderedFrames{0};
 };
