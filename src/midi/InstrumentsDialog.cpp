@@ -305,8 +305,12 @@ bool InstrumentsDialog::popupReleased(QObject* watched, QEvent* event)
 bool InstrumentsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // On the closed field; or, once the first press opened the list, on the popup,
+        // which the platform tells as a double click without a press.
         if (auto* list = qobject_cast<QComboBox*>(watched))
             listDoubleClicked(list);
+        else if (listPressed(watched, event))
+            return true;
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto button = static_cast<QMouseEvent*>(event)->button();
         for (int c = 0; c < Channels; ++c) {

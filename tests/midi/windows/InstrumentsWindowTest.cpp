@@ -217,6 +217,18 @@ void InstrumentsWindowTest::doubleClicksCopyWithoutSending()
     QWidget* popup = list->view()->parentWidget();
     QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(list->mapToGlobal(list->rect().center())));
     QVERIFY(!list->view()->isVisible());
+    // Under X11 the second press reaches the popup's items as a double click of its own.
+    s.channels().setInstrument(4, 30);
+    QComboBox* other = s.instrumentList(4);
+    QTest::mousePress(other, Qt::LeftButton);
+    QVERIFY(other->view()->isVisible());
+    QWidget* items = other->view()->viewport();
+    QTest::mouseDClick(items, Qt::LeftButton, {}, items->mapFromGlobal(other->mapToGlobal(other->rect().center())));
+    QVERIFY(!other->view()->isVisible());
+    for (int c = 0; c < 16; ++c)
+        QCOMPARE(s.channels().channel(c).instrument, 30);
+    s.channels().setInstrument(3, 77);
+    QTest::mouseDClick(list, Qt::LeftButton);
     s.channels().setProgramChannel(6, 11);
     QTest::mouseDClick(s.programChannelList(6), Qt::LeftButton);
     for (int c = 0; c < 16; ++c) {
