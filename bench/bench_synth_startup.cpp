@@ -2,9 +2,9 @@
 // (what opening device 0 costs before any sound can come out), then the same with the
 // audio driver running; and how fast the offline renderer turns events into sound.
 
+#include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
-#include "midi/system/ScheduledStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +79,7 @@ void BM_RenderOneSecond(benchmark::State& state)
         sink.render(int(left.size()), left.data(), right.data());
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["realtime_factor"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderOneSecond)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);
 

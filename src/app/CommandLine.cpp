@@ -6,14 +6,23 @@ namespace {
 
 // The options Qt's application object takes for itself (single or double dash); they are
 // left to it. The first list takes a value in the next argument.
-const QStringList QtOptionsWithValue{QStringLiteral("platform"), QStringLiteral("platformpluginpath"),
-                                     QStringLiteral("platformtheme"), QStringLiteral("plugin"),
-                                     QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
-                                     QStringLiteral("qwindowtitle"), QStringLiteral("display"),
-                                     QStringLiteral("geometry"), QStringLiteral("style"),
-                                     QStringLiteral("stylesheet"), QStringLiteral("session"),
-                                     QStringLiteral("name"), QStringLiteral("title"), QStringLiteral("icon"),
-                                     QStringLiteral("fontengine"), QStringLiteral("qmljsdebugger")};
+const QStringList QtOptionsWithValue{QStringLiteral("platform"),
+                                     QStringLiteral("platformpluginpath"),
+                                     QStringLiteral("platformtheme"),
+                                     QStringLiteral("plugin"),
+                                     QStringLiteral("qwindowgeometry"),
+                                     QStringLiteral("qwindowicon"),
+                                     QStringLiteral("qwindowtitle"),
+                                     QStringLiteral("display"),
+                                     QStringLiteral("geometry"),
+                                     QStringLiteral("style"),
+                                     QStringLiteral("stylesheet"),
+                                     QStringLiteral("session"),
+                                     QStringLiteral("name"),
+                                     QStringLiteral("title"),
+                                     QStringLiteral("icon"),
+                                     QStringLiteral("fontengine"),
+                                     QStringLiteral("qmljsdebugger")};
 const QStringList QtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
                                  QStringLiteral("dograb"), QStringLiteral("sync")};
 

@@ -48,9 +48,9 @@ void LumisonaApp::connectWindows()
 
     connect(m_preferences.get(), &PreferencesDialog::positionLabelLifetimeChanged, main,
             &MainWindow::setPositionLabelTimer);
-    connect(m_preferences.get(), &PreferencesDialog::saturationMinimumChanged, main,
-            &MainWindow::setSaturationMinimum);
-    connect(m_preferences.get(), &PreferencesDialog::shownChanged, main, [main](bool shown) { main->setEnabled(!shown); });
+    connect(m_preferences.get(), &PreferencesDialog::saturationMinimumChanged, main, &MainWindow::setSaturationMinimum);
+    connect(m_preferences.get(), &PreferencesDialog::shownChanged, main,
+            [main](bool shown) { main->setEnabled(!shown); });
     connect(m_preferences.get(), &PreferencesDialog::programInstrumentsChanged, m_channels.get(),
             &ChannelSetup::setSendInstruments);
 

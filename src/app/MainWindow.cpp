@@ -36,7 +36,7 @@ QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QK
     return a;
 }
 
-constexpr std::uint32_t DefaultTempo = 5000;        // microseconds per quarter note
+constexpr std::uint32_t DefaultTempo = 5000;       // microseconds per quarter note
 constexpr std::uint32_t DefaultTimeDivision = 120; // ticks per quarter note
 
 } // namespace
@@ -73,8 +73,7 @@ void MainWindow::buildMenus()
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
     edit->addSeparator();
-    QAction* instruments =
-        addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
+    QAction* instruments = addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
@@ -226,7 +225,9 @@ void MainWindow::collectSettings(SettingsValues& values) const { values.backgrou
 void MainWindow::showBackgroundItem()
 {
     const std::uint32_t bg = m_canvas.backgroundColour();
-    (bg == 0 ? m_blackBackgroundAction : bg == 0xFFFFFF ? m_whiteBackgroundAction : m_otherBackgroundAction)
+    (bg == 0          ? m_blackBackgroundAction
+     : bg == 0xFFFFFF ? m_whiteBackgroundAction
+                      : m_otherBackgroundAction)
         ->setChecked(true);
 }
 

@@ -1,9 +1,9 @@
 #include "app/PreferencesDialog.h"
 
+#include "colour/ColourModel.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
 #include "ui/UpDown.h"
-#include "colour/ColourModel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,12 +21,11 @@
 
 namespace {
 
-constexpr int PolyphonyMax = 65;      // the up-down's top position, shown as "inf"
+constexpr int PolyphonyMax = 65; // the up-down's top position, shown as "inf"
 constexpr int PolyphonyUnlimited = 128;
 constexpr int LifetimeInfinite = 11;
 
-QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent,
-                    const QString& hint = {})
+QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent, const QString& hint = {})
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
@@ -67,7 +66,8 @@ void checkRadio(QButtonGroup* group, int index)
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+PreferencesDialog::PreferencesDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("PreferencesDialog"));
     setWindowTitle(QStringLiteral("Preferencias"));
@@ -128,7 +128,7 @@ QGroupBox* PreferencesDialog::buildScrollGroup()
     auto* box = new QGroupBox(this);
     auto* layout = new QVBoxLayout(box);
     m_scrollWhenDrawingBox = checkBox("scrollWhenDrawingBox", QStringLiteral("Desplazar ventana cuando"), true, box,
-                         QStringLiteral("Cuando se pasa del tamaño de imagen, ésta se agrandará"));
+                                      QStringLiteral("Cuando se pasa del tamaño de imagen, ésta se agrandará"));
     layout->addWidget(m_scrollWhenDrawingBox);
     layout->addWidget(new QLabel(QStringLiteral("dibuja fuera de la imagen."), box));
     return box;
@@ -138,9 +138,10 @@ QGroupBox* PreferencesDialog::buildMidiFileGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Al abrir un archivo MIDI..."), this);
     auto* layout = new QVBoxLayout(box);
-    m_ignoreChannelsBox = checkBox("ignoreChannelsBox", QStringLiteral("Ignorar canales 11 .. 16,"), false, box,
-                         QStringLiteral("A veces un Archivo MIDI tiene Canales repetidos, Para ignorarlos, active "
-                                        "este opción."));
+    m_ignoreChannelsBox =
+        checkBox("ignoreChannelsBox", QStringLiteral("Ignorar canales 11 .. 16,"), false, box,
+                 QStringLiteral("A veces un Archivo MIDI tiene Canales repetidos, Para ignorarlos, active "
+                                "este opción."));
     layout->addWidget(m_ignoreChannelsBox);
     layout->addWidget(new QLabel(QStringLiteral("Canales Basic MIDI,"), box));
     layout->addWidget(new QLabel(QStringLiteral("para Sintesis FM (OPL3)"), box));
@@ -150,8 +151,8 @@ QGroupBox* PreferencesDialog::buildMidiFileGroup()
 QGroupBox* PreferencesDialog::buildPasteGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Donde Pegar"), this);
-    m_pastePlaceGroup = radioGroup("pastePlaceGroup", box,
-                             {QStringLiteral("Puntero de Posicion"), QStringLiteral("Posicion de la ventana")}, 1);
+    m_pastePlaceGroup = radioGroup(
+        "pastePlaceGroup", box, {QStringLiteral("Puntero de Posicion"), QStringLiteral("Posicion de la ventana")}, 1);
     return box;
 }
 
@@ -162,8 +163,10 @@ QGroupBox* PreferencesDialog::buildSoundingGroup()
     m_soundWhileDrawingBox = checkBox("soundWhileDrawingBox", QStringLiteral("Dibuja"), true, box);
     m_soundWithMagnifierBox = checkBox("soundWithMagnifierBox", QStringLiteral("Usa la lupa"), false, box);
     m_soundWhileSelectingBox = checkBox("soundWhileSelectingBox", QStringLiteral("Selecciona un area"), false, box);
-    m_soundWhileDrawingInMagnifierBox = checkBox("soundWhileDrawingInMagnifierBox", QStringLiteral("Dibuja con la lupa"), false, box);
-    for (QCheckBox* c : {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
+    m_soundWhileDrawingInMagnifierBox =
+        checkBox("soundWhileDrawingInMagnifierBox", QStringLiteral("Dibuja con la lupa"), false, box);
+    for (QCheckBox* c :
+         {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
         layout->addWidget(c);
     return box;
 }
@@ -173,7 +176,8 @@ QGroupBox* PreferencesDialog::buildDisplayGroup()
     auto* box = new QGroupBox(this);
     auto* layout = new QVBoxLayout(box);
     m_showNoteBox = checkBox("showNoteBox", QStringLiteral("Mostrar Nota"), true, box);
-    m_showColumnPositionBox = checkBox("showColumnPositionBox", QStringLiteral("Mostrar Posicion Horizontal"), false, box);
+    m_showColumnPositionBox =
+        checkBox("showColumnPositionBox", QStringLiteral("Mostrar Posicion Horizontal"), false, box);
     m_magnifierGridBox = checkBox("magnifierGridBox", QStringLiteral("Mostrar Cuadriculado en la Lupa"), false, box);
     for (QCheckBox* c : {m_showNoteBox, m_showColumnPositionBox, m_magnifierGridBox})
         layout->addWidget(c);
@@ -202,8 +206,9 @@ QGroupBox* PreferencesDialog::buildColourGroup()
 
     auto* rainbow = new QGroupBox(QStringLiteral("Arco Iris:"), box);
     rainbow->setToolTip(QStringLiteral("Manera en que cambia el Canal"));
-    m_rainbowGroup = radioGroup("rainbowGroup", rainbow,
-                             {QStringLiteral("Aleatorio"), QStringLiteral("Sequencial"), QStringLiteral("Ping - Pong")}, 1);
+    m_rainbowGroup =
+        radioGroup("rainbowGroup", rainbow,
+                   {QStringLiteral("Aleatorio"), QStringLiteral("Sequencial"), QStringLiteral("Ping - Pong")}, 1);
     layout->addWidget(rainbow);
 
     const QString polyHint = QStringLiteral("Maximo de notas enviadas al Sintetizador en un instante.");
@@ -249,11 +254,13 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
 {
     auto* box = new QGroupBox(this);
     auto* layout = new QVBoxLayout(box);
-    m_useMidiChannelBox = checkBox("useMidiChannelBox", QStringLiteral("Usar información de Canal MIDI"), false, box,
-                          QStringLiteral("Si esta opción está activa, entonces, se decodifica el canal midi al grabar. "
-                                         "Sino se usa el canal seleccionado."));
-    m_programInstrumentsBox = checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
-                        QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
+    m_useMidiChannelBox =
+        checkBox("useMidiChannelBox", QStringLiteral("Usar información de Canal MIDI"), false, box,
+                 QStringLiteral("Si esta opción está activa, entonces, se decodifica el canal midi al grabar. "
+                                "Sino se usa el canal seleccionado."));
+    m_programInstrumentsBox =
+        checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
+                 QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
     layout->addWidget(m_useMidiChannelBox);
     layout->addWidget(m_programInstrumentsBox);
     return box;

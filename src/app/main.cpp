@@ -3,9 +3,9 @@
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
 #include "core/SettingsStore.h"
-#include "ui/QtMessagePresenter.h"
 #include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QApplication>
 #include <QCoreApplication>

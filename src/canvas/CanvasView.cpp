@@ -27,7 +27,4 @@ void CanvasView::paintEvent(QPaintEvent* event)
     p.drawImage(event->rect(), m_canvas.image(), event->rect());
 }
 
-void CanvasView::mousePressEvent(QMouseEvent* event)
-{
-    emit pressed(event->position().toPoint(), event->button());
-}
+void CanvasView::mousePressEvent(QMouseEvent* event) { emit pressed(event->position().toPoint(), event->button()); }

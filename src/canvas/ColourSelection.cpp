@@ -15,8 +15,8 @@ void ColourSelection::startUp()
 
 void ColourSelection::updateColour()
 {
-    currentColour = colour::HlsToColour(velocityPosition, std::uint8_t(channelPosition + 1),
-                                        std::uint8_t(saturationPosition));
+    currentColour =
+        colour::HlsToColour(velocityPosition, std::uint8_t(channelPosition + 1), std::uint8_t(saturationPosition));
 }
 
 void ColourSelection::applyChannel()

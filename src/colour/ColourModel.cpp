@@ -90,15 +90,9 @@ int MaxOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) { return std::max({a,
 
 int MinOf3(std::uint8_t a, std::uint8_t b, std::uint8_t c) { return std::min({a, b, c}); }
 
-int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return (MaxOf3(r, g, b) + MinOf3(r, g, b)) / 2;
-}
+int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf3(r, g, b) + MinOf3(r, g, b)) / 2; }
 
-int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    return (MaxOf3(r, g, b) - MinOf3(r, g, b)) / 2;
-}
+int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf3(r, g, b) - MinOf3(r, g, b)) / 2; }
 
 int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
@@ -136,8 +130,8 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
     const int l = static_cast<std::uint8_t>(luminance);
     const int hue = hueIndex * 15;
     return colourvalue::fromComponents(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
-                    static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
-                    static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
+                                       static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
+                                       static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
 }
 
 NoteColour DecodeNote(std::uint32_t colour)
@@ -157,7 +151,8 @@ NoteColourHls DecodeNoteHls(std::uint32_t colour)
 
 std::uint8_t HueChannel(std::uint32_t colour)
 {
-    return static_cast<std::uint8_t>(HueOf(colourvalue::red(colour), colourvalue::green(colour), colourvalue::blue(colour)) / 16);
+    return static_cast<std::uint8_t>(
+        HueOf(colourvalue::red(colour), colourvalue::green(colour), colourvalue::blue(colour)) / 16);
 }
 
 void SetAntiColourChannel(int channel)

@@ -34,8 +34,7 @@ MessagePresenter& messages()
 
 void setMessagePresenter(MessagePresenter* presenter) { g_presenter.store(presenter); }
 
-MsgAnswer showMessage(const QString& title, const QString& text, MsgButtons buttons, int defaultButton,
-                      MsgIcon icon)
+MsgAnswer showMessage(const QString& title, const QString& text, MsgButtons buttons, int defaultButton, MsgIcon icon)
 {
     return messages().show(MessageRequest{title, text, buttons, defaultButton, icon});
 }

@@ -418,8 +418,8 @@ SettingsStoreResult SettingsStore::load()
     m_unusableFileOnDisk = false;
     QFile file(m_path);
     if (m_path.isEmpty() || !QFileInfo::exists(m_path))
-        return {SettingsStoreStatus::NotFound, QStringLiteral("No existe el archivo de preferencias%1.")
-                                                   .arg(fileLabel(m_path))};
+        return {SettingsStoreStatus::NotFound,
+                QStringLiteral("No existe el archivo de preferencias%1.").arg(fileLabel(m_path))};
     m_unusableFileOnDisk = true;
     if (QFileInfo(m_path).isDir())
         return readFailure(QStringLiteral("es una carpeta"));
@@ -495,8 +495,9 @@ SettingsStoreResult SettingsStore::save()
         return {SettingsStoreStatus::WriteFailed,
                 QStringLiteral("No se pudieron guardar las preferencias: no hay archivo donde guardarlas.")};
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return {SettingsStoreStatus::WriteFailed, QStringLiteral("No se pudo crear la carpeta de las preferencias «%1».")
-                                                      .arg(QFileInfo(m_path).absolutePath())};
+        return {SettingsStoreStatus::WriteFailed,
+                QStringLiteral("No se pudo crear la carpeta de las preferencias «%1».")
+                    .arg(QFileInfo(m_path).absolutePath())};
     if (m_unusableFileOnDisk) {
         result = keepUnusableFileAside();
         if (!result.ok())
@@ -529,8 +530,7 @@ SettingsStoreResult SettingsStore::writeAtomically(const QByteArray& fileBytes)
     // The explicit flush matters: commit() does not notice a buffered write that the disk
     // refused, and would put a cut-off file in place of the good one.
     QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(fileBytes) == fileBytes.size() && file.flush() &&
-        file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(fileBytes) == fileBytes.size() && file.flush() && file.commit())
         return {};
     const QString why = file.errorString();
     file.cancelWriting();

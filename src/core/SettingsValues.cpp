@@ -187,8 +187,6 @@ Step readMidiInDev(const SettingsValue* v, SettingsValues& s, QString& problem)
     return readBytes<8, &SettingsValues::inputDevices>(v, s, problem);
 }
 
-
-
 template <bool SettingsValues::*Field>
 void writeBool(const SettingsValues& s, SettingsStore& store, const QString& name)
 {
@@ -246,7 +244,8 @@ constexpr ValueRow kValues[] = {
     {u"Savep", readSavep, writeSavep, 0},
     {u"Background", readBackground, writeBackground, 1},
     {u"PresentationMode", readBool<&SettingsValues::presentationMode>, writeBool<&SettingsValues::presentationMode>, 2},
-    {u"PresentationScroll", readBool<&SettingsValues::presentationScroll>, writeBool<&SettingsValues::presentationScroll>, 3},
+    {u"PresentationScroll", readBool<&SettingsValues::presentationScroll>,
+     writeBool<&SettingsValues::presentationScroll>, 3},
     {u"ZoomFactor", readZoomFactor, writeZoomFactor, 4},
     {u"Rainbowmode", readInt<&SettingsValues::rainbowMode>, writeInt<&SettingsValues::rainbowMode>, 5},
     {u"poslive", readInt<&SettingsValues::positionLabelLifetime>, writeInt<&SettingsValues::positionLabelLifetime>, 6},
@@ -260,20 +259,27 @@ constexpr ValueRow kValues[] = {
     {u"MidiDev", readMidiDev, writeBytes<8, &SettingsValues::outputDevices>, 33},
     {u"MidiInDev", readMidiInDev, writeBytes<8, &SettingsValues::inputDevices>, 34},
     {u"Movepos", readBytes<13, &SettingsValues::movePosition>, writeBytes<13, &SettingsValues::movePosition>, 14},
-    {u"movescreen", readBool<&SettingsValues::ignoreChannels11To16>, writeBool<&SettingsValues::ignoreChannels11To16>, 15},
-    {u"playcolumn", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>, 16},
+    {u"movescreen", readBool<&SettingsValues::ignoreChannels11To16>, writeBool<&SettingsValues::ignoreChannels11To16>,
+     15},
+    {u"playcolumn", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>,
+     16},
     {u"selection", readBool<&SettingsValues::showColumnPosition>, writeBool<&SettingsValues::showColumnPosition>, 17},
     {u"zoom", readBool<&SettingsValues::magnifierGrid>, writeBool<&SettingsValues::magnifierGrid>, 18},
     {u"unused", readBool<&SettingsValues::useBackground>, writeBool<&SettingsValues::useBackground>, 19},
-    {u"pndrawing", readBool<&SettingsValues::scrollWhenDrawingOutside>, writeBool<&SettingsValues::scrollWhenDrawingOutside>, 20},
-    {u"pndrawing on zoom", readBool<&SettingsValues::soundWhileDrawing>, writeBool<&SettingsValues::soundWhileDrawing>, 21},
-    {u"pnselecting", readBool<&SettingsValues::soundWhileDrawingInMagnifier>, writeBool<&SettingsValues::soundWhileDrawingInMagnifier>, 22},
-    {u"pnusing zoom", readBool<&SettingsValues::soundWhileSelecting>, writeBool<&SettingsValues::soundWhileSelecting>, 23},
+    {u"pndrawing", readBool<&SettingsValues::scrollWhenDrawingOutside>,
+     writeBool<&SettingsValues::scrollWhenDrawingOutside>, 20},
+    {u"pndrawing on zoom", readBool<&SettingsValues::soundWhileDrawing>, writeBool<&SettingsValues::soundWhileDrawing>,
+     21},
+    {u"pnselecting", readBool<&SettingsValues::soundWhileDrawingInMagnifier>,
+     writeBool<&SettingsValues::soundWhileDrawingInMagnifier>, 22},
+    {u"pnusing zoom", readBool<&SettingsValues::soundWhileSelecting>, writeBool<&SettingsValues::soundWhileSelecting>,
+     23},
     {u"Showposnum", readBool<&SettingsValues::showNote>, writeBool<&SettingsValues::showNote>, 24},
     {u"channel10drum", readBool<&SettingsValues::channel10Drum>, writeBool<&SettingsValues::channel10Drum>, 25},
     {u"channel16drum", readBool<&SettingsValues::channel16Drum>, writeBool<&SettingsValues::channel16Drum>, 26},
     {u"Continousline", readBool<&SettingsValues::continuousLine>, writeBool<&SettingsValues::continuousLine>, 27},
-    {u"Allowsatcero", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>, 28},
+    {u"Allowsatcero", readBool<&SettingsValues::allowSaturationZero>, writeBool<&SettingsValues::allowSaturationZero>,
+     28},
     {u"Borrarp", readBool<&SettingsValues::clearPreviousScreen>, writeBool<&SettingsValues::clearPreviousScreen>, 29},
     {u"wheretopaste", readInt<&SettingsValues::whereToPaste>, writeInt<&SettingsValues::whereToPaste>, 30},
     {u"Polifon", readPolifon, writePolifon, 31},
@@ -287,12 +293,12 @@ constexpr ValueRow kValues[] = {
     {u"file4", readFile<3>, writeFile<3>, 41},
 };
 
-
 constexpr bool writePositionsAreAPermutation()
 {
     std::array<bool, std::size(kValues)> taken{};
     for (const ValueRow& row : kValues) {
-        if (row.writePosition < 0 || std::size_t(row.writePosition) >= taken.size() || taken[std::size_t(row.writePosition)])
+        if (row.writePosition < 0 || std::size_t(row.writePosition) >= taken.size() ||
+            taken[std::size_t(row.writePosition)])
             return false;
         taken[std::size_t(row.writePosition)] = true;
     }
@@ -304,7 +310,7 @@ static_assert(kValues[0].writePosition == 0, "\"Savep\" is read and written firs
 SettingsLoadResult fromStoreFailure(const SettingsStoreResult& failure)
 {
     const auto status = failure.status == SettingsStoreStatus::Corrupt ? SettingsLoadStatus::StoreCorrupt
-                                                                        : SettingsLoadStatus::StoreUnreadable;
+                                                                       : SettingsLoadStatus::StoreUnreadable;
     return {status, {}, failure.reason};
 }
 

@@ -11,44 +11,44 @@
 // when the store does not have it. The windows copy these into their controls after
 // loading and back before saving.
 struct SettingsValues {
-    bool saveOnExit = true;                 // "Guardar preferencias al Salir"
-    std::uint32_t background = 0;      // colour value 0x00BBGGRR
-    bool presentationMode = false;     // "Acordes (una columna estirada)"
-    bool presentationScroll = false;   // "Seguimiento uniforme"
-    std::uint8_t presentationZoom = 2;       // presentation magnification; any byte is kept
-    std::int32_t rainbowMode = 1;      // "Arco Iris:" item index
-    std::int32_t positionLabelLifetime = 1;          // position message lifetime, 1..11
-    bool programInstruments = true;              // "Programar instrumentos"
-    bool centreLine = false;                // "Linea vertical al centro"
-    bool pasteOver = true;             // "Pegar encima"
-    bool midiEcho = false;             // "MIDI Echo"
-    bool useMidiChannelInfo = false;          // "Usar información de Canal MIDI"
-    bool autoStop = false;           // automatic stop when no more notes
-    bool fillShapes = false;                 // filled shapes
+    bool saveOnExit = true;                                            // "Guardar preferencias al Salir"
+    std::uint32_t background = 0;                                      // colour value 0x00BBGGRR
+    bool presentationMode = false;                                     // "Acordes (una columna estirada)"
+    bool presentationScroll = false;                                   // "Seguimiento uniforme"
+    std::uint8_t presentationZoom = 2;                                 // presentation magnification; any byte is kept
+    std::int32_t rainbowMode = 1;                                      // "Arco Iris:" item index
+    std::int32_t positionLabelLifetime = 1;                            // position message lifetime, 1..11
+    bool programInstruments = true;                                    // "Programar instrumentos"
+    bool centreLine = false;                                           // "Linea vertical al centro"
+    bool pasteOver = true;                                             // "Pegar encima"
+    bool midiEcho = false;                                             // "MIDI Echo"
+    bool useMidiChannelInfo = false;                                   // "Usar información de Canal MIDI"
+    bool autoStop = false;                                             // automatic stop when no more notes
+    bool fillShapes = false;                                           // filled shapes
     std::array<std::uint8_t, 8> outputDevices{1, 0, 0, 0, 0, 0, 0, 0}; // non-zero = output device used
-    std::array<std::uint8_t, 8> inputDevices{};                     // non-zero = input device opened
-    std::array<std::uint8_t, 13> movePosition{};                      // carried through unread
-    bool ignoreChannels11To16 = false;           // "Ignorar canales 11 .. 16,"
-    bool allowSaturationZero = true;          // "Permitir Saturación = 0"
-    bool showColumnPosition = false;            // "Mostrar Posicion Horizontal"
-    bool magnifierGrid = false;                 // "Mostrar Cuadriculado en la Lupa"
-    bool useBackground = true;                // "Usar fondo"
-    bool scrollWhenDrawingOutside = true;             // "Desplazar ventana cuando"
-    bool soundWhileDrawing = true;       // "Dibuja"
-    bool soundWhileDrawingInMagnifier = false;          // "Dibuja con la lupa"
-    bool soundWhileSelecting = false;          // "Selecciona un area"
-    bool showNote = true;            // "Mostrar Nota"
-    bool channel10Drum = true;         // "Percusion" of channel 10
-    bool channel16Drum = false;        // "Percusion" of channel 16
-    bool continuousLine = false;       // join-points toggle
-    bool clearPreviousScreen = false;              // "Borrar pantalla anterior"
-    std::int32_t whereToPaste = 1;     // "Donde Pegar" item index
-    std::int16_t polyphonyPosition = 32;         // polyphony control position
+    std::array<std::uint8_t, 8> inputDevices{};                        // non-zero = input device opened
+    std::array<std::uint8_t, 13> movePosition{};                       // carried through unread
+    bool ignoreChannels11To16 = false;                                 // "Ignorar canales 11 .. 16,"
+    bool allowSaturationZero = true;                                   // "Permitir Saturación = 0"
+    bool showColumnPosition = false;                                   // "Mostrar Posicion Horizontal"
+    bool magnifierGrid = false;                                        // "Mostrar Cuadriculado en la Lupa"
+    bool useBackground = true;                                         // "Usar fondo"
+    bool scrollWhenDrawingOutside = true;                              // "Desplazar ventana cuando"
+    bool soundWhileDrawing = true;                                     // "Dibuja"
+    bool soundWhileDrawingInMagnifier = false;                         // "Dibuja con la lupa"
+    bool soundWhileSelecting = false;                                  // "Selecciona un area"
+    bool showNote = true;                                              // "Mostrar Nota"
+    bool channel10Drum = true;                                         // "Percusion" of channel 10
+    bool channel16Drum = false;                                        // "Percusion" of channel 16
+    bool continuousLine = false;                                       // join-points toggle
+    bool clearPreviousScreen = false;                                  // "Borrar pantalla anterior"
+    std::int32_t whereToPaste = 1;                                     // "Donde Pegar" item index
+    std::int16_t polyphonyPosition = 32;                               // polyphony control position
     std::int32_t antiColourChannel = 16;
-    QString midiFolder;                   // "Directorio MIDI"
-    QString pictureFolder;                    // "Directorio de Dibujos"
+    QString midiFolder;                              // "Directorio MIDI"
+    QString pictureFolder;                           // "Directorio de Dibujos"
     QString templateFolder = QStringLiteral("D:\\"); // "Ruta de la Plantillas"
-    std::array<QString, 4> recentFiles;      // recent-file menu captions, file1..file4
+    std::array<QString, 4> recentFiles;              // recent-file menu captions, file1..file4
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -64,7 +64,7 @@ int SpecialEventList::mediaIndexFor(const QString& fileName) const
 }
 
 SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std::uint32_t message, int column,
-                                                          const QString& fileName, bool insert, bool allowDuplicate)
+                                                         const QString& fileName, bool insert, bool allowDuplicate)
 {
     InsertResult result = InsertResult::Inserted;
     {

@@ -66,7 +66,7 @@ public:
     // of that column replaces it. A full list or a full name table refuses the event and
     // changes nothing; the caller shows the outcome's refusal text when it has one.
     InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
-                        bool allowDuplicate);
+                         bool allowDuplicate);
     void remove(int index);
     // Empties the list; the media names stay.
     void clear();

@@ -142,8 +142,7 @@ void ChannelSetup::sendController(std::uint8_t controller, int ChannelState::*fi
         const ChannelState& s = channel(c);
         // The port is used whether or not its device is selected; a closed port sends nothing.
         if (s.device >= 0)
-            m_ports.port(s.device).sendShort(midi::status(midi::ControlChange, c), controller,
-                                             std::uint8_t(s.*field));
+            m_ports.port(s.device).sendShort(midi::status(midi::ControlChange, c), controller, std::uint8_t(s.*field));
     }
 }
 
@@ -160,8 +159,8 @@ void ChannelSetup::sendProgram(int c) const
     // 0xFF would be read as a system reset by a hardware port.
     if (s.programChannel < 0 || s.instrument < 0 || s.instrument > midi::DataMax)
         return;
-    m_ports.port(s.device).sendShort(midi::status(midi::ProgramChange, s.programChannel),
-                                     std::uint8_t(s.instrument), 0);
+    m_ports.port(s.device).sendShort(midi::status(midi::ProgramChange, s.programChannel), std::uint8_t(s.instrument),
+                                     0);
 }
 
 void ChannelSetup::playTestNote(int c, int note) const

@@ -143,7 +143,8 @@ void InstrumentsDialog::buildRow(int c, QGridLayout* grid)
     r.enabled = new QCheckBox(this);
     r.enabled->setObjectName(QStringLiteral("enableBox") + number);
     r.enabled->setToolTip(QStringLiteral("Activar  canal"));
-    r.pan = channelSlider(QStringLiteral("panSlider") + number, QStringLiteral("Panorama. Posición estereofónica"), this);
+    r.pan =
+        channelSlider(QStringLiteral("panSlider") + number, QStringLiteral("Panorama. Posición estereofónica"), this);
     r.volume = channelSlider(QStringLiteral("volumeSlider") + number, QStringLiteral("Volumen del canal"), this);
     r.keys = new KeyPicture(this);
     r.keys->setObjectName(QStringLiteral("testNoteKeys") + number);

@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString NoPortHint = QStringLiteral("Sólo los dispositivos 0 a 7 se pueden usar: el programa tiene ocho puertos MIDI.");
+const QString NoPortHint =
+    QStringLiteral("Sólo los dispositivos 0 a 7 se pueden usar: el programa tiene ocho puertos MIDI.");
 const QString PlayingHint = QStringLiteral("Detenga la reproducción para cambiar los dispositivos MIDI.");
 
 QListWidget* deviceList(const char* name, QWidget* parent)

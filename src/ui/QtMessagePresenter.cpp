@@ -32,7 +32,8 @@ MsgAnswer QtMessagePresenter::show(const MessageRequest& request)
 {
     if (QThread::currentThread() == qApp->thread())
         return showNow(request);
-    QMetaObject::invokeMethod(qApp, [request] { showNow(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [request] { showNow(request); }, Qt::QueuedConnection);
     return firstButton(request.buttons);
 }
 
@@ -40,7 +41,10 @@ MsgAnswer QtMessagePresenter::showNow(const MessageRequest& request)
 {
     QMessageBox box(iconOf(request.icon), request.title, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
-    struct Choice { QMessageBox::StandardButton button; MsgAnswer answer; };
+    struct Choice {
+        QMessageBox::StandardButton button;
+        MsgAnswer answer;
+    };
     QList<Choice> choices;
     switch (request.buttons) {
     case MsgButtons::Ok:

@@ -4,13 +4,21 @@
 
 TEST(CommandLine, StartupFileKindComparesTheExtensionExactly)
 {
-    struct Case { const char* path; StartupFileKind kind; };
+    struct Case {
+        const char* path;
+        StartupFileKind kind;
+    };
     const Case cases[] = {
-        {"song.mid", StartupFileKind::Midi},          {"SONG.MID", StartupFileKind::Midi},
-        {"song.Mid", StartupFileKind::None},          {"/a/b/score.bmp", StartupFileKind::Picture},
-        {"score.BMP", StartupFileKind::Picture},      {"score.Bmp", StartupFileKind::None},
-        {"score.png", StartupFileKind::None},         {"noextension", StartupFileKind::None},
-        {"/dir.mid/file", StartupFileKind::None},     {"archive.tar.mid", StartupFileKind::Midi},
+        {"song.mid", StartupFileKind::Midi},
+        {"SONG.MID", StartupFileKind::Midi},
+        {"song.Mid", StartupFileKind::None},
+        {"/a/b/score.bmp", StartupFileKind::Picture},
+        {"score.BMP", StartupFileKind::Picture},
+        {"score.Bmp", StartupFileKind::None},
+        {"score.png", StartupFileKind::None},
+        {"noextension", StartupFileKind::None},
+        {"/dir.mid/file", StartupFileKind::None},
+        {"archive.tar.mid", StartupFileKind::Midi},
         {"", StartupFileKind::None},
     };
     for (const Case& c : cases)
@@ -20,7 +28,11 @@ TEST(CommandLine, StartupFileKindComparesTheExtensionExactly)
 TEST(CommandLine, OptionsAndFile)
 {
     using A = CommandLine::Action;
-    struct Case { QStringList args; A action; const char* file; };
+    struct Case {
+        QStringList args;
+        A action;
+        const char* file;
+    };
     const Case cases[] = {
         {{}, A::Run, ""},
         {{"song.mid"}, A::Run, "song.mid"},

@@ -7,11 +7,13 @@ using namespace canvasgeometry;
 
 TEST(CanvasGeometry, LimitxyClampsOnlyTheLineMagnifierAndSelectionTools)
 {
-    struct Case { int tool, x, y, expectX, expectY; };
+    struct Case {
+        int tool, x, y, expectX, expectY;
+    };
     const Case cases[] = {
-        {LineTool, 10, 200, 10, 127},    {LineTool, -5, 40, 0, 40},         {MagnifierTool, -1, -1, 0, 0},
-        {SelectionTool, 900, 128, 900, 127}, {SelectionTool, 3, 127, 3, 127},
-        {0, -5, 200, -5, 200},  // freehand: left as it is
+        {LineTool, 10, 200, 10, 127},    {LineTool, -5, 40, 0, 40},
+        {MagnifierTool, -1, -1, 0, 0},   {SelectionTool, 900, 128, 900, 127},
+        {SelectionTool, 3, 127, 3, 127}, {0, -5, 200, -5, 200}, // freehand: left as it is
         {NoTool, 7, 128, 7, 128},
     };
     for (const Case& c : cases) {

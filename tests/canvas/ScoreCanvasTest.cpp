@@ -24,7 +24,9 @@ TEST(ScoreCanvas, PixelsKeepColourValuesAndRedIsTheLowByte)
 
 TEST(ScoreCanvas, OutsideThePictureReadsInvalidAndWritesNothing)
 {
-    struct Case { int column, row; };
+    struct Case {
+        int column, row;
+    };
     const Case outside[] = {{-1, 0}, {0, -1}, {725, 0}, {0, 129}, {100000, 5}, {-100000, -3}};
     ScoreCanvas canvas;
     const QImage before = canvas.image().copy();

@@ -22,7 +22,8 @@ struct Rgb {
     int r, g, b;
     std::uint32_t value() const
     {
-        return colourvalue::fromComponents(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+        return colourvalue::fromComponents(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                           static_cast<std::uint8_t>(b));
     }
 };
 
@@ -30,9 +31,10 @@ struct Rgb {
 {
     if (actual == expected.value())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(colourvalue::red(actual)) << ", " << int(colourvalue::green(actual)) << ", "
-                                         << int(colourvalue::blue(actual)) << "), expected (" << expected.r << ", "
-                                         << expected.g << ", " << expected.b << ")";
+    return ::testing::AssertionFailure() << "got (" << int(colourvalue::red(actual)) << ", "
+                                         << int(colourvalue::green(actual)) << ", " << int(colourvalue::blue(actual))
+                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
+                                         << ")";
 }
 
 } // namespace
@@ -55,8 +57,8 @@ TEST(ColourValueTest, ExtremesLuminanceAndSaturation)
         int max, min, luminance, saturation;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 3, 1, 2, 1},         {{3, 2, 1}, 3, 1, 2, 1},       {{2, 3, 1}, 3, 1, 2, 1},
-        {{5, 5, 1}, 5, 1, 3, 2},         {{0, 0, 0}, 0, 0, 0, 0},       {{255, 255, 254}, 255, 254, 254, 0},
+        {{1, 2, 3}, 3, 1, 2, 1},         {{3, 2, 1}, 3, 1, 2, 1},           {{2, 3, 1}, 3, 1, 2, 1},
+        {{5, 5, 1}, 5, 1, 3, 2},         {{0, 0, 0}, 0, 0, 0, 0},           {{255, 255, 254}, 255, 254, 254, 0},
         {{255, 0, 0}, 255, 0, 127, 127}, {{0, 254, 255}, 255, 0, 127, 127},
     };
     for (const Case& c : cases) {
@@ -152,8 +154,7 @@ TEST_F(ColourModelTest, BuiltColoursAtTheLuminanceEnds)
             const auto k = std::uint8_t(hueIndex);
             const auto s = std::uint8_t(saturation);
             ASSERT_TRUE(sameRgb(HlsToColour(0, k, s), {0, 0, 0})) << "k " << hueIndex << " S " << saturation;
-            ASSERT_TRUE(sameRgb(HlsToColour(240, k, s), {240, 240, 240}))
-                << "k " << hueIndex << " S " << saturation;
+            ASSERT_TRUE(sameRgb(HlsToColour(240, k, s), {240, 240, 240})) << "k " << hueIndex << " S " << saturation;
         }
     }
 }
@@ -201,8 +202,8 @@ TEST(HlsComponentTest, ComponentsOfAnyCoordinates)
     const Case cases[] = {
         {120, 40, 120, {240, 240, 0}},
         {120, 240, 120, {240, 0, 0}},
-        {120, 255, 120, {240, 90, 0}}, // hue wraps at 240
-        {120, -15, 60, {180, 60, 60}}, // a negative hue has no colour, only the spread
+        {120, 255, 120, {240, 90, 0}},  // hue wraps at 240
+        {120, -15, 60, {180, 60, 60}},  // a negative hue has no colour, only the spread
         {200, 0, 120, {240, 160, 160}}, // saturation clamped to 240 - L
         {20, 80, 120, {0, 40, 0}},      // saturation clamped to L
         {250, 0, 10, {240, 255, 255}},  // negative saturation above 240, components limited
@@ -222,8 +223,9 @@ TEST(AntiColourTest, HueIsZeroUntilTheSettingsAreApplied)
 {
     // A fresh process, so earlier tests in this one cannot have set it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(AntiColourHue() == 0 && DecodeNote(colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        std::exit(AntiColourHue() == 0 && DecodeNote(colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AntiColourTest, ChannelSettingMovesGreysAndOutOfRangeHues)
@@ -233,8 +235,10 @@ TEST(AntiColourTest, ChannelSettingMovesGreysAndOutOfRangeHues)
         SetAntiColourChannel(channel);
         EXPECT_EQ(AntiColourHue(), (channel - 1) * 16);
         EXPECT_EQ(HueOf(128, 128, 128), (channel - 1) * 16);
-        for (const std::uint32_t colour : {colourvalue::fromComponents(0, 0, 0), colourvalue::fromComponents(128, 128, 128), colourvalue::fromComponents(255, 225, 225),
-                                           colourvalue::fromComponents(255, 227, 228), colourvalue::fromComponents(255, 229, 227)})
+        for (const std::uint32_t colour :
+             {colourvalue::fromComponents(0, 0, 0), colourvalue::fromComponents(128, 128, 128),
+              colourvalue::fromComponents(255, 225, 225), colourvalue::fromComponents(255, 227, 228),
+              colourvalue::fromComponents(255, 229, 227)})
             EXPECT_EQ(DecodeNote(colour).channel, channel - 1);
         EXPECT_EQ(DecodeNoteHls(colourvalue::fromComponents(255, 227, 228)).channel, channel - 1);
         EXPECT_EQ(HueChannel(colourvalue::fromComponents(255, 227, 228)), 16);

@@ -81,15 +81,14 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
         const bool grey = r == g && g == b && r <= 240;
 
         const bool ok = note.channel < 16 && note.channel == fallback && hls.channel == note.channel &&
-                        note.velocity == hls.luminance / 2 && lastLuminance == hls.luminance &&
-                        hls.saturation <= 127 && lastSaturation <= hls.saturation &&
-                        (lastSaturation != 0 || note.channel == antiChannel - 1) &&
+                        note.velocity == hls.luminance / 2 && lastLuminance == hls.luminance && hls.saturation <= 127 &&
+                        lastSaturation <= hls.saturation && (lastSaturation != 0 || note.channel == antiChannel - 1) &&
                         (!grey || (hls.luminance == r && hls.saturation == 0 && note.channel == antiChannel - 1));
         failures.check(ok, [&] {
             std::ostringstream out;
             out << "(" << r << ", " << g << ", " << b << "): channel " << int(note.channel) << " velocity "
-                << int(note.velocity) << " hue channel " << int(hueChannel) << "; hls " << int(hls.luminance)
-                << "/" << int(hls.saturation) << "/" << int(hls.channel) << "; last " << lastLuminance << "/"
+                << int(note.velocity) << " hue channel " << int(hueChannel) << "; hls " << int(hls.luminance) << "/"
+                << int(hls.saturation) << "/" << int(hls.channel) << "; last " << lastLuminance << "/"
                 << lastSaturation;
             return out.str();
         });
@@ -116,8 +115,7 @@ TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
                     failures.check(note.channel == expected && note.velocity == luminance / 2, [&] {
                         std::ostringstream out;
                         out << "channel " << channel << " L " << luminance << " S " << saturation << " read as "
-                            << int(note.channel) << " velocity " << int(note.velocity) << ", expected "
-                            << expected;
+                            << int(note.channel) << " velocity " << int(note.velocity) << ", expected " << expected;
                         return out.str();
                     });
                 }

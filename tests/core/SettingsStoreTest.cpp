@@ -70,7 +70,6 @@ void put(SettingsStore& store, const SettingsValue& v)
     }
 }
 
-
 // Root may write into any directory; for the length of a scope it acts as nobody instead,
 // so a read-only directory stops it like it stops a user.
 class AsOrdinaryUser {
@@ -220,8 +219,8 @@ TEST(SettingsStore, ReadsWhatPeopleAndOtherToolsWrite)
          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\r\n\"picdir\"=\"/a b\"\r\n",
          text("picdir", QStringLiteral("/a b"))},
         {"byte order mark", "\xEF\xBB\xBF" + regText("\"x\"=dword:0000000a\n"), dword("x", 10)},
-        {"comments, blank lines, spaces and capitals",
-         regText("; hecho a mano\n\n   \"x\" = DWORD:ABCDEF01  \n\n"), dword("x", 0xabcdef01)},
+        {"comments, blank lines, spaces and capitals", regText("; hecho a mano\n\n   \"x\" = DWORD:ABCDEF01  \n\n"),
+         dword("x", 0xabcdef01)},
         {"key line in other capitals",
          "Windows Registry Editor Version 5.00\n\n"
          "[hkey_local_machine\\software\\korvel inc.\\lumisona\\2.0.0.0]\n\"x\"=dword:00000001\n",
@@ -478,7 +477,8 @@ TEST(SettingsStore, ADamagedFileIsMovedAsideBeforeTheNextSave)
 TEST(SettingsStore, ASecondDamagedFileNeverReplacesAnEarlierKeptCopy)
 {
     SettingsFiles files;
-    const QByteArray copies[] = {QByteArray("\x00primera", 8), QByteArray("\x00segunda", 8), QByteArray("\x00tercera", 8)};
+    const QByteArray copies[] = {QByteArray("\x00primera", 8), QByteArray("\x00segunda", 8),
+                                 QByteArray("\x00tercera", 8)};
     for (const QByteArray& damaged : copies) {
         files.write(damaged);
         SettingsStore store(files.path());

@@ -52,7 +52,7 @@ SettingsValues changedValues()
     v.pictureFolder = QStringLiteral("/home/ana/dibujos");
     v.templateFolder = QStringLiteral("/usr/share/lumisona");
     v.recentFiles = {QStringLiteral("/a/uno.bmp"), QStringLiteral("/a/dos.mid"), QStringLiteral("/a/tres.bmp"),
-               QStringLiteral("/a/cuatro.mid")};
+                     QStringLiteral("/a/cuatro.mid")};
     return v;
 }
 
@@ -266,9 +266,8 @@ TEST(SettingsValues, PolyphonyIsASixteenBitPositionSignExtended)
 TEST(SettingsValues, ToggledStateFromFillAndContinuousLine)
 {
     SettingsValues values;
-    ASSERT_TRUE(loadSettingsValues(storeFromText("\"fill\"=dword:00000005\n\"Continousline\"=dword:00000001\n"),
-                                   values)
-                    .ok());
+    ASSERT_TRUE(
+        loadSettingsValues(storeFromText("\"fill\"=dword:00000005\n\"Continousline\"=dword:00000001\n"), values).ok());
     EXPECT_TRUE(values.fillShapes);
     EXPECT_TRUE(values.continuousLine);
 }
@@ -288,12 +287,11 @@ TEST(SettingsValues, AValueOfTheWrongKindStopsTheLoadingThere)
          false},
         {"bytes of the wrong length", "Background",
          [](SettingsStore& s) { s.setBinary(QStringLiteral("Background"), "\x01\x02\x03"); }, false},
-        {"a dword where bytes are read", "Movepos",
-         [](SettingsStore& s) { s.setDword(QStringLiteral("Movepos"), 1); }, true},
+        {"a dword where bytes are read", "Movepos", [](SettingsStore& s) { s.setDword(QStringLiteral("Movepos"), 1); },
+         true},
         {"an integer stored as text", "Anticolor-ch",
          [](SettingsStore& s) { s.setString(QStringLiteral("anticolor-CH"), "3"); }, true},
-        {"a text stored as a dword", "file2", [](SettingsStore& s) { s.setDword(QStringLiteral("file2"), 0); },
-         true},
+        {"a text stored as a dword", "file2", [](SettingsStore& s) { s.setDword(QStringLiteral("file2"), 0); }, true},
     };
     for (const Case& c : cases) {
         const SettingsValues stored = changedValues();

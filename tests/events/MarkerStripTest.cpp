@@ -32,11 +32,14 @@ TEST(MarkerStrip, EventsAfterTheScrollPositionAreMarkedAtTheirOffset)
 
 TEST(MarkerStrip, EachKindHasItsColour)
 {
-    struct Case { std::uint8_t kind; QRgb colour; };
+    struct Case {
+        std::uint8_t kind;
+        QRgb colour;
+    };
     const Case cases[] = {
-        {eventkind::PolyAfterTouch, qRgb(0, 0, 0)},     {eventkind::Controller, qRgb(255, 0, 0)},
-        {eventkind::ProgramChange, qRgb(0, 0, 0)},      {eventkind::ChannelAfterTouch, qRgb(0, 0, 0)},
-        {eventkind::PitchWheel, qRgb(255, 255, 0)},     {eventkind::Audio, qRgb(0, 0, 255)},
+        {eventkind::PolyAfterTouch, qRgb(0, 0, 0)}, {eventkind::Controller, qRgb(255, 0, 0)},
+        {eventkind::ProgramChange, qRgb(0, 0, 0)},  {eventkind::ChannelAfterTouch, qRgb(0, 0, 0)},
+        {eventkind::PitchWheel, qRgb(255, 255, 0)}, {eventkind::Audio, qRgb(0, 0, 255)},
         {eventkind::Video, qRgb(0, 128, 0)},
     };
     SpecialEventList l;

@@ -1,5 +1,5 @@
-#include "core/Messages.h"
 #include "midi/MidiPort.h"
+#include "core/Messages.h"
 #include "midi/system/test/TestMidiSystem.h"
 
 #include <QCoreApplication>
@@ -29,8 +29,9 @@ struct PortMessages {
     QList<MessageRequest> list;
     void watch(MidiPort& port)
     {
-        QObject::connect(&port, &MidiPort::failed,
-                         [this](const QString& title, const QString& text) { list.append(MessageRequest{title, text}); });
+        QObject::connect(&port, &MidiPort::failed, [this](const QString& title, const QString& text) {
+            list.append(MessageRequest{title, text});
+        });
     }
     int count() const { return int(list.size()); }
     const QList<MessageRequest>& shown() const { return list; }
@@ -113,8 +114,8 @@ struct RingState {
     friend bool operator==(const RingState&, const RingState&) = default;
     friend void PrintTo(const RingState& r, std::ostream* os)
     {
-        *os << "send " << r.send << " fill " << r.fill << " done " << r.done << " canSend " << r.canSend
-            << " canQueue " << r.canQueue << " full " << r.full << " count";
+        *os << "send " << r.send << " fill " << r.fill << " done " << r.done << " canSend " << r.canSend << " canQueue "
+            << r.canQueue << " full " << r.full << " count";
         for (int c : r.count)
             *os << ' ' << c;
         *os << " free";
@@ -152,46 +153,46 @@ TEST(MidiPortRing, FollowsTheRulesOfTheRing)
 {
     const std::string fourBatches = "q w s q w s q w s q w s ";
     const std::vector<RingCase> cases = {
-    {"fresh open", "", {0, 0, 0, T, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
-    {"Send of an empty buffer hands nothing over", "s", {0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
-    {"one batch handed over", "q w s", {1, 1, 0, T, T, F, {1, 0, 0, 0}, {F, T, T, T}}},
-    {"four batches without a buffer back", fourBatches, {0, 0, 0, F, F, F, {1, 1, 1, 1}, {F, F, F, F}}},
-    {"then QueueMidiEvent stores nothing", fourBatches + "q", {0, 0, 0, F, F, F, {1, 1, 1, 1}, {F, F, F, F}}, F},
-    {"the high-water check still runs for a refused event",
-     "q700 w s q w s q w s q w s q",
-     {0, 0, 0, F, F, T, {700, 1, 1, 1}, {F, F, F, F}},
-     F},
-    {"Send of a buffer the system holds", fourBatches + "w s", {0, 1, 0, F, T, F, {1, 1, 1, 1}, {F, F, F, F}}},
-    {"an event for a fill buffer the system holds is refused",
-     fourBatches + "w s q",
-     {0, 1, 0, F, T, F, {1, 1, 1, 1}, {F, F, F, F}},
-     F},
-    {"SwitchNext onto the send index", "q w q w q w q w", {0, 0, 0, T, F, F, {1, 1, 1, 1}, {T, T, T, T}}},
-    {"SwitchNext onto the done index", "q w s q w q w q w", {1, 0, 0, T, F, F, {1, 1, 1, 1}, {F, T, T, T}}},
-    {"a buffer back in lockstep", fourBatches + "b", {0, 0, 1, F, T, F, {0, 1, 1, 1}, {T, F, F, F}}, {}, 1},
-    {"steady play: the buffer back takes the next batch",
-     fourBatches + "b q w s",
-     {1, 1, 1, F, F, F, {1, 1, 1, 1}, {F, F, F, F}},
-     T,
-     1},
-    {"a buffer back out of lockstep leaves the fill buffer's events",
-     "q w s q b",
-     {1, 1, 1, T, T, F, {0, 1, 0, 0}, {T, T, T, T}},
-     T,
-     1},
-    {"a buffer back out of lockstep starts empty when filled next",
-     "q w s q w s b b q w q w q",
-     {2, 0, 2, T, T, F, {1, 0, 1, 1}, {T, T, T, T}},
-     T,
-     2},
-    {"640 events stay below the high-water mark", "q640", {0, 0, 0, T, T, F, {640, 0, 0, 0}, {T, T, T, T}}, T},
-    {"641 events pass the high-water mark", "q641", {0, 0, 0, T, T, T, {641, 0, 0, 0}, {T, T, T, T}}, T},
-    {"SwitchNext clears full", "q641 w", {0, 1, 0, T, T, F, {641, 0, 0, 0}, {T, T, T, T}}},
-    {"a buffer of 769 events refuses the next one", "q770", {0, 0, 0, T, T, T, {769, 0, 0, 0}, {T, T, T, T}}, F},
-    {"Restart resets indices and counts and keeps the free flags",
-     "q w s q w s r",
-     {0, 0, 0, T, T, F, {0, 0, 0, 0}, {F, F, T, T}}},
-    {"Stop takes every buffer back", "q w s q w s x", {0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
+        {"fresh open", "", {0, 0, 0, T, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
+        {"Send of an empty buffer hands nothing over", "s", {0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
+        {"one batch handed over", "q w s", {1, 1, 0, T, T, F, {1, 0, 0, 0}, {F, T, T, T}}},
+        {"four batches without a buffer back", fourBatches, {0, 0, 0, F, F, F, {1, 1, 1, 1}, {F, F, F, F}}},
+        {"then QueueMidiEvent stores nothing", fourBatches + "q", {0, 0, 0, F, F, F, {1, 1, 1, 1}, {F, F, F, F}}, F},
+        {"the high-water check still runs for a refused event",
+         "q700 w s q w s q w s q w s q",
+         {0, 0, 0, F, F, T, {700, 1, 1, 1}, {F, F, F, F}},
+         F},
+        {"Send of a buffer the system holds", fourBatches + "w s", {0, 1, 0, F, T, F, {1, 1, 1, 1}, {F, F, F, F}}},
+        {"an event for a fill buffer the system holds is refused",
+         fourBatches + "w s q",
+         {0, 1, 0, F, T, F, {1, 1, 1, 1}, {F, F, F, F}},
+         F},
+        {"SwitchNext onto the send index", "q w q w q w q w", {0, 0, 0, T, F, F, {1, 1, 1, 1}, {T, T, T, T}}},
+        {"SwitchNext onto the done index", "q w s q w q w q w", {1, 0, 0, T, F, F, {1, 1, 1, 1}, {F, T, T, T}}},
+        {"a buffer back in lockstep", fourBatches + "b", {0, 0, 1, F, T, F, {0, 1, 1, 1}, {T, F, F, F}}, {}, 1},
+        {"steady play: the buffer back takes the next batch",
+         fourBatches + "b q w s",
+         {1, 1, 1, F, F, F, {1, 1, 1, 1}, {F, F, F, F}},
+         T,
+         1},
+        {"a buffer back out of lockstep leaves the fill buffer's events",
+         "q w s q b",
+         {1, 1, 1, T, T, F, {0, 1, 0, 0}, {T, T, T, T}},
+         T,
+         1},
+        {"a buffer back out of lockstep starts empty when filled next",
+         "q w s q w s b b q w q w q",
+         {2, 0, 2, T, T, F, {1, 0, 1, 1}, {T, T, T, T}},
+         T,
+         2},
+        {"640 events stay below the high-water mark", "q640", {0, 0, 0, T, T, F, {640, 0, 0, 0}, {T, T, T, T}}, T},
+        {"641 events pass the high-water mark", "q641", {0, 0, 0, T, T, T, {641, 0, 0, 0}, {T, T, T, T}}, T},
+        {"SwitchNext clears full", "q641 w", {0, 1, 0, T, T, F, {641, 0, 0, 0}, {T, T, T, T}}},
+        {"a buffer of 769 events refuses the next one", "q770", {0, 0, 0, T, T, T, {769, 0, 0, 0}, {T, T, T, T}}, F},
+        {"Restart resets indices and counts and keeps the free flags",
+         "q w s q w s r",
+         {0, 0, 0, T, T, F, {0, 0, 0, 0}, {F, F, T, T}}},
+        {"Stop takes every buffer back", "q w s q w s x", {0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}}},
     };
     for (const RingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +436,7 @@ struct FailureCase {
     Op operation;
     MidiResult code;
     std::function<bool(MidiPort&)> call; // returns what the call reported, when it reports
-    std::optional<QString> shownText;       // nothing: no message box
+    std::optional<QString> shownText;    // nothing: no message box
     // Stop stores the results of its four unprepare calls after its own.
     MidiResult lastResult() const { return operation == Op::Stop ? midiresult::Ok : code; }
 };
@@ -445,30 +446,71 @@ const QString strange = QStringLiteral("Strange error number returned!");
 TEST(MidiPortFailures, FailedCallsAreShownAsTheirPartSays)
 {
     const std::vector<FailureCase> cases = {
-        {"restart", Op::Restart, midiresult::NotReady, [](MidiPort& p) { p.restart(); return true; },
+        {"restart", Op::Restart, midiresult::NotReady,
+         [](MidiPort& p) {
+             p.restart();
+             return true;
+         },
          standardMidiErrorText(midiresult::NotReady)},
-        {"a code without text", Op::Restart, 4242, [](MidiPort& p) { p.restart(); return true; }, strange},
-        {"pause", Op::Pause, midiresult::Error, [](MidiPort& p) { p.pause(); return true; },
+        {"a code without text", Op::Restart, 4242,
+         [](MidiPort& p) {
+             p.restart();
+             return true;
+         },
+         strange},
+        {"pause", Op::Pause, midiresult::Error,
+         [](MidiPort& p) {
+             p.pause();
+             return true;
+         },
          standardMidiErrorText(midiresult::Error)},
-        {"stop", Op::Stop, midiresult::Error, [](MidiPort& p) { p.stop(); return true; },
+        {"stop", Op::Stop, midiresult::Error,
+         [](MidiPort& p) {
+             p.stop();
+             return true;
+         },
          standardMidiErrorText(midiresult::Error)},
-        {"tempo", Op::SetTempo, midiresult::InvalidParam, [](MidiPort& p) { p.setTempo(1); return true; },
+        {"tempo", Op::SetTempo, midiresult::InvalidParam,
+         [](MidiPort& p) {
+             p.setTempo(1);
+             return true;
+         },
          standardMidiErrorText(midiresult::InvalidParam)},
         {"time division", Op::SetTimeDivision, midiresult::InvalidParam,
-         [](MidiPort& p) { p.setTimeDivision(1); return true; }, standardMidiErrorText(midiresult::InvalidParam)},
-        {"reset", Op::Reset, midiresult::NotSupported, [](MidiPort& p) { p.reset(); return true; },
+         [](MidiPort& p) {
+             p.setTimeDivision(1);
+             return true;
+         },
+         standardMidiErrorText(midiresult::InvalidParam)},
+        {"reset", Op::Reset, midiresult::NotSupported,
+         [](MidiPort& p) {
+             p.reset();
+             return true;
+         },
          standardMidiErrorText(midiresult::NotSupported)},
-        {"short message", Op::ShortMessage, midiresult::NotReady,
-         [](MidiPort& p) { return !p.sendShort(0x90, 1, 2); }, standardMidiErrorText(midiresult::NotReady)},
+        {"short message", Op::ShortMessage, midiresult::NotReady, [](MidiPort& p) { return !p.sendShort(0x90, 1, 2); },
+         standardMidiErrorText(midiresult::NotReady)},
         {"long message: no box", Op::LongMessage, midiresult::NotReady,
          [](MidiPort& p) { return !p.sendLong("\xF0\xF7"); }, std::nullopt},
         {"position: no box", Op::Position, midiresult::Error, [](MidiPort& p) { return p.position() == 0; },
          std::nullopt},
-        {"input start", Op::InputStart, midiresult::Error, [](MidiPort& p) { p.startInput(); return true; },
+        {"input start", Op::InputStart, midiresult::Error,
+         [](MidiPort& p) {
+             p.startInput();
+             return true;
+         },
          standardMidiErrorText(midiresult::Error)},
-        {"input stop", Op::InputStop, midiresult::Error, [](MidiPort& p) { p.stopInput(); return true; },
+        {"input stop", Op::InputStop, midiresult::Error,
+         [](MidiPort& p) {
+             p.stopInput();
+             return true;
+         },
          standardMidiErrorText(midiresult::Error)},
-        {"input reset", Op::InputReset, midiresult::Error, [](MidiPort& p) { p.resetInput(); return true; },
+        {"input reset", Op::InputReset, midiresult::Error,
+         [](MidiPort& p) {
+             p.resetInput();
+             return true;
+         },
          standardMidiErrorText(midiresult::Error)},
     };
     for (const FailureCase& c : cases) {
@@ -624,8 +666,8 @@ TEST(MidiPortInput, InputMessagesReachTheCallbackOnTheInputThread)
         p.system.injectInput(0, 0x00003C80, 1500);
     }).join();
     using Data = std::tuple<MidiPort*, std::int32_t, std::int32_t, std::thread::id>;
-    EXPECT_EQ(log.data, (std::vector<Data>{{&p.port, 1234, 0x00403C90, inputThread},
-                                       {&p.port, 1500, 0x00003C80, inputThread}}));
+    EXPECT_EQ(log.data,
+              (std::vector<Data>{{&p.port, 1234, 0x00403C90, inputThread}, {&p.port, 1500, 0x00003C80, inputThread}}));
     EXPECT_EQ(p.system.messages(0), (QList<Message>{msg(0, 0, "903C40"), msg(0, 0, "803C00")}));
     p.system.injectInputError(0);
     EXPECT_EQ(log.errors, 1);
@@ -684,7 +726,8 @@ TEST(PortRegistry, SeventeenSlotsEachPortClearingItsOwn)
     EXPECT_FALSE(extra.inputOpen());
     EXPECT_FALSE(system.inputOpen(0));
     ASSERT_EQ(shown.count(), 1);
-    EXPECT_EQ(shown.shown()[0].text, QStringLiteral("No se puede abrir la entrada MIDI: ya hay 17 puertos MIDI en uso."));
+    EXPECT_EQ(shown.shown()[0].text,
+              QStringLiteral("No se puede abrir la entrada MIDI: ya hay 17 puertos MIDI en uso."));
     extra.openOutput(0);
     EXPECT_TRUE(extra.sendShort(0x90, 60, 1)) << "its output works";
     EXPECT_EQ(system.messages(0).size(), 1);

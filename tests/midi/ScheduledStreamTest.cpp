@@ -38,8 +38,7 @@ struct Sent {
 class RecordingSink final : public EventSink {
 public:
     RecordingSink(std::shared_ptr<const StreamClock> clock, std::int64_t lookahead)
-        : m_clock(std::move(clock))
-        , m_lookahead(lookahead)
+        : m_clock(std::move(clock)), m_lookahead(lookahead)
     {
     }
     void sendAt(std::uint32_t message, std::int64_t due) override

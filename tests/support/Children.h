@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 // A window's control by its object name, as a test reaches it. A missing control ends the
 // test run at once with its name: every later step would only fail less clearly.

@@ -18,8 +18,7 @@ struct StartedProgram {
     std::unique_ptr<LumisonaApp> app;
 
     explicit StartedProgram(QStringList outputs = {QStringLiteral("Salida A"), QStringLiteral("Salida B")},
-                            QStringList inputs = {QStringLiteral("Entrada A")},
-                            const QByteArray& storedSettings = {})
+                            QStringList inputs = {QStringLiteral("Entrada A")}, const QByteArray& storedSettings = {})
         : midi(std::move(outputs), std::move(inputs))
     {
         if (!storedSettings.isEmpty()) {

@@ -28,21 +28,21 @@ using MidiResult = std::uint32_t;
 // reported numbers keep one meaning.
 namespace midiresult {
 constexpr MidiResult Ok = 0;
-constexpr MidiResult Error = 1;          // unspecified error
-constexpr MidiResult BadDeviceId = 2;    // device number out of range
-constexpr MidiResult NotEnabled = 3;     // driver failed to enable
-constexpr MidiResult Allocated = 4;      // device already in use
-constexpr MidiResult InvalidHandle = 5;  // stream or port not open
-constexpr MidiResult NoDriver = 6;       // no driver / backend available
+constexpr MidiResult Error = 1;         // unspecified error
+constexpr MidiResult BadDeviceId = 2;   // device number out of range
+constexpr MidiResult NotEnabled = 3;    // driver failed to enable
+constexpr MidiResult Allocated = 4;     // device already in use
+constexpr MidiResult InvalidHandle = 5; // stream or port not open
+constexpr MidiResult NoDriver = 6;      // no driver / backend available
 constexpr MidiResult NoMemory = 7;
 constexpr MidiResult NotSupported = 8;
 constexpr MidiResult BadErrorNumber = 9; // errorText() has no text for the code
 constexpr MidiResult InvalidFlag = 10;
 constexpr MidiResult InvalidParam = 11;
-constexpr MidiResult Unprepared = 64;    // buffer not queued
+constexpr MidiResult Unprepared = 64; // buffer not queued
 constexpr MidiResult StillPlaying = 65;
 constexpr MidiResult NotReady = 67;
-constexpr MidiResult NoSoundFont = 512;  // built-in synthesizer: no SoundFont found
+constexpr MidiResult NoSoundFont = 512;   // built-in synthesizer: no SoundFont found
 constexpr MidiResult NoAudioOutput = 513; // built-in synthesizer: no audio driver works
 } // namespace midiresult
 
@@ -132,8 +132,7 @@ public:
     virtual MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) = 0;
     // The callback gets Opened before openInput returns successfully and Closed when
     // the port is destroyed.
-    virtual MidiResult openInput(unsigned device, MidiInputCallback callback,
-                                 std::unique_ptr<MidiInputPort>& port) = 0;
+    virtual MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) = 0;
 
     // Text for a result code, or nothing when the code is unknown.
     virtual std::optional<QString> errorText(MidiResult code) const;

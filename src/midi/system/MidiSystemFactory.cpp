@@ -2,7 +2,4 @@
 
 #include "midi/system/platform/PlatformMidiSystem.h"
 
-std::unique_ptr<MidiSystem> createMidiSystem()
-{
-    return std::make_unique<PlatformMidiSystem>();
-}
+std::unique_ptr<MidiSystem> createMidiSystem() { return std::make_unique<PlatformMidiSystem>(); }

@@ -52,10 +52,8 @@ QByteArray shortMessageBytes(std::uint32_t message)
 
 ScheduledStream::ScheduledStream(std::shared_ptr<EventSink> sink, std::shared_ptr<const StreamClock> clock,
                                  Driver driver, QObject* parent)
-    : MidiOutputStream(parent)
-    , m_sink(std::move(sink))
-    , m_clock(std::move(clock))
-    , m_lookahead(std::max<std::int64_t>(0, m_sink->lookaheadMicros()))
+    : MidiOutputStream(parent), m_sink(std::move(sink)), m_clock(std::move(clock)),
+      m_lookahead(std::max<std::int64_t>(0, m_sink->lookaheadMicros()))
 {
     if (driver == Driver::OwnThread)
         m_thread = std::thread([this] { schedulerLoop(); });
@@ -276,8 +274,7 @@ void ScheduledStream::dispatchDue(std::int64_t now)
     }
 }
 
-void ScheduledStream::dispatchEvent(const MidiStreamEvent& event, std::int64_t tick, std::int64_t due,
-                                    std::int64_t now)
+void ScheduledStream::dispatchEvent(const MidiStreamEvent& event, std::int64_t tick, std::int64_t due, std::int64_t now)
 {
     const std::uint32_t message = midievent::message(event.event);
     // Only short messages sound; a no-operation event and a notification-only word (status 0)
@@ -312,12 +309,14 @@ void ScheduledStream::dropEventsPlacedAhead(std::int64_t now)
 
 void ScheduledStream::postBufferDone(int bufferId)
 {
-    QMetaObject::invokeMethod(this, [this, bufferId] { emit bufferDone(bufferId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, bufferId] { emit bufferDone(bufferId); }, Qt::QueuedConnection);
 }
 
 void ScheduledStream::postFlaggedEvent()
 {
-    QMetaObject::invokeMethod(this, [this] { emit flaggedEventReached(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit flaggedEventReached(); }, Qt::QueuedConnection);
 }
 
 void ScheduledStream::wake()

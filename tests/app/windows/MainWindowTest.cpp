@@ -1,5 +1,5 @@
-#include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
+#include "app/LumisonaApp.h"
 #include "app/PreferencesDialog.h"
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
@@ -31,7 +31,10 @@ namespace {
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
 
 struct Started : StartedProgram {
-    explicit Started(const QByteArray& storedSettings = {}) : StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings) {}
+    explicit Started(const QByteArray& storedSettings = {})
+        : StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings)
+    {
+    }
     MainWindow& main() { return app->mainWindow(); }
     PreferencesDialog& prefs() { return app->preferences(); }
     ColourPanel& colours() { return *child<ColourPanel>(main(), QStringLiteral("colourPanel")); }
@@ -39,7 +42,10 @@ struct Started : StartedProgram {
     QString colourLabel(const char* name) { return child<QLabel>(colours(), QLatin1String(name))->text(); }
     QAction* action(const char* name) { return child<QAction>(main(), QLatin1String(name)); }
     template <typename T>
-    T* pref(const char* name) { return child<T>(prefs(), QLatin1String(name)); }
+    T* pref(const char* name)
+    {
+        return child<T>(prefs(), QLatin1String(name));
+    }
     QTimer* positionLabelTimer() { return child<QTimer>(main(), QStringLiteral("positionLabelTimer")); }
     QSlider* tempoSlider() { return child<QSlider>(main(), QStringLiteral("tempoSlider")); }
     // All Notes Off bursts that reached output device 0: one per silencing of every device.
@@ -304,7 +310,10 @@ void MainWindowTest::changedPreferenceIsWrittenAtExit()
 
 void MainWindowTest::backgroundItemFollowsTheStoredColour()
 {
-    struct Case { QByteArray bytes; const char* item; };
+    struct Case {
+        QByteArray bytes;
+        const char* item;
+    };
     const Case cases[] = {
         {"ff,ff,ff,00", "whiteBackgroundAction"},
         {"80,80,80,00", "otherBackgroundAction"},
@@ -328,8 +337,9 @@ void MainWindowTest::corruptSettingsGiveOopsAndNoCrash()
         Started s(bytes);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Oops!"));
-        QCOMPARE(boxes.shown().first().text,
-                 QStringLiteral("Algo inesperado ocurrió. Si éste problema persiste, intente reinstalando el programa."));
+        QCOMPARE(
+            boxes.shown().first().text,
+            QStringLiteral("Algo inesperado ocurrió. Si éste problema persiste, intente reinstalando el programa."));
         QCOMPARE(s.pref<QSlider>("positionLifetimeSlider")->value(), 1);
         QVERIFY(s.app->canvas().width() == 725);
     }
@@ -360,7 +370,11 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
     MainWindow& f = s.main();
     QLabel* label = child<QLabel>(f, QStringLiteral("tempoLabel"));
     QCOMPARE(label->text(), QStringLiteral("Velocidad :100 bpm"));
-    struct Case { int position; std::uint32_t timeDivision; const char* text; };
+    struct Case {
+        int position;
+        std::uint32_t timeDivision;
+        const char* text;
+    };
     const Case cases[] = {
         {2500, 120, "Velocidad :200 bpm"},
         {50000, 120, "Velocidad :10 bpm"},

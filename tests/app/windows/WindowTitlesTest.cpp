@@ -20,8 +20,8 @@ namespace {
 QString serverTitle(const QWidget& window)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                          QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
     if (!xprop.waitForFinished(5000))
         return QStringLiteral("<xprop did not answer>");
     const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();

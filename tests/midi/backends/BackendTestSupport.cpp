@@ -86,8 +86,8 @@ std::optional<PcmAudio> readWav(const QString& path)
     return audio;
 }
 
-std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples, std::int64_t from,
-                                              std::int64_t to, float threshold)
+std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
+                                              float threshold)
 {
     to = std::min<std::int64_t>(to, std::int64_t(samples.size()));
     for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i) {
@@ -97,10 +97,7 @@ std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples,
     return std::nullopt;
 }
 
-double framesToMicros(std::int64_t frames, double sampleRate)
-{
-    return double(frames) * 1e6 / sampleRate;
-}
+double framesToMicros(std::int64_t frames, double sampleRate) { return double(frames) * 1e6 / sampleRate; }
 
 std::int64_t microsToFrames(std::int64_t micros, double sampleRate)
 {

@@ -47,8 +47,8 @@ std::optional<PcmAudio> readWav(const QString& path);
 // The first frame in [from, to) whose magnitude reaches `threshold`, when the frames
 // before it in that range are below it (a note starting after silence); nothing when
 // the range starts loud or stays quiet.
-std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples, std::int64_t from,
-                                              std::int64_t to, float threshold);
+std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
+                                              float threshold);
 
 double framesToMicros(std::int64_t frames, double sampleRate);
 std::int64_t microsToFrames(std::int64_t micros, double sampleRate);

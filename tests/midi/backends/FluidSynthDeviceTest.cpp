@@ -19,8 +19,8 @@ void touch(const QString& path, const QByteArray& content = "x")
 
 struct SoundFontCase {
     const char* name;
-    QStringList files;   // created in the folder, in this order
-    QStringList folders; // created as sub-folders
+    QStringList files;    // created in the folder, in this order
+    QStringList folders;  // created as sub-folders
     const char* expected; // file name, or "" for none
 };
 
@@ -40,14 +40,14 @@ TEST_P(SoundFontSearchTest, FindsTheExpectedFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SoundFontSearchTest,
-    ::testing::Values(
-        SoundFontCase{"DefaultWinsOverEarlierNames", {"a.sf2", "default-GM.sf2"}, {}, "default-GM.sf2"},
-        SoundFontCase{"FirstByNameWithoutDefault", {"piano.sf3", "organ.sf2", "notes.txt"}, {}, "organ.sf2"},
-        SoundFontCase{"UpperCaseExtension", {"BIG.SF2"}, {}, "BIG.SF2"},
-        SoundFontCase{"MixedCaseExtensionIsNotOne", {"odd.Sf2"}, {}, ""},
-        SoundFontCase{"OtherFilesOnly", {"readme.txt", "bank.dls"}, {}, ""},
-        SoundFontCase{"FolderNamedLikeASoundFont", {"z.sf2"}, {"default-GM.sf2", "a.sf2"}, "z.sf2"},
-        SoundFontCase{"EmptyFolder", {}, {}, ""}),
+    ::testing::Values(SoundFontCase{"DefaultWinsOverEarlierNames", {"a.sf2", "default-GM.sf2"}, {}, "default-GM.sf2"},
+                      SoundFontCase{
+                          "FirstByNameWithoutDefault", {"piano.sf3", "organ.sf2", "notes.txt"}, {}, "organ.sf2"},
+                      SoundFontCase{"UpperCaseExtension", {"BIG.SF2"}, {}, "BIG.SF2"},
+                      SoundFontCase{"MixedCaseExtensionIsNotOne", {"odd.Sf2"}, {}, ""},
+                      SoundFontCase{"OtherFilesOnly", {"readme.txt", "bank.dls"}, {}, ""},
+                      SoundFontCase{"FolderNamedLikeASoundFont", {"z.sf2"}, {"default-GM.sf2", "a.sf2"}, "z.sf2"},
+                      SoundFontCase{"EmptyFolder", {}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundFontSearch, AFolderThatDoesNotExistHasNone)
@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         DriverCase{"DesktopWithSoundCard", DebianDrivers, "alsa", true, {"alsa", "pulseaudio"}},
         DriverCase{"ServerWithoutSoundCard", DebianDrivers, "alsa", false, {"pulseaudio"}},
         DriverCase{"JackByDefault", DebianDrivers, "jack", true, {"jack", "pulseaudio", "alsa"}},
-        DriverCase{"PipewireBuild", {"alsa", "pipewire", "pulseaudio"}, "pipewire", true,
-                   {"pipewire", "pulseaudio", "alsa"}},
+        DriverCase{
+            "PipewireBuild", {"alsa", "pipewire", "pulseaudio"}, "pipewire", true, {"pipewire", "pulseaudio", "alsa"}},
         DriverCase{"NoDefault", {"alsa", "pulseaudio"}, "", true, {"pulseaudio", "alsa"}},
         DriverCase{"NothingUseful", {"file", "oss"}, "oss", false, {"oss"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -57,8 +57,8 @@ public:
 
     std::optional<double> onsetMicros(std::int64_t fromMicros, std::int64_t toMicros) const
     {
-        const auto onset = onsetAfterSilence(m_left, microsToFrames(fromMicros, Rate),
-                                             microsToFrames(toMicros, Rate), Threshold);
+        const auto onset =
+            onsetAfterSilence(m_left, microsToFrames(fromMicros, Rate), microsToFrames(toMicros, Rate), Threshold);
         if (!onset)
             return std::nullopt;
         return framesToMicros(*onset, Rate);
@@ -85,15 +85,9 @@ std::uint32_t numbered(int channel, int number)
            (std::uint32_t(1 + number / 128) << 16);
 }
 
-int channelOf(std::uint32_t message)
-{
-    return int(message & 0x0F);
-}
+int channelOf(std::uint32_t message) { return int(message & 0x0F); }
 
-int numberOf(std::uint32_t message)
-{
-    return int((message >> 8) & 0x7F) + 128 * (int((message >> 16) & 0x7F) - 1);
-}
+int numberOf(std::uint32_t message) { return int((message >> 8) & 0x7F) + 128 * (int((message >> 16) & 0x7F) - 1); }
 
 struct AppliedEvent {
     std::uint32_t message;
@@ -143,11 +137,11 @@ TEST_F(FluidSynthSinkTest, ANoteSentNowSoundsInTheNextBlock)
 TEST_F(FluidSynthSinkTest, MalformedShortMessagesAreRefused)
 {
     FluidSynthSink sink(openDevice());
-    EXPECT_FALSE(sink.sendNow(0x3C));  // a data byte where the status belongs
-    EXPECT_FALSE(sink.sendNow(0xF0));  // system exclusive only travels as a long message
+    EXPECT_FALSE(sink.sendNow(0x3C)); // a data byte where the status belongs
+    EXPECT_FALSE(sink.sendNow(0xF0)); // system exclusive only travels as a long message
     EXPECT_FALSE(sink.sendNow(0xF7));
     EXPECT_TRUE(sink.sendNow(0x80 | (60u << 8))); // a note-off for a silent key is fine
-    EXPECT_TRUE(sink.sendNow(0xFE));             // active sensing
+    EXPECT_TRUE(sink.sendNow(0xFE));              // active sensing
 }
 
 TEST_F(FluidSynthSinkTest, OnlyFramedSystemExclusiveGoesOutAsALongMessage)
@@ -216,9 +210,8 @@ TEST_P(FluidSynthVolumeTest, ScalesTheSoundByTheLowWord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FluidSynthVolumeTest,
-                         ::testing::Values(VolumeCase{0xFFFF, 1.0}, VolumeCase{0x8000, 0.5},
-                                           VolumeCase{0x0000, 0.0}, VolumeCase{0xFFFF0000u, 0.0},
-                                           VolumeCase{0x0000FFFFu, 1.0}));
+                         ::testing::Values(VolumeCase{0xFFFF, 1.0}, VolumeCase{0x8000, 0.5}, VolumeCase{0x0000, 0.0},
+                                           VolumeCase{0xFFFF0000u, 0.0}, VolumeCase{0x0000FFFFu, 1.0}));
 
 // Live: the audio thread renders ahead of the stream clock; played here by the test.
 TEST_F(FluidSynthSinkTest, LiveEventsKeepTheirSpacingAfterAFixedLatency)
@@ -288,8 +281,7 @@ TEST_F(FluidSynthSinkTest, EventsBeyondTheRingAndTheFirstHeapAllSoundInTimeOrder
 {
     FluidSynthSink sink(openDevice());
     std::vector<AppliedEvent> applied;
-    sink.setApplyObserver(
-        [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+    sink.setApplyObserver([&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
     // Latest first, three to a time, so the heap has to sort them and keep the three of a
     // time (and the times that share a block) in the order they came.
     const int count = int(3 * std::max(FluidSynthSink::RingCapacity, FluidSynthSink::InitialHeapCapacity));
@@ -319,8 +311,7 @@ TEST_F(FluidSynthSinkTest, ResetDropsEventsWaitingBeyondTheRing)
 {
     FluidSynthSink sink(openDevice());
     std::vector<AppliedEvent> applied;
-    sink.setApplyObserver(
-        [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+    sink.setApplyObserver([&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
     const int count = int(2 * FluidSynthSink::RingCapacity);
     for (int i = 0; i < count; ++i)
         sink.sendAt(numbered(0, i), 100'000 + i);
@@ -339,7 +330,7 @@ TEST_F(FluidSynthSinkTest, ResetDropsEventsWaitingBeyondTheRing)
 TEST_F(FluidSynthSinkTest, EventsFromSeveralThreadsWhileRenderingAllSoundInOrder)
 {
     constexpr int Senders = 4;
-    constexpr int PerSender = 4'000; // together far more than the ring holds
+    constexpr int PerSender = 4'000;            // together far more than the ring holds
     constexpr std::int64_t SpacingMicros = 400; // four to a time, several times to a block
     const auto dueOf = [](int number) { return std::int64_t(number / 4) * SpacingMicros; };
     const std::int64_t end = dueOf(PerSender - 1) + 20'000;
@@ -350,8 +341,7 @@ TEST_F(FluidSynthSinkTest, EventsFromSeveralThreadsWhileRenderingAllSoundInOrder
         FluidSynthSink sink(openDevice());
         std::vector<AppliedEvent> applied;
         applied.reserve(std::size_t(Senders * PerSender));
-        sink.setApplyObserver(
-            [&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
+        sink.setApplyObserver([&](std::uint32_t message, std::int64_t frame) { applied.push_back({message, frame}); });
 
         std::atomic<int> sendersDone{0};
         std::thread renderer([&] {

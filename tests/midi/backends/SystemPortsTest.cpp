@@ -1,10 +1,10 @@
 #include "BackendTestSupport.h"
 
-#include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/MidiSystemFactory.h"
+#include "midi/system/ScheduledStream.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
-#include "midi/system/ScheduledStream.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,7 +34,8 @@ TEST(SystemPorts, ListingAndOpeningSayNothingOnTheTerminal)
         std::shared_ptr<EventSink> sink;
         EXPECT_EQ(ports.openOutput(outputs, sink), midiresult::BadDeviceId);
         std::unique_ptr<MidiInputPort> input;
-        EXPECT_EQ(ports.openInput(inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t) {}, input),
+        EXPECT_EQ(ports.openInput(
+                      inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t) {}, input),
                   midiresult::BadDeviceId);
         EXPECT_FALSE(sink);
         EXPECT_FALSE(input);

@@ -33,10 +33,7 @@ std::vector<std::int64_t> noteTimes()
     return times;
 }
 
-std::int64_t endOfNotes()
-{
-    return noteTimes().back() + 200'000;
-}
+std::int64_t endOfNotes() { return noteTimes().back() + 200'000; }
 
 struct TimedMessage {
     std::int64_t micros;

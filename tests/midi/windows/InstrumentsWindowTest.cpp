@@ -45,7 +45,10 @@ struct Started : StartedProgram {
     ChannelSetup& channels() { return app->channels(); }
     QListWidget* outputList() { return child<QListWidget>(devices(), QStringLiteral("outputList")); }
     QListWidget* inputList() { return child<QListWidget>(devices(), QStringLiteral("inputList")); }
-    QComboBox* list(const char* kind, int c) { return child<QComboBox>(inst(), QLatin1String(kind) + QString::number(c + 1)); }
+    QComboBox* list(const char* kind, int c)
+    {
+        return child<QComboBox>(inst(), QLatin1String(kind) + QString::number(c + 1));
+    }
     QComboBox* instrumentList(int c) { return list("instrumentList", c); }
     QComboBox* programChannelList(int c) { return list("programChannelList", c); }
     QComboBox* deviceList(int c) { return list("deviceList", c); }

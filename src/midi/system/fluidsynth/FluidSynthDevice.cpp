@@ -191,13 +191,11 @@ QStringList audioDriverCandidates()
     return audioDriverCandidates(builtIn, defaultDriver, soundDevicesPresent());
 }
 
-QStringList audioDriverCandidates(const QStringList& builtIn, const QString& defaultDriver,
-                                  bool soundDevicesPresent)
+QStringList audioDriverCandidates(const QStringList& builtIn, const QString& defaultDriver, bool soundDevicesPresent)
 {
     const QString alsa = QStringLiteral("alsa");
     QStringList candidates;
-    for (const QString& name :
-         {defaultDriver, QStringLiteral("pulseaudio"), QStringLiteral("pipewire"), alsa}) {
+    for (const QString& name : {defaultDriver, QStringLiteral("pulseaudio"), QStringLiteral("pipewire"), alsa}) {
         if (!builtIn.contains(name) || candidates.contains(name))
             continue;
         if (name == alsa && !soundDevicesPresent)

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-
 // One FluidSynth instance: settings, synthesizer, SoundFont and, once startAudio() has
 // succeeded, an audio driver that pulls the sound from a render function. Created in
 // that order and torn down in reverse; FluidSynth's own log never reaches the terminal.
@@ -64,8 +63,7 @@ QString findSoundFont(const QString& folder);
 // pipewire and alsa; only those built into FluidSynth, each once. ALSA is left out when
 // the machine has no sound devices: it could only fail, and it says so on the terminal.
 QStringList audioDriverCandidates();
-QStringList audioDriverCandidates(const QStringList& builtIn, const QString& defaultDriver,
-                                  bool soundDevicesPresent);
+QStringList audioDriverCandidates(const QStringList& builtIn, const QString& defaultDriver, bool soundDevicesPresent);
 
 // Sends FluidSynth's log to the "lumisona.synth" logging category, which is silent
 // unless enabled (QT_LOGGING_RULES="lumisona.synth.debug=true"). Idempotent.

@@ -22,18 +22,14 @@ std::int64_t nearestBlockBoundary(std::int64_t frame, int blockFrames)
 
 } // namespace
 
-FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device)
-    : FluidSynthSink(std::move(device), nullptr, 0)
+FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device) : FluidSynthSink(std::move(device), nullptr, 0)
 {
 }
 
 FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device, std::shared_ptr<const StreamClock> clock,
                                std::int64_t latencyMicros)
-    : m_device(std::move(device)),
-      m_synth(m_device->synth()),
-      m_clock(std::move(clock)),
-      m_latencyFrames(framesFor(latencyMicros)),
-      m_baseGain(fluid_synth_get_gain(m_synth))
+    : m_device(std::move(device)), m_synth(m_device->synth()), m_clock(std::move(clock)),
+      m_latencyFrames(framesFor(latencyMicros)), m_baseGain(fluid_synth_get_gain(m_synth))
 {
     auto storage = std::make_unique<Heap>();
     storage->reserve(InitialHeapCapacity);
@@ -56,9 +52,8 @@ MidiResult FluidSynthSink::openLive(const FluidSynthOptions& options, std::share
     FluidSynthDevice* raw = device.get();
     auto created = std::make_shared<FluidSynthSink>(std::move(device), std::move(clock));
     FluidSynthSink* target = created.get();
-    MidiResult result = raw->startAudio([target](int frames, float* left, float* right) {
-        target->render(frames, left, right);
-    });
+    MidiResult result =
+        raw->startAudio([target](int frames, float* left, float* right) { target->render(frames, left, right); });
     if (result != midiresult::Ok)
         return result;
     sink = std::move(created);
@@ -74,10 +69,7 @@ void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros)
     handOver({nearestBlockBoundary(frame, BlockFrames), generation, message});
 }
 
-bool FluidSynthSink::sendNow(std::uint32_t message)
-{
-    return applyMessage(message);
-}
+bool FluidSynthSink::sendNow(std::uint32_t message) { return applyMessage(message); }
 
 bool FluidSynthSink::sendLong(const QByteArray& bytes)
 {
@@ -87,8 +79,8 @@ bool FluidSynthSink::sendLong(const QByteArray& bytes)
                         static_cast<std::uint8_t>(bytes.back()) == 0xF7;
     if (!framed)
         return false;
-    return fluid_synth_sysex(m_synth, bytes.constData() + 1, int(bytes.size()) - 2, nullptr, nullptr, nullptr,
-                             0) == FLUID_OK;
+    return fluid_synth_sysex(m_synth, bytes.constData() + 1, int(bytes.size()) - 2, nullptr, nullptr, nullptr, 0) ==
+           FLUID_OK;
 }
 
 void FluidSynthSink::reset()

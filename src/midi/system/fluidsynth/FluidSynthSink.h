@@ -133,7 +133,7 @@ private:
     std::int64_t m_anchorFrame = 0;
     std::uint64_t m_handedOver = 0;
     std::size_t m_storageCapacity = InitialHeapCapacity; // of the newest storage handed over
-    std::vector<std::unique_ptr<Heap>> m_storages; // all of them, kept until the end
+    std::vector<std::unique_ptr<Heap>> m_storages;       // all of them, kept until the end
 
     // Between the two sides.
     SpscRing<HandedEvent, RingCapacity> m_ring;

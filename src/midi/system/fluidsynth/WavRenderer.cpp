@@ -52,15 +52,11 @@ std::array<char, HeaderBytes> wavHeader(std::uint32_t sampleRate, std::uint32_t 
     return header;
 }
 
-qint16 toPcm16(float sample)
-{
-    return qint16(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
-}
+qint16 toPcm16(float sample) { return qint16(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)); }
 
 } // namespace
 
-std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const FluidSynthOptions& options,
-                                                 QString& error)
+std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const FluidSynthOptions& options, QString& error)
 {
     std::unique_ptr<FluidSynthDevice> device;
     if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok) {
@@ -83,20 +79,14 @@ WavRenderer::WavRenderer(const QString& path, std::shared_ptr<FluidSynthSink> si
 
 WavRenderer::~WavRenderer() = default;
 
-std::shared_ptr<EventSink> WavRenderer::sink() const
-{
-    return m_sink;
-}
+std::shared_ptr<EventSink> WavRenderer::sink() const { return m_sink; }
 
 std::int64_t WavRenderer::nowMicros() const
 {
     return std::int64_t(double(m_sink->renderedFrames()) * 1e6 / m_sink->sampleRate());
 }
 
-double WavRenderer::sampleRate() const
-{
-    return m_sink->sampleRate();
-}
+double WavRenderer::sampleRate() const { return m_sink->sampleRate(); }
 
 bool WavRenderer::renderUntil(std::int64_t micros, QString& error)
 {

@@ -24,8 +24,7 @@ class WavRenderer final : public StreamClock {
 public:
     // Shared, because a stream that feeds the sink also runs on this clock. On failure
     // the pointer is empty and `error` holds a text ready to show.
-    static std::shared_ptr<WavRenderer> create(const QString& path, const FluidSynthOptions& options,
-                                               QString& error);
+    static std::shared_ptr<WavRenderer> create(const QString& path, const FluidSynthOptions& options, QString& error);
     ~WavRenderer() override;
 
     std::shared_ptr<EventSink> sink() const;

@@ -11,10 +11,7 @@ PlatformMidiSystem::PlatformMidiSystem(FluidSynthOptions synthOptions)
 
 PlatformMidiSystem::~PlatformMidiSystem() = default;
 
-unsigned PlatformMidiSystem::outputDeviceCount() const
-{
-    return 1 + m_ports->outputCount();
-}
+unsigned PlatformMidiSystem::outputDeviceCount() const { return 1 + m_ports->outputCount(); }
 
 QString PlatformMidiSystem::outputDeviceName(unsigned device) const
 {
@@ -23,15 +20,9 @@ QString PlatformMidiSystem::outputDeviceName(unsigned device) const
     return m_ports->outputName(device - 1);
 }
 
-unsigned PlatformMidiSystem::inputDeviceCount() const
-{
-    return m_ports->inputCount();
-}
+unsigned PlatformMidiSystem::inputDeviceCount() const { return m_ports->inputCount(); }
 
-QString PlatformMidiSystem::inputDeviceName(unsigned device) const
-{
-    return m_ports->inputName(device);
-}
+QString PlatformMidiSystem::inputDeviceName(unsigned device) const { return m_ports->inputName(device); }
 
 MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream)
 {

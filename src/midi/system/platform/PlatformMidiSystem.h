@@ -21,8 +21,7 @@ public:
     QString inputDeviceName(unsigned device) const override;
 
     MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
-    MidiResult openInput(unsigned device, MidiInputCallback callback,
-                         std::unique_ptr<MidiInputPort>& port) override;
+    MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
 
     static constexpr unsigned SynthesizerDevice = 0;
 

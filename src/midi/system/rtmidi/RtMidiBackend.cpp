@@ -264,10 +264,7 @@ unsigned RtMidiBackend::outputCount() const
     return lister ? lister->getPortCount() : 0;
 }
 
-QString RtMidiBackend::outputName(unsigned port) const
-{
-    return portName(outputLister(), port);
-}
+QString RtMidiBackend::outputName(unsigned port) const { return portName(outputLister(), port); }
 
 unsigned RtMidiBackend::inputCount() const
 {
@@ -275,10 +272,7 @@ unsigned RtMidiBackend::inputCount() const
     return lister ? lister->getPortCount() : 0;
 }
 
-QString RtMidiBackend::inputName(unsigned port) const
-{
-    return portName(inputLister(), port);
-}
+QString RtMidiBackend::inputName(unsigned port) const { return portName(inputLister(), port); }
 
 MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& sink)
 {

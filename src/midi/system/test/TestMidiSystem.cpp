@@ -87,16 +87,15 @@ using State = TestMidiSystem::State;
 class TestOutputStream final : public MidiOutputStream {
 public:
     TestOutputStream(std::shared_ptr<State> state, unsigned device)
-        : m_state(std::move(state))
-        , m_device(device)
-        , m_engine(std::make_unique<ScheduledStream>(std::make_shared<SilentSink>(), m_state->clock,
+        : m_state(std::move(state)), m_device(device),
+          m_engine(std::make_unique<ScheduledStream>(std::make_shared<SilentSink>(), m_state->clock,
                                                      ScheduledStream::Driver::Manual))
     {
-        m_engine->setSendObserver([state = m_state, device](const QByteArray& bytes, std::uint32_t ticks,
-                                                            std::int64_t micros) {
-            std::lock_guard lock(state->mutex);
-            state->messages[device].append({ticks, micros, bytes});
-        });
+        m_engine->setSendObserver(
+            [state = m_state, device](const QByteArray& bytes, std::uint32_t ticks, std::int64_t micros) {
+                std::lock_guard lock(state->mutex);
+                state->messages[device].append({ticks, micros, bytes});
+            });
         connect(m_engine.get(), &MidiOutputStream::bufferDone, this, &MidiOutputStream::bufferDone);
         connect(m_engine.get(), &MidiOutputStream::flaggedEventReached, this, &MidiOutputStream::flaggedEventReached);
         std::lock_guard lock(m_state->mutex);
@@ -121,9 +120,18 @@ public:
     {
         return guarded(Operation::QueueBuffer, [&] { return m_engine->queueBuffer(id, events, count); });
     }
-    MidiResult restart() override { return guarded(Operation::Restart, [&] { return m_engine->restart(); }); }
-    MidiResult pause() override { return guarded(Operation::Pause, [&] { return m_engine->pause(); }); }
-    MidiResult stop() override { return guarded(Operation::Stop, [&] { return m_engine->stop(); }); }
+    MidiResult restart() override
+    {
+        return guarded(Operation::Restart, [&] { return m_engine->restart(); });
+    }
+    MidiResult pause() override
+    {
+        return guarded(Operation::Pause, [&] { return m_engine->pause(); });
+    }
+    MidiResult stop() override
+    {
+        return guarded(Operation::Stop, [&] { return m_engine->stop(); });
+    }
     MidiResult position(std::uint32_t& ticks) override
     {
         return guarded(Operation::Position, [&] { return m_engine->position(ticks); });
@@ -168,11 +176,7 @@ private:
 
 class TestInputPort final : public MidiInputPort {
 public:
-    TestInputPort(std::shared_ptr<State> state, unsigned device)
-        : m_state(std::move(state))
-        , m_device(device)
-    {
-    }
+    TestInputPort(std::shared_ptr<State> state, unsigned device) : m_state(std::move(state)), m_device(device) {}
 
     ~TestInputPort() override
     {
@@ -206,8 +210,7 @@ private:
 
 } // namespace
 
-TestMidiSystem::TestMidiSystem(QStringList outputNames, QStringList inputNames)
-    : m_state(std::make_shared<State>())
+TestMidiSystem::TestMidiSystem(QStringList outputNames, QStringList inputNames) : m_state(std::make_shared<State>())
 {
     m_state->outputNames = std::move(outputNames);
     m_state->inputNames = std::move(inputNames);
@@ -263,8 +266,7 @@ MidiResult TestMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutpu
     return midiresult::Ok;
 }
 
-MidiResult TestMidiSystem::openInput(unsigned device, MidiInputCallback callback,
-                                     std::unique_ptr<MidiInputPort>& port)
+MidiResult TestMidiSystem::openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port)
 {
     if (const MidiResult failure = m_state->takeFailure(Operation::OpenInput); failure != midiresult::Ok)
         return failure;
