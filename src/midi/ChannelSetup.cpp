@@ -172,6 +172,14 @@ void ChannelSetup::playTestNote(int c, int note) const
                                      TestNoteVelocity);
 }
 
+void ChannelSetup::sendOnChannelDevice(int c, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) const
+{
+    if (c < 0 || c >= Channels)
+        return;
+    if (const int d = channel(c).device; d >= 0)
+        m_ports.port(d).sendShort(status, data1, data2);
+}
+
 void ChannelSetup::stopTestNote(int c) const
 {
     if (const int d = channel(c).device; d >= 0)

@@ -77,6 +77,9 @@ public:
     // the release silences the channel's device.
     void playTestNote(int c, int note) const;
     void stopTestNote(int c) const;
+    // A message on channel c's output device (a note while painting); nothing when the
+    // channel has no device.
+    void sendOnChannelDevice(int c, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) const;
 
     // "Programar instrumentos": programs are sent again whenever the devices change.
     void setSendInstruments(bool on) { m_sendInstruments = on; }

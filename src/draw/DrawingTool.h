@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The drawing tools by their numbers; None disables painting.
+enum class Tool : std::uint8_t {
+    Fill = 0,
+    Rectangle = 1,
+    Ellipse = 2,
+    Sine = 3,
+    Line = 4,
+    Point = 5,
+    Spray = 6,
+    Magnifier = 7,
+    Selection = 8,
+    Eraser = 9,
+    Listen = 10,
+    PickColour = 11,
+    None = 255,
+};
+
+constexpr int ToolCount = 12;
+
+// The tool's Spanish name, as its button's tooltip shows it.
+QString toolName(Tool tool);
+
+enum class LineStyle { Solid, Dash, Dot, DashDot, DashDotDot };
+
+// How the tools draw: what the tools palette sets and the painting reads.
+struct DrawingOptions {
+    int lineWidth = 1; // 1..40
+    LineStyle lineStyle = LineStyle::Solid;
+    bool squarePoints = true; // point shape: square, else round
+    bool fill = false;        // shapes filled with the colour, else outlined
+    bool joinPoints = false;  // freehand points joined into a line
+    bool rainbow = false;     // the channel changes while painting
+    int rainbowInterval = 1;  // 1..5 painting steps between channel changes
+    bool autofade = false;    // the velocity fades while painting
+    int fadeStep = 1;         // 1..10, with the sign the fade gives it
+    int sprayDensity = 10;    // 1..40 dots a step
+    int sprayDiameter = 15;   // 3..50
+    bool pasteOver = true;    // "Pegar encima"
+
+    // The pen width a step draws with: dashed styles are always one pixel wide.
+    int penWidth() const { return lineStyle == LineStyle::Solid ? lineWidth : 1; }
+};

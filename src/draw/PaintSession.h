@@ -1,0 +1,126 @@
+#pragma once
+
+#include "draw/DrawingTool.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+class ChannelSetup;
+class MidiPortBank;
+class ScoreCanvas;
+
+// Turns pointer gestures on the canvas into drawing with the current tool, sounds the
+// notes under the pen, and steps the channel (rainbow) and velocity (fade) as the pen
+// moves. Points are canvas pixels. Shapes being dragged are previewed on an overlay the
+// size of the canvas, never in the picture: the picture and the undo snapshots only see
+// final drawing.
+//
+// A stroke is press -> moves -> release. The left button draws; the right button sizes a
+// shape, which then follows the pointer and is stamped by every right click ("repeat"),
+// until a left click or leaving the canvas ends it.
+//
+// Threading: user-interface thread only.
+class PaintSession : public QObject {
+    Q_OBJECT
+public:
+    enum class StrokeState { Idle, Sizing, Repeating };
+    enum class RainbowMode { Random = 0, Sequential = 1, PingPong = 2 };
+
+    // When notes sound while painting ("Tocar notas cuando...").
+    struct SoundRules {
+        bool whileDrawing = true;    // "Dibuja"
+        bool withMagnifier = false;  // "Usa la lupa"
+        bool whileSelecting = false; // "Selecciona un area"
+    };
+
+    PaintSession(ScoreCanvas& canvas, ChannelSetup& channels, MidiPortBank& ports, QObject* parent = nullptr);
+
+    void setTool(Tool tool);
+    Tool tool() const { return m_tool; }
+    DrawingOptions& options() { return m_options; }
+    const DrawingOptions& options() const { return m_options; }
+    // The current colour and what it plays: channel 0..15, velocity 0..127, and the
+    // velocity slider's position (0..240) that the fade steps from.
+    void setColour(std::uint32_t colour, int channel, int velocity, int velocityPosition);
+    void setSoundRules(SoundRules rules) { m_sound = rules; }
+    void setRainbowMode(RainbowMode mode) { m_rainbowMode = mode; }
+    void seedRandom(unsigned seed) { m_random.seed(seed); }
+
+    void press(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+    void move(QPoint at, Qt::MouseButtons held);
+    void release(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+    // The pointer left the canvas: a sizing or repeat preview ends.
+    void leave();
+
+    StrokeState strokeState() const { return m_state; }
+    const QImage& overlay() const { return m_overlay; }
+    // The canvas changed width: the overlay follows.
+    void canvasResized();
+
+signals:
+    void canvasChanged(const QRect& dirty);
+    void overlayChanged(const QRect& dirty);
+    // Something was drawn: the work is no longer saved.
+    void painted();
+    // A stroke ended: time for an undo snapshot.
+    void strokeFinished();
+    // A middle press, or a press with both buttons: the play position moves there.
+    void playPositionChosen(int column);
+    // Rainbow, fade and the colour pick ask the colour sliders for a new colour.
+    void channelChosen(int channel);
+    void velocityChosen(int velocityPosition);
+    void colourPicked(std::uint32_t colour);
+
+private:
+    void step(QPoint a, QPoint b, bool final);
+    void showPreview(QPoint a, QPoint b);
+    void clearPreview();
+    void listen(int column);
+    void playNote(int row);
+    void stopNote(int row, int channel);
+    void rainbowStep();
+    void fadeStep();
+    void finishStroke();
+    QPoint repeatEnd(QPoint at) const { return at + (m_start - m_end); }
+    void limit(QPoint& at) const;
+
+    ScoreCanvas& m_canvas;
+    ChannelSetup& m_channels;
+    MidiPortBank& m_ports;
+    QImage m_overlay;
+    QRect m_previewRect;
+    std::mt19937 m_random{std::random_device{}()};
+    QTimer m_silenceTimer;
+
+    Tool m_tool = Tool::None;
+    DrawingOptions m_options;
+    SoundRules m_sound;
+    RainbowMode m_rainbowMode = RainbowMode::Sequential;
+    std::uint32_t m_colour = 0;
+    int m_channel = 0;
+    int m_velocity = 0;
+    int m_velocityPosition = 0;
+
+    StrokeState m_state = StrokeState::Idle;
+    QPoint m_start;
+    QPoint m_last{-1, -1};
+    QPoint m_end;
+    bool m_buttonsCrossed = false;
+    int m_lastNoteRow = 0;
+    int m_lastNoteVelocity = 0;
+    int m_channelBeforeRainbow = 0;
+    int m_rainbowCountdown = 0;
+    int m_rainbowDirection = -1;
+    int m_fadeCountdown = 0;
+    struct Heard {
+        int channel = 0;
+        int velocity = 0;
+    };
+    std::array<Heard, 128> m_listened{};
+};
