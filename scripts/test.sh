@@ -37,7 +37,9 @@ run_suite() {
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "${1:-}" == "--sanitize" ]]; then
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+  # intercept_strndup=0: the X keyboard library reads past the end of names the X server
+  # sends (in strndup, at connection time); that is not ours to mend, and nothing here calls it.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_strndup=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_SANITIZE=ON -DLUMISONA_BUILD_BENCH=OFF
