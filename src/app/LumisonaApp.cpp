@@ -3,23 +3,28 @@
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
 #include "core/Messages.h"
+#include "draw/PaintSession.h"
+#include "draw/ToolsPalette.h"
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentsDialog.h"
 #include "midi/MidiDevicesDialog.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 
 LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
     : m_ownedMidi(std::move(midi)), m_midi(*m_ownedMidi), m_settingsPath(std::move(settingsPath)),
-      m_ports(std::make_unique<MidiPortBank>(m_midi)), m_channels(std::make_unique<ChannelSetup>(*m_ports))
+      m_ports(std::make_unique<MidiPortBank>(m_midi)), m_channels(std::make_unique<ChannelSetup>(*m_ports)),
+      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports))
 {
 }
 
 LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
     : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
-      m_channels(std::make_unique<ChannelSetup>(*m_ports))
+      m_channels(std::make_unique<ChannelSetup>(*m_ports)),
+      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports))
 {
 }
 
@@ -27,11 +32,12 @@ LumisonaApp::~LumisonaApp() = default;
 
 void LumisonaApp::createWindows()
 {
-    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels);
+    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels, *m_paint);
     // Without a parent, so that disabling the main window while it shows leaves it usable.
     m_preferences = std::make_unique<PreferencesDialog>();
     m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
     m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
+    m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -45,6 +51,11 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::instrumentsRequested, m_instruments.get(), &QWidget::show);
     connect(main, &MainWindow::preferencesRequested, m_preferences.get(), &QWidget::show);
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
+    connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
+    connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
+    connect(m_preferences.get(), &PreferencesDialog::paintingPreferencesChanged, this,
+            &LumisonaApp::applyPaintingPreferences);
+    connect(m_channels.get(), &ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
 
     connect(m_preferences.get(), &PreferencesDialog::positionLabelLifetimeChanged, main,
             &MainWindow::setPositionLabelTimer);
@@ -63,6 +74,25 @@ void LumisonaApp::connectWindows()
     // The ports tell their failures; they are shown here, on the user-interface thread.
     connect(m_ports.get(), &MidiPortBank::failed, this,
             [](const QString& title, const QString& text) { showMessage(title, text); });
+}
+
+void LumisonaApp::applyPaintingPreferences()
+{
+    const PreferencesDialog& p = *m_preferences;
+    m_paint->setSoundRules({p.soundWhileDrawing(), p.soundWithMagnifier(), p.soundWhileSelecting()});
+    m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode(), 0, 2)));
+    m_mainWindow->setPaintingView({p.scrollWhenDrawing(), p.showNote(), p.showColumnPosition(),
+                                   m_channels->percussion(ChannelSetup::DrumChannel10),
+                                   m_channels->percussion(ChannelSetup::DrumChannel16)});
+}
+
+// The palette shows 200 pixels below the main window's top, at its left edge.
+void LumisonaApp::showToolsPalette()
+{
+    const QRect frame = m_mainWindow->frameGeometry();
+    m_toolsPalette->move(frame.left(), frame.top() + 200);
+    m_toolsPalette->show();
+    m_toolsPalette->raise();
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)
@@ -85,6 +115,7 @@ void LumisonaApp::loadSettings()
         m_ports->setSelected(MidiPortBank::Side::Input, d, m_values.inputDevices[std::size_t(d)] != 0);
     }
     m_preferences->applySettings(m_values);
+    m_toolsPalette->applyStoredToggles(m_values.fillShapes, m_values.continuousLine, m_values.pasteOver);
     applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
     applyPercussion(ChannelSetup::DrumChannel16, m_values.channel16Drum);
     if (!result.ok()) {
@@ -113,6 +144,9 @@ bool LumisonaApp::saveSettings()
     SettingsValues values = m_values;
     m_mainWindow->collectSettings(values);
     m_preferences->collectSettings(values);
+    values.fillShapes = m_toolsPalette->fill();
+    values.continuousLine = m_toolsPalette->joinPoints();
+    values.pasteOver = m_toolsPalette->pasteOver();
     for (int d = 0; d < MidiPortBank::Count; ++d) {
         values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
         values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;

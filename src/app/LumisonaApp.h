@@ -15,7 +15,9 @@ class MainWindow;
 class MidiDevicesDialog;
 class MidiPortBank;
 class MidiSystem;
+class PaintSession;
 class PreferencesDialog;
+class ToolsPalette;
 
 // The program's life: it owns the MIDI system, the eight ports, the channel setup and the
 // canvas with its undo ring, creates the windows once in their order, loads the settings
@@ -43,6 +45,8 @@ public:
     PreferencesDialog& preferences() const { return *m_preferences; }
     MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
     InstrumentsDialog& instruments() const { return *m_instruments; }
+    ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
+    PaintSession& paint() const { return *m_paint; }
     ScoreCanvas& canvas() { return m_canvas; }
     MidiPortBank& ports() const { return *m_ports; }
     ChannelSetup& channels() const { return *m_channels; }
@@ -52,6 +56,8 @@ private:
     void connectWindows();
     void loadSettings();
     void applyPercussion(int channel, bool on);
+    void applyPaintingPreferences();
+    void showToolsPalette();
 
     bool m_exitSaveDone = false;
     std::unique_ptr<MidiSystem> m_ownedMidi;
@@ -62,9 +68,11 @@ private:
     UndoRing m_undo;
     std::unique_ptr<MidiPortBank> m_ports;
     std::unique_ptr<ChannelSetup> m_channels;
+    std::unique_ptr<PaintSession> m_paint;
     // Windows last, so they go before the model they show.
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<PreferencesDialog> m_preferences;
     std::unique_ptr<MidiDevicesDialog> m_midiDevices;
     std::unique_ptr<InstrumentsDialog> m_instruments;
+    std::unique_ptr<ToolsPalette> m_toolsPalette;
 };

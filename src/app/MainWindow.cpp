@@ -1,12 +1,15 @@
 #include "app/MainWindow.h"
 
+#include "canvas/CanvasSize.h"
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/UndoRing.h"
+#include "colour/ColourModel.h"
 #include "core/Layout.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
+#include "draw/PaintSession.h"
 #include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelBoxes.h"
@@ -16,7 +19,9 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,8 +47,8 @@ constexpr std::uint32_t DefaultTimeDivision = 120; // ticks per quarter note
 } // namespace
 
 MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels,
-                       QWidget* parent)
-    : QMainWindow(parent), m_canvas(canvas), m_undo(undo), m_ports(ports), m_channels(channels)
+                       PaintSession& paint, QWidget* parent)
+    : QMainWindow(parent), m_canvas(canvas), m_undo(undo), m_ports(ports), m_channels(channels), m_paint(paint)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Lumisona"));
@@ -54,6 +59,7 @@ MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports,
     m_positionLabelTimer->setObjectName(QStringLiteral("positionLabelTimer"));
     m_positionLabelTimer->setInterval(1000);
     connect(m_positionLabelTimer, &QTimer::timeout, m_noteLabel, &QWidget::hide);
+    connectPainting();
 }
 
 MainWindow::~MainWindow() = default;
@@ -75,6 +81,8 @@ void MainWindow::buildMenus()
     edit->addSeparator();
     QAction* instruments = addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
+    QAction* tools = addItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
+    connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
 
@@ -163,12 +171,178 @@ QWidget* MainWindow::buildControls(QWidget* parent)
     auto* instruments = new QPushButton(QStringLiteral("Instrumentos"), panel);
     instruments->setObjectName(QStringLiteral("instrumentsButton"));
     connect(instruments, &QPushButton::clicked, this, &MainWindow::instrumentsRequested);
+    auto* tools = new QPushButton(QStringLiteral("Herramientas"), panel);
+    tools->setObjectName(QStringLiteral("toolsButton"));
+    connect(tools, &QPushButton::clicked, this, &MainWindow::toolsRequested);
+    tempoColumn->addWidget(buildSizeControls(panel));
+    tempoColumn->addWidget(tools);
     tempoColumn->addWidget(instruments);
     row->addLayout(tempoColumn);
 
     connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_tempoSlider, [this] { m_tempoSlider->setFocus(); });
     connect(m_tempoSlider, &QSlider::valueChanged, this, &MainWindow::applyTempo);
     return panel;
+}
+
+QWidget* MainWindow::buildSizeControls(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, box);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        row->addWidget(b);
+        return b;
+    };
+    QPushButton* grow = button("enlargeButton", QStringLiteral("Agrandar"), QStringLiteral("Agrandar imagen "));
+    QPushButton* shrinkButton =
+        button("shrinkButton", QStringLiteral("Disminuir"), QStringLiteral("Disminuir tamaño de la imagen"));
+    QPushButton* insert = button("insertSpaceButton", QStringLiteral("Insertar espacio"), QString());
+    m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), box);
+    m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
+    m_spaceWidthEdit->setMaximumWidth(50);
+    row->addWidget(m_spaceWidthEdit);
+    connect(grow, &QPushButton::clicked, this, [this] {
+        enlarge(canvassize::Step);
+        m_tempoSlider->setFocus();
+    });
+    connect(shrinkButton, &QPushButton::clicked, this, &MainWindow::shrink);
+    connect(insert, &QPushButton::clicked, this, &MainWindow::insertSpace);
+    connect(m_spaceWidthEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString corrected = canvassize::correctedWidthText(text);
+        if (corrected != text)
+            m_spaceWidthEdit->setText(corrected);
+    });
+    return box;
+}
+
+void MainWindow::connectPainting()
+{
+    m_canvasView->setOverlay(&m_paint.overlay());
+    connect(m_canvasView, &CanvasView::pressed, &m_paint, &PaintSession::press);
+    connect(m_canvasView, &CanvasView::moved, this, &MainWindow::canvasPointerMoved);
+    connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
+    connect(m_canvasView, &CanvasView::left, this, [this] {
+        m_noteLabel->hide();
+        m_paint.leave();
+    });
+    auto repaint = [this](const QRect& dirty) { m_canvasView->update(dirty); };
+    connect(&m_paint, &PaintSession::canvasChanged, this, repaint);
+    connect(&m_paint, &PaintSession::overlayChanged, this, repaint);
+    connect(&m_paint, &PaintSession::painted, this, [this] { m_workSaved = false; });
+    connect(&m_paint, &PaintSession::strokeFinished, this, &MainWindow::takeSnapshot);
+    connect(&m_paint, &PaintSession::playPositionChosen, this, [this](int column) {
+        m_playColumn = column;
+        showMarkers();
+    });
+    connect(&m_paint, &PaintSession::channelChosen, m_colourPanel, &ColourPanel::chooseChannel);
+    connect(&m_paint, &PaintSession::velocityChosen, m_colourPanel, &ColourPanel::chooseVelocity);
+    connect(&m_paint, &PaintSession::colourPicked, m_colourPanel, &ColourPanel::pickColour);
+    connect(m_colourPanel, &ColourPanel::colourChanged, this, [this] {
+        const ColourSelection& s = m_colourPanel->selection();
+        m_paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
+    });
+}
+
+void MainWindow::canvasPointerMoved(QPoint at, Qt::MouseButtons held)
+{
+    growWhileDrawing(at, held);
+    m_paint.move(at, held);
+    showNoteReadout(at);
+    m_lastPointer = at;
+}
+
+// Drawing past the visible right edge scrolls the canvas along, and past its end grows it.
+void MainWindow::growWhileDrawing(QPoint at, Qt::MouseButtons held)
+{
+    const Tool tool = m_paint.tool();
+    const bool scrollingTool =
+        (tool >= Tool::Rectangle && tool <= Tool::Spray) || tool == Tool::Selection || tool == Tool::Listen;
+    if (held == Qt::NoButton || !m_paintingView.scrollWhenDrawing || !scrollingTool)
+        return;
+    QScrollBar* bar = m_canvasScrollBox->horizontalScrollBar();
+    const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
+    if (reach > m_canvas.width()) {
+        if (!enlarge(reach - m_canvas.width()))
+            return;
+    }
+    if (reach > bar->value() + m_canvasScrollBox->viewport()->width())
+        bar->setValue(reach - m_canvasScrollBox->viewport()->width());
+    else if (at.x() < bar->value())
+        bar->setValue(std::max(0, at.x()));
+}
+
+void MainWindow::showNoteReadout(QPoint at)
+{
+    if (!m_paintingView.showNote || at.y() < 0 || at.y() >= ScoreCanvas::NoteRows) {
+        m_noteLabel->hide();
+        return;
+    }
+    QString text = colour::NoteName(std::uint8_t(127 - at.y()), m_colourPanel->selection().currentChannel,
+                                    m_paintingView.channel10Drum, m_paintingView.channel16Drum);
+    if (m_paintingView.showColumnPosition)
+        text += QLatin1Char(' ') + QString::number(at.x());
+    m_noteLabel->setText(text);
+    m_noteLabel->adjustSize();
+    const int scroll = m_canvasScrollBox->horizontalScrollBar()->value();
+    const int y = at.y() <= 64 ? at.y() + 3 : at.y() - 18;
+    const int x = at.x() - scroll <= 620 ? at.x() + 3 : at.x() - 60;
+    m_noteLabel->move(x, y);
+    m_noteLabel->setStyleSheet(QStringLiteral("background-color: yellow; color: black;"));
+    m_noteLabel->show();
+    m_noteLabel->raise();
+    if (m_positionLabelTimer->interval() > 0 && m_positionLabelTimer->isActive())
+        m_positionLabelTimer->start();
+}
+
+bool MainWindow::enlarge(int columns)
+{
+    const auto confirm = [] {
+        return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                           MsgIcon::Warning) == MsgAnswer::Ok;
+    };
+    const canvassize::Growth grown = canvassize::enlarge(m_canvas, columns, confirm);
+    if (grown == canvassize::Growth::OutOfMemory)
+        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    canvasChanged();
+    return grown == canvassize::Growth::Grown;
+}
+
+void MainWindow::shrink()
+{
+    canvassize::shrink(m_canvas);
+    m_playColumn = std::min(m_playColumn, m_canvas.width() - 1);
+    canvasChanged();
+    m_tempoSlider->setFocus();
+}
+
+void MainWindow::insertSpace()
+{
+    bool ok = false;
+    const int n = m_spaceWidthEdit->text().toInt(&ok);
+    if (!ok) {
+        showMessage(QStringLiteral("Lumisona"),
+                    QStringLiteral("'%1' no es un número entero válido.").arg(m_spaceWidthEdit->text()), MsgButtons::Ok,
+                    0, MsgIcon::Error);
+        return;
+    }
+    const auto confirm = [] {
+        return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                           MsgIcon::Warning) == MsgAnswer::Ok;
+    };
+    if (canvassize::insertSpace(m_canvas, specialEvents(), m_playColumn, n, confirm) == canvassize::Growth::OutOfMemory)
+        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    canvasChanged();
+    showMarkers();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_playing)
+        emit keyTyped(event->key());
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::setPositionLabelTimer(int intervalMs, bool expires)
@@ -286,4 +460,8 @@ void MainWindow::redraw()
     m_canvasView->update();
 }
 
-void MainWindow::canvasChanged() { m_canvasView->syncSize(); }
+void MainWindow::canvasChanged()
+{
+    m_canvasView->syncSize();
+    m_paint.canvasResized();
+}

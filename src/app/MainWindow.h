@@ -10,7 +10,9 @@ class ChannelSetup;
 class ColourPanel;
 class MarkerStripView;
 class MidiPortBank;
+class PaintSession;
 class QAction;
+class QLineEdit;
 class QLabel;
 class QScrollArea;
 class QSlider;
@@ -26,7 +28,7 @@ struct SettingsValues;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels,
+    MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -51,6 +53,22 @@ public:
     void setPositionLabelTimer(int intervalMs, bool expires);
     void setSaturationMinimum(int minimum);
 
+    // Painting preferences the window itself applies.
+    struct PaintingView {
+        bool scrollWhenDrawing = true; // "Desplazar ventana cuando ... dibuja fuera de la imagen."
+        bool showNote = true;          // "Mostrar Nota"
+        bool showColumnPosition = false;
+        bool channel10Drum = true; // note names of the drum channels
+        bool channel16Drum = false;
+    };
+    void setPaintingView(const PaintingView& view) { m_paintingView = view; }
+
+    // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
+    bool enlarge(int columns);
+    void shrink();
+    void insertSpace();
+    int playColumn() const { return m_playColumn; }
+
     bool workSaved() const { return m_workSaved; }
     void setWorkSaved(bool saved) { m_workSaved = saved; }
     bool printing() const { return m_printing; }
@@ -65,16 +83,25 @@ public:
 signals:
     void instrumentsRequested();
     void preferencesRequested();
+    void toolsRequested();
+    // A key typed in the window: digits set the line width.
+    void keyTyped(int key);
     // The user closed the window and the program is about to end.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
     void buildCentralArea();
     QWidget* buildControls(QWidget* parent);
+    QWidget* buildSizeControls(QWidget* parent);
+    void connectPainting();
+    void canvasPointerMoved(QPoint at, Qt::MouseButtons held);
+    void growWhileDrawing(QPoint at, Qt::MouseButtons held);
+    void showNoteReadout(QPoint at);
     void canvasChanged();
     void showUndoState();
     void loadSnapshot(bool (UndoRing::*step)(QImage&));
@@ -83,6 +110,11 @@ private:
     UndoRing& m_undo;
     MidiPortBank& m_ports;
     ChannelSetup& m_channels;
+    PaintSession& m_paint;
+    PaintingView m_paintingView;
+    int m_playColumn = 0;
+    QPoint m_lastPointer{-1, -1};
+    QLineEdit* m_spaceWidthEdit = nullptr;
 
     QScrollArea* m_canvasScrollBox = nullptr;
     CanvasView* m_canvasView = nullptr;

@@ -121,6 +121,10 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     connect(m_soundWhileDrawingBox, &QCheckBox::toggled, this, &PreferencesDialog::enableSoundBoxes);
     connect(m_magnifierGridBox, &QCheckBox::clicked, this, &PreferencesDialog::magnifierGridChanged);
     connect(m_programInstrumentsBox, &QCheckBox::toggled, this, &PreferencesDialog::programInstrumentsChanged);
+    for (QCheckBox* box : {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox,
+                           m_scrollWhenDrawingBox, m_showNoteBox, m_showColumnPositionBox})
+        connect(box, &QCheckBox::toggled, this, &PreferencesDialog::paintingPreferencesChanged);
+    connect(m_rainbowGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
 }
 
 QGroupBox* PreferencesDialog::buildScrollGroup()
@@ -288,6 +292,20 @@ bool PreferencesDialog::allowSaturationZero() const { return m_allowSaturationZe
 
 bool PreferencesDialog::programInstruments() const { return m_programInstrumentsBox->isChecked(); }
 
+bool PreferencesDialog::soundWhileDrawing() const { return m_soundWhileDrawingBox->isChecked(); }
+
+bool PreferencesDialog::soundWithMagnifier() const { return m_soundWithMagnifierBox->isChecked(); }
+
+bool PreferencesDialog::soundWhileSelecting() const { return m_soundWhileSelectingBox->isChecked(); }
+
+bool PreferencesDialog::scrollWhenDrawing() const { return m_scrollWhenDrawingBox->isChecked(); }
+
+bool PreferencesDialog::showNote() const { return m_showNoteBox->isChecked(); }
+
+bool PreferencesDialog::showColumnPosition() const { return m_showColumnPositionBox->isChecked(); }
+
+int PreferencesDialog::rainbowMode() const { return m_rainbowGroup->checkedId(); }
+
 void PreferencesDialog::announceLoadedState()
 {
     applyAntiColourChannel();
@@ -295,6 +313,7 @@ void PreferencesDialog::announceLoadedState()
     applyPositionLifetime();
     showPolyphonyPosition();
     emit programInstrumentsChanged(programInstruments());
+    emit paintingPreferencesChanged();
 }
 
 void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }

@@ -28,6 +28,15 @@ public:
     int polyphonyLimit() const { return m_polyphonyLimit; }
     bool allowSaturationZero() const;
     bool programInstruments() const;
+    // What painting reads: when notes sound, scrolling past the edge, the note readout,
+    // the rainbow's way (0 "Aleatorio", 1 "Sequencial", 2 "Ping - Pong").
+    bool soundWhileDrawing() const;
+    bool soundWithMagnifier() const;
+    bool soundWhileSelecting() const;
+    bool scrollWhenDrawing() const;
+    bool showNote() const;
+    bool showColumnPosition() const;
+    int rainbowMode() const;
 
 signals:
     // The position message of the main window: shown for intervalMs, or for ever.
@@ -36,6 +45,8 @@ signals:
     void saturationMinimumChanged(int minimum);
     void magnifierGridChanged(bool shown);
     void programInstrumentsChanged(bool on);
+    // One of the painting preferences above changed.
+    void paintingPreferencesChanged();
     // The main window is disabled while the preferences show.
     void shownChanged(bool shown);
 

@@ -10,6 +10,7 @@ CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("canvasView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     syncSize();
 }
 
@@ -25,6 +26,24 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.drawImage(event->rect(), m_canvas.image(), event->rect());
+    if (m_overlay && m_overlay->size() == m_canvas.image().size())
+        p.drawImage(event->rect(), *m_overlay, event->rect());
 }
 
-void CanvasView::mousePressEvent(QMouseEvent* event) { emit pressed(event->position().toPoint(), event->button()); }
+void CanvasView::mousePressEvent(QMouseEvent* event)
+{
+    emit pressed(event->position().toPoint(), event->button(), event->buttons());
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position().toPoint(), event->buttons()); }
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    emit released(event->position().toPoint(), event->button(), event->buttons());
+}
+
+void CanvasView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    emit left();
+}

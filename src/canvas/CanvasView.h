@@ -4,7 +4,9 @@
 
 class ScoreCanvas;
 
-// Shows the score canvas one pixel per pixel inside the main window's scroll box.
+// Shows the score canvas one pixel per pixel inside the main window's scroll box, with
+// an overlay above it (shape previews, frames) when one is set. Pointer events are
+// passed on in canvas pixels.
 class CanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -13,14 +15,23 @@ public:
     // Follow the canvas size after it changed (growth, undo, opening a file).
     void syncSize();
     QSize sizeHint() const override;
+    // A picture of the canvas's size drawn over it (transparent where nothing shows).
+    void setOverlay(const QImage* overlay) { m_overlay = overlay; }
 
 signals:
-    void pressed(QPoint pixel, Qt::MouseButton button);
+    void pressed(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
+    void moved(QPoint pixel, Qt::MouseButtons held);
+    void released(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
+    void left();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     ScoreCanvas& m_canvas;
+    const QImage* m_overlay = nullptr;
 };

@@ -109,6 +109,37 @@ void ColourPanel::startUp()
     showState();
 }
 
+void ColourPanel::chooseChannel(int channel)
+{
+    {
+        const QSignalBlocker block(m_channelSlider);
+        m_channelSlider->setValue(channel);
+    }
+    readSliders();
+    m_selection.applyChannel();
+    showState();
+}
+
+void ColourPanel::chooseVelocity(int velocityPosition)
+{
+    {
+        const QSignalBlocker block(m_velocitySlider);
+        m_velocitySlider->setValue(velocityPosition);
+    }
+    readSliders();
+    m_selection.applyVelocity();
+    showState();
+}
+
+void ColourPanel::pickColour(std::uint32_t colour)
+{
+    readSliders();
+    m_selection.pickColour(colour);
+    const QSignalBlocker block(m_channelSlider);
+    m_channelSlider->setValue(m_selection.channelPosition);
+    showState();
+}
+
 void ColourPanel::setSaturationMinimum(int minimum)
 {
     const QSignalBlocker block(m_saturationSlider);

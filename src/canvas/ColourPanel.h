@@ -21,6 +21,10 @@ public:
     // The program's start (see ColourSelection::startUp).
     void startUp();
     void setSaturationMinimum(int minimum);
+    // Moves asked for by painting: a rainbow step, a fade step, a picked colour.
+    void chooseChannel(int channel);
+    void chooseVelocity(int velocityPosition);
+    void pickColour(std::uint32_t colour);
 
 signals:
     // After every change of the current colour (pen, brush and magnifier follow it).

@@ -62,6 +62,20 @@ void ColourSelection::applySaturation()
     applyChannel();
 }
 
+void ColourSelection::pickColour(std::uint32_t colour)
+{
+    const colour::NoteColour note = colour::DecodeNote(colour);
+    currentColour = colour;
+    currentChannel = note.channel;
+    currentVelocity = note.velocity;
+    channelPosition = note.channel;
+    velocityPosition = 2 * note.velocity;
+    applyVelocity();
+    saturationPosition = clampSaturation(colour::LastSaturation());
+    applySaturation();
+    updateColour();
+}
+
 void ColourSelection::setSaturationMinimum(int minimum)
 {
     saturationMinimum = minimum;

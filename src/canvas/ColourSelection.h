@@ -34,6 +34,10 @@ public:
     void applyVelocity();
     void applySaturation();
 
+    // "Recoger color": the colour becomes current, the sliders follow it (the saturation
+    // the largest its velocity allows).
+    void pickColour(std::uint32_t colour);
+
     // The saturation floor preference; a position below the new minimum moves up to it.
     void setSaturationMinimum(int minimum);
 

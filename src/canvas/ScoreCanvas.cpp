@@ -27,18 +27,21 @@ void ScoreCanvas::SetPixel(int column, int row, std::uint32_t colour)
 
 void ScoreCanvas::fill(std::uint32_t colour) { m_image.fill(colourvalue::toRgb(colour)); }
 
-void ScoreCanvas::setWidth(int width, std::uint32_t newColumns)
+bool ScoreCanvas::setWidth(int width, std::uint32_t newColumns)
 {
     width = std::max(width, 1);
     if (width == m_image.width())
-        return;
+        return true;
     QImage resized(width, Height, QImage::Format_RGB32);
+    if (resized.isNull())
+        return false;
     resized.fill(colourvalue::toRgb(newColumns));
     const int kept = std::min(width, m_image.width());
     for (int row = 0; row < Height; ++row)
         std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(row)), kept,
                     reinterpret_cast<QRgb*>(resized.scanLine(row)));
     m_image = std::move(resized);
+    return true;
 }
 
 void ScoreCanvas::assign(const QImage& picture)

@@ -33,8 +33,9 @@ public:
     bool isEmpty(int column, int row) const { return GetPixel(column, row) == m_background; }
 
     void fill(std::uint32_t colour);
-    // Changes the width; kept columns keep their pixels, new ones get newColumns.
-    void setWidth(int width, std::uint32_t newColumns = 0);
+    // Changes the width; kept columns keep their pixels, new ones get newColumns. False,
+    // and the picture as it was, when there is no memory for the new width.
+    bool setWidth(int width, std::uint32_t newColumns = 0);
     // Takes another picture whole (undo, opening files); the height stays 129.
     void assign(const QImage& picture);
 

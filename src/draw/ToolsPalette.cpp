@@ -1,0 +1,352 @@
+#include "draw/ToolsPalette.h"
+
+#include "draw/PaintSession.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int IconSize = 24;
+
+// A small picture of what the tool does.
+QIcon toolIcon(Tool tool)
+{
+    QPixmap pixmap(IconSize, IconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(Qt::black, 2));
+    switch (tool) {
+    case Tool::Fill:
+        p.fillRect(4, 8, 16, 12, Qt::darkCyan);
+        p.drawRect(4, 8, 16, 12);
+        break;
+    case Tool::Rectangle:
+        p.drawRect(4, 6, 16, 12);
+        break;
+    case Tool::Ellipse:
+        p.drawEllipse(3, 5, 18, 14);
+        break;
+    case Tool::Sine:
+        for (int i = 0; i < 20; ++i)
+            p.drawPoint(i + 2, 12 + int(std::lround(7 * std::sin(i * std::numbers::pi * 0.1))));
+        break;
+    case Tool::Line:
+        p.drawLine(3, 21, 21, 3);
+        break;
+    case Tool::Point:
+        p.setBrush(Qt::black);
+        p.drawEllipse(8, 8, 8, 8);
+        break;
+    case Tool::Spray:
+        for (QPoint d : {QPoint(12, 12), QPoint(7, 9), QPoint(16, 7), QPoint(9, 16), QPoint(17, 15), QPoint(12, 5),
+                         QPoint(5, 14), QPoint(19, 11), QPoint(13, 19)})
+            p.drawPoint(d);
+        break;
+    case Tool::Magnifier:
+        p.drawEllipse(4, 4, 11, 11);
+        p.drawLine(14, 14, 21, 21);
+        break;
+    case Tool::Selection:
+        p.setPen(QPen(Qt::red, 1, Qt::DashLine));
+        p.drawRect(3, 5, 18, 14);
+        break;
+    case Tool::Eraser:
+        p.fillRect(5, 8, 14, 9, Qt::white);
+        p.drawRect(5, 8, 14, 9);
+        break;
+    case Tool::Listen:
+        p.drawPolygon(
+            QPolygon({QPoint(4, 9), QPoint(8, 9), QPoint(13, 4), QPoint(13, 20), QPoint(8, 15), QPoint(4, 15)}));
+        p.drawArc(12, 7, 8, 10, -60 * 16, 120 * 16);
+        break;
+    case Tool::PickColour:
+        p.drawLine(6, 18, 16, 8);
+        p.setBrush(Qt::black);
+        p.drawEllipse(15, 4, 6, 6);
+        break;
+    case Tool::None:
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QToolButton* toolButton(const QString& name, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setCheckable(true);
+    b->setAutoRaise(false);
+    b->setIconSize(QSize(IconSize, IconSize));
+    return b;
+}
+
+QSlider* optionSlider(const char* name, int min, int max, int value, const QString& hint, QWidget* parent)
+{
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setToolTip(hint);
+    s->setAccessibleName(hint);
+    s->setMinimumWidth(80);
+    return s;
+}
+
+} // namespace
+
+ToolsPalette::ToolsPalette(PaintSession& session, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_session(session)
+{
+    setObjectName(QStringLiteral("ToolsPalette"));
+    setWindowTitle(QStringLiteral("Herramientas de dibujo"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(buildTools());
+    row->addWidget(buildLineOptions());
+    row->addWidget(buildToggles());
+    row->addWidget(buildSliders());
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* ToolsPalette::buildTools()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    for (int t = 0; t < ToolCount; ++t) {
+        const auto tool = Tool(t);
+        QToolButton* b = toolButton(QStringLiteral("toolButton%1").arg(t), toolName(tool), box);
+        b->setIcon(toolIcon(tool));
+        m_toolButtons[std::size_t(t)] = b;
+        grid->addWidget(b, t % 2, t / 2);
+        // A tool is taken on the mouse press (see eventFilter); the keyboard clicks.
+        b->installEventFilter(this);
+        connect(b, &QToolButton::clicked, this, [this, t] { choose(t, true); });
+    }
+    return box;
+}
+
+QWidget* ToolsPalette::buildLineOptions()
+{
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    auto* styles = new QHBoxLayout;
+    auto* styleGroup = new QButtonGroup(box);
+    const std::pair<LineStyle, Qt::PenStyle> samples[] = {{LineStyle::Dot, Qt::DotLine},
+                                                          {LineStyle::Dash, Qt::DashLine},
+                                                          {LineStyle::DashDot, Qt::DashDotLine},
+                                                          {LineStyle::DashDotDot, Qt::DashDotDotLine},
+                                                          {LineStyle::Solid, Qt::SolidLine}};
+    for (const auto& [style, pen] : samples) {
+        QToolButton* b =
+            toolButton(QStringLiteral("lineStyle%1").arg(int(style)), QStringLiteral("Estilo de linea."), box);
+        QPixmap pixmap(IconSize, IconSize);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setPen(QPen(Qt::black, 1, pen));
+        p.drawLine(1, 12, 23, 12);
+        p.end();
+        b->setIcon(QIcon(pixmap));
+        b->setChecked(style == LineStyle::Solid);
+        styleGroup->addButton(b);
+        styles->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, style = style] { chooseStyle(style); });
+    }
+    column->addLayout(styles);
+
+    auto* widthRow = new QHBoxLayout;
+    m_widthSlider = optionSlider("lineWidthSlider", 1, 40, 1, QStringLiteral("Grosor de lineas"), box);
+    m_widthLabel = new QLabel(QStringLiteral("1"), box);
+    m_widthLabel->setObjectName(QStringLiteral("lineWidthLabel"));
+    m_widthLabel->setMinimumWidth(20);
+    widthRow->addWidget(m_widthSlider);
+    widthRow->addWidget(m_widthLabel);
+    column->addLayout(widthRow);
+    connect(m_widthSlider, &QSlider::valueChanged, this, &ToolsPalette::showWidth);
+
+    auto* shapes = new QHBoxLayout;
+    auto* shapeGroup = new QButtonGroup(box);
+    for (const bool square : {true, false}) {
+        QToolButton* b = toolButton(square ? QStringLiteral("squarePointButton") : QStringLiteral("roundPointButton"),
+                                    QStringLiteral("Forma de punto"), box);
+        b->setText(square ? QStringLiteral("■") : QStringLiteral("●"));
+        b->setChecked(square);
+        shapeGroup->addButton(b);
+        shapes->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, square] { m_session.options().squarePoints = square; });
+    }
+    column->addLayout(shapes);
+    return box;
+}
+
+QWidget* ToolsPalette::buildToggles()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    auto toggle = [&](const char* name, const QString& caption, const QString& hint, bool DrawingOptions::*flag) {
+        QToolButton* b = toolButton(QLatin1String(name), hint, box);
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(b, &QToolButton::toggled, this, [this, flag](bool on) { m_session.options().*flag = on; });
+        return b;
+    };
+    m_fillToggle =
+        toggle("fillToggle", QStringLiteral("Relleno"), QStringLiteral("relleno/no relleno"), &DrawingOptions::fill);
+    m_joinToggle = toggle("joinPointsToggle", QStringLiteral("Unir puntos"), QStringLiteral("(no) unir  puntos "),
+                          &DrawingOptions::joinPoints);
+    m_rainbowToggle = toggle("rainbowToggle", QStringLiteral("Arco iris"), QStringLiteral("Dale color a tu vida!"),
+                             &DrawingOptions::rainbow);
+    m_fadeToggle =
+        toggle("autofadeToggle", QStringLiteral("AutoFade"), QStringLiteral("AutoFade"), &DrawingOptions::autofade);
+    grid->addWidget(m_fillToggle, 0, 0);
+    grid->addWidget(m_joinToggle, 1, 0);
+    grid->addWidget(m_rainbowToggle, 0, 1);
+    grid->addWidget(m_fadeToggle, 1, 1);
+    m_pasteOverBox = new QCheckBox(QStringLiteral("Pegar encima"), box);
+    m_pasteOverBox->setObjectName(QStringLiteral("pasteOverBox"));
+    m_pasteOverBox->setToolTip(QStringLiteral("Si :Sobre poner imagen; No: Combinar imagen; al pegar"));
+    m_pasteOverBox->setChecked(true);
+    connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) { m_session.options().pasteOver = on; });
+    grid->addWidget(m_pasteOverBox, 2, 0, 1, 2);
+    return box;
+}
+
+QWidget* ToolsPalette::buildSliders()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    QSlider* interval = optionSlider("rainbowIntervalSlider", 1, 5, 1, QStringLiteral("Arco iris"), box);
+    QSlider* fade = optionSlider("fadeStepSlider", 1, 10, 1, QStringLiteral("AutoFade"), box);
+    QSlider* density = optionSlider("sprayDensitySlider", 1, 40, 10, QStringLiteral("Densidad del Spray"), box);
+    QSlider* diameter = optionSlider("sprayDiameterSlider", 3, 50, 15, QStringLiteral("Diametro Spray"), box);
+    grid->addWidget(interval, 0, 0);
+    grid->addWidget(fade, 1, 0);
+    grid->addWidget(density, 0, 1);
+    grid->addWidget(diameter, 1, 1);
+    connect(interval, &QSlider::valueChanged, this, [this](int v) { m_session.options().rainbowInterval = v; });
+    // The fade keeps the direction it is going in.
+    connect(fade, &QSlider::valueChanged, this, [this](int v) {
+        int& step = m_session.options().fadeStep;
+        step = step < 0 ? -v : v;
+    });
+    connect(density, &QSlider::valueChanged, this, [this](int v) { m_session.options().sprayDensity = v; });
+    connect(diameter, &QSlider::valueChanged, this, [this](int v) { m_session.options().sprayDiameter = v; });
+    return box;
+}
+
+bool ToolsPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        for (int t = 0; t < ToolCount; ++t) {
+            if (watched != m_toolButtons[std::size_t(t)])
+                continue;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                choose(t, false);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ToolsPalette::choose(int tool, bool buttonToggledItself)
+{
+    // A keyboard click has already turned the button over; the rules below decide again.
+    if (buttonToggledItself)
+        m_toolButtons[std::size_t(tool)]->toggle();
+    if (Tool(tool) == Tool::Magnifier)
+        magnifierPressed();
+    else
+        toolPressed(tool);
+}
+
+void ToolsPalette::toolPressed(int tool)
+{
+    QToolButton* pressed = m_toolButtons[std::size_t(tool)];
+    if (m_pressedTool == tool) {
+        // The pressed tool pressed again: no tool at all.
+        pressed->setChecked(false);
+        m_pressedTool = -1;
+        m_session.setTool(Tool::None);
+        return;
+    }
+    if (m_pressedTool >= 0)
+        m_toolButtons[std::size_t(m_pressedTool)]->setChecked(false);
+    pressed->setChecked(true);
+    m_pressedTool = tool;
+    m_session.setTool(Tool(tool));
+}
+
+// The magnifier is not one of the exclusive tools: it leaves the pressed tool shown.
+void ToolsPalette::magnifierPressed()
+{
+    QToolButton* b = m_toolButtons[std::size_t(Tool::Magnifier)];
+    const bool on = !b->isChecked();
+    b->setChecked(on);
+    if (on)
+        m_session.setTool(Tool::Magnifier);
+    else
+        m_session.setTool(m_session.tool());
+}
+
+void ToolsPalette::showWidth(int width)
+{
+    m_widthLabel->setText(QString::number(width));
+    m_session.options().lineWidth = width;
+}
+
+void ToolsPalette::chooseStyle(LineStyle style) { m_session.options().lineStyle = style; }
+
+void ToolsPalette::widthKey(int key)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_9)
+        m_widthSlider->setValue(std::max(1, (key - Qt::Key_1) * 5));
+    showWidth(m_widthSlider->value());
+}
+
+void ToolsPalette::keyPressEvent(QKeyEvent* event)
+{
+    widthKey(event->key());
+    QDialog::keyPressEvent(event);
+}
+
+void ToolsPalette::applyStoredToggles(bool fill, bool joinPoints, bool pasteOver)
+{
+    m_fillToggle->setChecked(fill);
+    m_joinToggle->setChecked(joinPoints);
+    m_pasteOverBox->setChecked(pasteOver);
+    m_session.options().fill = fill;
+    m_session.options().joinPoints = joinPoints;
+    m_session.options().pasteOver = pasteOver;
+}
+
+Tool ToolsPalette::tool() const { return m_session.tool(); }
+
+bool ToolsPalette::fill() const { return m_fillToggle->isChecked(); }
+
+bool ToolsPalette::joinPoints() const { return m_joinToggle->isChecked(); }
+
+bool ToolsPalette::pasteOver() const { return m_pasteOverBox->isChecked(); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "draw/DrawingTool.h"
+
+#include <QDialog>
+
+#include <array>
+
+class PaintSession;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QSlider;
+class QToolButton;
+
+// "Herramientas de dibujo": the current tool and the options the paint session draws
+// with. Pressing the pressed tool again leaves no tool; the magnifier is a toggle of its
+// own beside the exclusive tools.
+class ToolsPalette : public QDialog {
+    Q_OBJECT
+public:
+    explicit ToolsPalette(PaintSession& session, QWidget* parent = nullptr);
+
+    // The stored "fill", "Continousline" and "Overpaste" states.
+    void applyStoredToggles(bool fill, bool joinPoints, bool pasteOver);
+    bool fill() const;
+    bool joinPoints() const;
+    bool pasteOver() const;
+
+    // Digit keys: "1".."9" give widths 1, 5, 10 .. 40.
+    void widthKey(int key);
+
+    Tool tool() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildTools();
+    QWidget* buildLineOptions();
+    QWidget* buildToggles();
+    QWidget* buildSliders();
+    void choose(int tool, bool buttonToggledItself);
+    void toolPressed(int tool);
+    void magnifierPressed();
+    void showWidth(int width);
+    void chooseStyle(LineStyle style);
+
+    PaintSession& m_session;
+    std::array<QToolButton*, ToolCount> m_toolButtons{};
+    int m_pressedTool = -1;
+    QSlider* m_widthSlider = nullptr;
+    QLabel* m_widthLabel = nullptr;
+    QToolButton* m_fillToggle = nullptr;
+    QToolButton* m_joinToggle = nullptr;
+    QToolButton* m_rainbowToggle = nullptr;
+    QToolButton* m_fadeToggle = nullptr;
+    QCheckBox* m_pasteOverBox = nullptr;
+};

@@ -1,0 +1,199 @@
+#include "app/LumisonaApp.h"
+#include "app/MainWindow.h"
+#include "canvas/CanvasView.h"
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "draw/PaintSession.h"
+#include "draw/ToolsPalette.h"
+#include "events/SpecialEventList.h"
+#include "support/Children.h"
+#include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr std::uint32_t Orange = 0x00005AF0; // the start-up colour
+
+struct Started : StartedProgram {
+    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) {}
+    MainWindow& main() { return app->mainWindow(); }
+    ToolsPalette& palette() { return app->toolsPalette(); }
+    ScoreCanvas& canvas() { return app->canvas(); }
+    CanvasView* view() { return child<CanvasView>(main(), QStringLiteral("canvasView")); }
+    QToolButton* toolButton(Tool tool)
+    {
+        return child<QToolButton>(palette(), QStringLiteral("toolButton%1").arg(int(tool)));
+    }
+    void chooseTool(Tool tool) { QTest::mousePress(toolButton(tool), Qt::LeftButton); }
+    QPushButton* button(const char* name) { return child<QPushButton>(main(), QLatin1String(name)); }
+
+    void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(view(), button, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, view()->mapToGlobal(to), Qt::NoButton, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &move);
+        QTest::mouseRelease(view(), button, {}, to);
+    }
+
+    int painted()
+    {
+        int n = 0;
+        for (int y = 0; y < canvas().height(); ++y)
+            for (int x = 0; x < canvas().width(); ++x)
+                n += canvas().GetPixel(x, y) == Orange;
+        return n;
+    }
+};
+
+} // namespace
+
+class PaintingWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { specialEvents().clearAll(); }
+    void toolButtonsSelectAndReleaseTheTool();
+    void digitKeysSetTheLineWidth();
+    void aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly();
+    void sizeButtonsFollowTheirRules();
+    void insertSpaceMovesColumnsAndEvents();
+    void growingPastTheLimitAsksFirst();
+};
+
+void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
+{
+    Started s;
+    PaintSession& paint = s.app->paint();
+    QCOMPARE(paint.tool(), Tool::None);
+    s.chooseTool(Tool::Line);
+    QCOMPARE(paint.tool(), Tool::Line);
+    QVERIFY(s.toolButton(Tool::Line)->isChecked());
+    QCOMPARE(s.toolButton(Tool::Line)->toolTip(), QStringLiteral("Lineas"));
+
+    s.chooseTool(Tool::Magnifier); // a toggle of its own: "Lineas" stays shown pressed
+    QCOMPARE(paint.tool(), Tool::Magnifier);
+    QVERIFY(s.toolButton(Tool::Line)->isChecked());
+    s.chooseTool(Tool::Line); // pressed again: no tool
+    QCOMPARE(paint.tool(), Tool::None);
+    QVERIFY(!s.toolButton(Tool::Line)->isChecked());
+
+    s.chooseTool(Tool::Spray);
+    s.chooseTool(Tool::Rectangle);
+    QVERIFY(!s.toolButton(Tool::Spray)->isChecked());
+    QCOMPARE(paint.tool(), Tool::Rectangle);
+}
+
+void PaintingWindowTest::digitKeysSetTheLineWidth()
+{
+    Started s;
+    struct Case {
+        Qt::Key key;
+        int width;
+    };
+    for (const Case c : {Case{Qt::Key_2, 5}, Case{Qt::Key_9, 40}, Case{Qt::Key_1, 1}, Case{Qt::Key_A, 1}}) {
+        QTest::keyClick(&s.palette(), c.key);
+        QCOMPARE(s.app->paint().options().lineWidth, c.width);
+    }
+    QTest::keyClick(&s.main(), Qt::Key_3);
+    QCOMPARE(s.app->paint().options().lineWidth, 10);
+    QCOMPARE(child<QSlider>(s.palette(), QStringLiteral("lineWidthSlider"))->value(), 10);
+}
+
+void PaintingWindowTest::aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly()
+{
+    Started s;
+    s.canvas().SetPixel(300, 100, 0x00FFFFFF);
+    s.main().takeSnapshot();
+    const QImage before = s.canvas().image();
+    s.chooseTool(Tool::Rectangle);
+    s.drag({100, 40}, {120, 60});
+    QCOMPARE(s.painted(), 2 * 20 + 2 * 18);
+    QVERIFY(!s.main().workSaved());
+    QVERIFY(child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
+    bool noteOn = false;
+    for (const auto& m : s.midi.messages(0))
+        noteOn |= m.bytes == QByteArray::fromHex("90573C"); // note 87 (row 40) at velocity 60
+    QVERIFY2(noteOn, "the note under the pen sounded");
+
+    child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
+    QCOMPARE(s.canvas().image(), before);
+}
+
+void PaintingWindowTest::sizeButtonsFollowTheirRules()
+{
+    Started s;
+    struct Case {
+        int width;
+        const char* button;
+        int expected;
+    };
+    const Case cases[] = {
+        {800, "shrinkButton", 725}, {825, "shrinkButton", 725},  {925, "shrinkButton", 825},
+        {725, "shrinkButton", 725}, {725, "enlargeButton", 825},
+    };
+    for (const Case& c : cases) {
+        s.canvas().setWidth(c.width);
+        s.button(c.button)->click();
+        QCOMPARE(s.canvas().width(), c.expected);
+        QCOMPARE(s.view()->width(), c.expected);
+    }
+    QLineEdit* field = child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"));
+    for (const char* typed : {"20000", "abc"}) {
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(typed));
+        QCOMPARE(field->text(), QStringLiteral("10"));
+    }
+}
+
+void PaintingWindowTest::insertSpaceMovesColumnsAndEvents()
+{
+    Started s;
+    s.canvas().SetPixel(10, 5, Orange);
+    s.canvas().SetPixel(724, 5, Orange);
+    s.canvas().SetPixel(9, 5, 0x00FF0000);
+    specialEvents().insert(1, 0xB0, 10, {}, true, false);
+    specialEvents().insert(1, 0xB0, 3, {}, true, false);
+    QTest::mousePress(s.view(), Qt::MiddleButton, {}, {10, 50}); // the play column
+    QCOMPARE(s.main().playColumn(), 10);
+    child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"))->setText(QStringLiteral("100"));
+    s.button("insertSpaceButton")->click();
+    QCOMPARE(s.canvas().width(), 825);
+    QCOMPARE(s.canvas().GetPixel(110, 5), Orange);
+    QCOMPARE(s.canvas().GetPixel(824, 5), Orange);
+    QCOMPARE(s.canvas().GetPixel(9, 5), 0x00FF0000u);
+    for (int x = 10; x < 110; ++x)
+        QCOMPARE(s.canvas().GetPixel(x, 5), 0u);
+    QCOMPARE(specialEvents().at(0).column, 3);
+    QCOMPARE(specialEvents().at(1).column, 110);
+}
+
+void PaintingWindowTest::growingPastTheLimitAsksFirst()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.canvas().setWidth(19950);
+    boxes.answer(MsgAnswer::Cancel);
+    s.button("enlargeButton")->click();
+    QCOMPARE(s.canvas().width(), 19950);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("Esta en el límite de tamaño de imagen.")));
+    boxes.answer(MsgAnswer::Ok);
+    s.button("enlargeButton")->click();
+    QCOMPARE(s.canvas().width(), 20050);
+
+    // Declined, "Insertar espacio" changes nothing: no column is pushed off the end.
+    s.canvas().SetPixel(20049, 7, Orange);
+    boxes.answer(MsgAnswer::Cancel);
+    s.button("insertSpaceButton")->click();
+    QCOMPARE(s.canvas().width(), 20050);
+    QCOMPARE(s.canvas().GetPixel(20049, 7), Orange);
+}
+
+QTEST_MAIN(PaintingWindowTest)
+#include "PaintingWindowTest.moc"
