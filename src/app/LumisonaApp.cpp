@@ -2,7 +2,9 @@
 
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "canvas/ColourSelection.h"
 #include "core/Messages.h"
+#include "draw/ColourChangeDialog.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
 #include "midi/ChannelSetup.h"
@@ -38,6 +40,7 @@ void LumisonaApp::createWindows()
     m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
     m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
     m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
+    m_colourChange = std::make_unique<ColourChangeDialog>(m_canvas, *m_ports, m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -53,6 +56,8 @@ void LumisonaApp::connectWindows()
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
+    connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
+    connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
     connect(m_preferences.get(), &PreferencesDialog::paintingPreferencesChanged, this,
             &LumisonaApp::applyPaintingPreferences);
     connect(m_channels.get(), &ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
@@ -93,6 +98,15 @@ void LumisonaApp::showToolsPalette()
     m_toolsPalette->move(frame.left(), frame.top() + 200);
     m_toolsPalette->show();
     m_toolsPalette->raise();
+}
+
+// Opened from the palette with the current channel and velocity on its left side.
+void LumisonaApp::showColourChange()
+{
+    const ColourSelection& colour = m_mainWindow->colourSelection();
+    m_colourChange->preset(colour.channelPosition + 1, colour.velocityPosition / 2);
+    m_colourChange->show();
+    m_colourChange->raise();
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ChannelSetup;
+class ColourChangeDialog;
 class InstrumentsDialog;
 class MainWindow;
 class MidiDevicesDialog;
@@ -46,6 +47,7 @@ public:
     MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
     InstrumentsDialog& instruments() const { return *m_instruments; }
     ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
+    ColourChangeDialog& colourChange() const { return *m_colourChange; }
     PaintSession& paint() const { return *m_paint; }
     ScoreCanvas& canvas() { return m_canvas; }
     MidiPortBank& ports() const { return *m_ports; }
@@ -58,6 +60,7 @@ private:
     void applyPercussion(int channel, bool on);
     void applyPaintingPreferences();
     void showToolsPalette();
+    void showColourChange();
 
     bool m_exitSaveDone = false;
     std::unique_ptr<MidiSystem> m_ownedMidi;
@@ -75,4 +78,5 @@ private:
     std::unique_ptr<MidiDevicesDialog> m_midiDevices;
     std::unique_ptr<InstrumentsDialog> m_instruments;
     std::unique_ptr<ToolsPalette> m_toolsPalette;
+    std::unique_ptr<ColourChangeDialog> m_colourChange;
 };

@@ -460,6 +460,15 @@ void MainWindow::redraw()
     m_canvasView->update();
 }
 
+const ColourSelection& MainWindow::colourSelection() const { return m_colourPanel->selection(); }
+
+void MainWindow::canvasEdited()
+{
+    m_canvasView->update();
+    takeSnapshot();
+    m_workSaved = false;
+}
+
 void MainWindow::canvasChanged()
 {
     m_canvasView->syncSize();

@@ -8,6 +8,7 @@ class CanvasView;
 class ChannelBoxes;
 class ChannelSetup;
 class ColourPanel;
+class ColourSelection;
 class MarkerStripView;
 class MidiPortBank;
 class PaintSession;
@@ -79,6 +80,10 @@ public:
     std::uint32_t tempo() const { return m_tempo; }
 
     const MarkerStripView& markerStrip() const { return *m_markerStrip; }
+    const ColourSelection& colourSelection() const;
+    // The picture was changed from outside the painting (the colour change): repaint and
+    // keep an undo snapshot.
+    void canvasEdited();
 
 signals:
     void instrumentsRequested();

@@ -230,6 +230,13 @@ QWidget* ToolsPalette::buildToggles()
     m_pasteOverBox->setChecked(true);
     connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) { m_session.options().pasteOver = on; });
     grid->addWidget(m_pasteOverBox, 2, 0, 1, 2);
+    auto* colourChange = new QToolButton(box);
+    colourChange->setObjectName(QStringLiteral("colourChangeButton"));
+    colourChange->setText(QStringLiteral("Cambiar color"));
+    colourChange->setToolTip(QStringLiteral("Cambiar un color por otro, en un área."));
+    colourChange->setAccessibleName(colourChange->toolTip());
+    connect(colourChange, &QToolButton::clicked, this, &ToolsPalette::colourChangeRequested);
+    grid->addWidget(colourChange, 3, 0, 1, 2);
     return box;
 }
 

@@ -33,6 +33,10 @@ public:
 
     Tool tool() const;
 
+signals:
+    // "Cambiar un color por otro, en un área."
+    void colourChangeRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

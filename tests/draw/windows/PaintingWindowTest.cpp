@@ -3,6 +3,8 @@
 #include "canvas/CanvasView.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "draw/ColourChange.h"
+#include "draw/ColourChangeDialog.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
 #include "events/SpecialEventList.h"
@@ -64,6 +66,7 @@ private slots:
     void sizeButtonsFollowTheirRules();
     void insertSpaceMovesColumnsAndEvents();
     void growingPastTheLimitAsksFirst();
+    void theColourChangeDialogChangesTheCanvasAndSoundsItsSamples();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -193,6 +196,30 @@ void PaintingWindowTest::growingPastTheLimitAsksFirst()
     s.button("insertSpaceButton")->click();
     QCOMPARE(s.canvas().width(), 20050);
     QCOMPARE(s.canvas().GetPixel(20049, 7), Orange);
+}
+
+void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSamples()
+{
+    Started s;
+    s.canvas().SetPixel(40, 40, Orange); // channel 1, luminance 120
+    child<QToolButton>(s.palette(), QStringLiteral("colourChangeButton"))->click();
+    ColourChangeDialog& dialog = s.app->colourChange();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Cambiar caracteristicas"));
+    QCOMPARE(dialog.rule().channel, 1);
+    QCOMPARE(dialog.rule().luminance, 120); // the velocity slider, 120, halved and doubled again
+    child<QSlider>(dialog, QStringLiteral("newChannelSlider"))->setValue(4);
+    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("changeNowButton")), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(s.canvas().GetPixel(40, 40), colour::HlsToColour(120, 4, 240));
+    QVERIFY(child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
+
+    s.midi.clearMessages();
+    QWidget* left = child<QWidget>(dialog, QStringLiteral("leftSample"));
+    QTest::mousePress(left, Qt::LeftButton, {}, {10, 0});
+    QTest::mousePress(left, Qt::LeftButton, {}, {10, 66});
+    QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90503C")); // note 80 at the top
+    QCOMPARE(s.midi.messages(0).value(1).bytes, QByteArray::fromHex("902F3C")); // note 47 at Y = 66
 }
 
 QTEST_MAIN(PaintingWindowTest)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+class ChannelSetup;
+class MidiPortBank;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QSlider;
+class ScoreCanvas;
+struct ColourChangeRule;
+
+// "Cambiar caracteristicas": reads as a sentence, "Cambiar puntos..." of a luminance
+// and/or a tone on the left, "Por estos:" on the right; "Cambiar ahora" applies it to the
+// whole canvas. The two samples sound their colour when pressed.
+class ColourChangeDialog : public QDialog {
+    Q_OBJECT
+public:
+    ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports, QWidget* parent = nullptr);
+
+    // The palette opens the dialog with the current channel (1..16) and velocity (0..120).
+    void preset(int channel, int velocity);
+    ColourChangeRule rule() const;
+
+signals:
+    // Points changed: the canvas wants a repaint and an undo snapshot.
+    void coloursChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSlider* slider(const char* name, int min, int max, int value, const QString& hint);
+    void showSamples();
+    void changeNow();
+
+    ScoreCanvas& m_canvas;
+    MidiPortBank& m_ports;
+    QCheckBox* m_matchLuminance = nullptr;
+    QSlider* m_luminance = nullptr;
+    QCheckBox* m_matchChannel = nullptr;
+    QSlider* m_channel = nullptr;
+    QCheckBox* m_setLuminance = nullptr;
+    QSlider* m_newLuminance = nullptr;
+    QCheckBox* m_setChannel = nullptr;
+    QSlider* m_newChannel = nullptr;
+    QFrame* m_leftSample = nullptr;
+    QFrame* m_rightSample = nullptr;
+};
