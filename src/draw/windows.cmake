@@ -1,3 +1,5 @@
-#Windows of the drawing subsystem, added to lumisona_windows.
-target_sources(lumisona_windows PRIVATE ${CMAKE_CURRENT_LIST_DIR} / ToolsPalette.cpp ${CMAKE_CURRENT_LIST_DIR} /
-               ColourChangeDialog.cpp)
+# Windows of the drawing subsystem, added to lumisona_windows.
+target_sources(lumisona_windows PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ToolsPalette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColourChangeDialog.cpp
+)
