@@ -57,6 +57,11 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
+    connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
+    connect(m_toolsPalette.get(), &ToolsPalette::cutRequested, main, &MainWindow::cutArea);
+    connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, main, [main] { main->pasteArea(true); });
+    connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, main, &MainWindow::mirrorArea);
+    connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, main, &MainWindow::showStatistics);
     connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
     connect(m_preferences.get(), &PreferencesDialog::paintingPreferencesChanged, this,
             &LumisonaApp::applyPaintingPreferences);
@@ -86,6 +91,7 @@ void LumisonaApp::applyPaintingPreferences()
     const PreferencesDialog& p = *m_preferences;
     m_paint->setSoundRules({p.soundWhileDrawing(), p.soundWithMagnifier(), p.soundWhileSelecting()});
     m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode(), 0, 2)));
+    m_mainWindow->setPasteAtWindow(p.pasteAtWindow());
     m_mainWindow->setPaintingView({p.scrollWhenDrawing(), p.showNote(), p.showColumnPosition(),
                                    m_channels->percussion(ChannelSetup::DrumChannel10),
                                    m_channels->percussion(ChannelSetup::DrumChannel16)});
@@ -105,6 +111,7 @@ void LumisonaApp::showColourChange()
 {
     const ColourSelection& colour = m_mainWindow->colourSelection();
     m_colourChange->preset(colour.channelPosition + 1, colour.velocityPosition / 2);
+    m_colourChange->setArea(m_mainWindow->selectedArea());
     m_colourChange->show();
     m_colourChange->raise();
 }

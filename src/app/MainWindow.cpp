@@ -9,7 +9,9 @@
 #include "core/Layout.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
+#include "draw/AreaEdits.h"
 #include "draw/PaintSession.h"
+#include "draw/StampView.h"
 #include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelBoxes.h"
@@ -17,7 +19,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +87,15 @@ void MainWindow::buildMenus()
     QAction* instruments = addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
     QAction* tools = addItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
+    edit->addSeparator();
+    QAction* cut = addItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = addItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = addItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* statistics = addItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
+    connect(cut, &QAction::triggered, this, &MainWindow::cutArea);
+    connect(copy, &QAction::triggered, this, &MainWindow::copyArea);
+    connect(paste, &QAction::triggered, this, [this] { pasteArea(true); });
+    connect(statistics, &QAction::triggered, this, &MainWindow::showStatistics);
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
@@ -221,6 +235,12 @@ QWidget* MainWindow::buildSizeControls(QWidget* parent)
 void MainWindow::connectPainting()
 {
     m_canvasView->setOverlay(&m_paint.overlay());
+    m_stamp = new StampView(m_canvasView);
+    connect(m_stamp, &StampView::stampRequested, this, &MainWindow::stampInto);
+    connect(m_stamp, &StampView::released, this, [this] { m_ports.allNotesOff(); });
+    connect(m_canvasView, &CanvasView::pressed, m_stamp, &StampView::hideStamp);
+    connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
+    connect(&m_paint, &PaintSession::areaSelected, this, &MainWindow::copySelection);
     connect(m_canvasView, &CanvasView::pressed, &m_paint, &PaintSession::press);
     connect(m_canvasView, &CanvasView::moved, this, &MainWindow::canvasPointerMoved);
     connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
@@ -295,6 +315,78 @@ void MainWindow::showNoteReadout(QPoint at)
     m_noteLabel->raise();
     if (m_positionLabelTimer->interval() > 0 && m_positionLabelTimer->isActive())
         m_positionLabelTimer->start();
+}
+
+void MainWindow::stampInto(const QRect& target)
+{
+    const QRect changed = areaedits::stamp(m_canvas, m_stamp->picture(), target, m_paint.options().pasteOver);
+    m_canvasView->update(changed);
+    m_workSaved = false;
+    takeSnapshot();
+}
+
+// The selection tool's area goes to the clipboard and comes back as the stamp, in place.
+void MainWindow::copySelection(const QRect& area)
+{
+    QGuiApplication::clipboard()->setImage(areaedits::copy(m_canvas, area));
+    m_stamp->hideStamp();
+    m_stamp->move(area.topLeft()); // the paste keeps the frame where it is
+    pasteArea(false);
+}
+
+void MainWindow::copyArea()
+{
+    if (!m_stamp->isShown())
+        return;
+    const QImage picture = areaedits::copy(m_canvas, m_stamp->area());
+    QGuiApplication::clipboard()->setImage(picture);
+    m_stamp->hideStamp();
+}
+
+void MainWindow::cutArea()
+{
+    if (!m_stamp->isShown())
+        return;
+    const QRect area = m_stamp->area();
+    copyArea();
+    areaedits::cut(m_canvas, area);
+    m_canvasView->update(area);
+    m_workSaved = false;
+}
+
+void MainWindow::pasteArea(bool placeByPreference)
+{
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (picture.isNull()) {
+        showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
+    } else {
+        QPoint at = m_stamp->area().topLeft();
+        if (placeByPreference)
+            at = {m_pasteAtWindow ? m_canvasScrollBox->horizontalScrollBar()->value() : m_playColumn, 0};
+        m_stamp->showPicture(picture, at);
+        m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
+    }
+    takeSnapshot();
+}
+
+void MainWindow::mirrorArea(bool horizontal)
+{
+    if (!m_stamp->isShown())
+        return;
+    const QRect area = m_stamp->area();
+    areaedits::mirror(m_canvas, area, horizontal, m_paint.options().pasteOver);
+    m_canvasView->update(area);
+    m_workSaved = false;
+    takeSnapshot();
+}
+
+void MainWindow::showStatistics()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList texts =
+        areaedits::statistics(m_canvas, m_stamp->isShown() ? m_stamp->area().adjusted(0, 0, 1, 1) : QRect());
+    m_channelBoxes->setCaptions(texts);
+    QApplication::restoreOverrideCursor();
 }
 
 bool MainWindow::enlarge(int columns)
@@ -465,9 +557,15 @@ const ColourSelection& MainWindow::colourSelection() const { return m_colourPane
 void MainWindow::canvasEdited()
 {
     m_canvasView->update();
-    takeSnapshot();
     m_workSaved = false;
+    // A changed area comes back as the stamp, in place; the paste keeps the undo snapshot.
+    if (m_stamp->isShown())
+        copySelection(m_stamp->area());
+    else
+        takeSnapshot();
 }
+
+QRect MainWindow::selectedArea() const { return m_stamp->isShown() ? m_stamp->area() : QRect(); }
 
 void MainWindow::canvasChanged()
 {

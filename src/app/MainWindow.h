@@ -18,6 +18,7 @@ class QLabel;
 class QScrollArea;
 class QSlider;
 class QTimer;
+class StampView;
 class ScoreCanvas;
 class UndoRing;
 struct SettingsValues;
@@ -63,6 +64,18 @@ public:
         bool channel16Drum = false;
     };
     void setPaintingView(const PaintingView& view) { m_paintingView = view; }
+
+    // The area commands of the palette and the edit menu. The area is the stamp's frame.
+    void copyArea();
+    void cutArea();
+    // From the palette or the menu the stamp goes to the top-left of the visible canvas or
+    // to the play column ("Donde Pegar"); after a selection or a colour change it stays.
+    void pasteArea(bool placeByPreference);
+    void mirrorArea(bool horizontal);
+    void showStatistics();
+    // The area the commands work on: the stamp's frame, or nothing.
+    QRect selectedArea() const;
+    void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
     bool enlarge(int columns);
@@ -120,6 +133,10 @@ private:
     int m_playColumn = 0;
     QPoint m_lastPointer{-1, -1};
     QLineEdit* m_spaceWidthEdit = nullptr;
+    StampView* m_stamp = nullptr;
+    bool m_pasteAtWindow = true;
+    void stampInto(const QRect& target);
+    void copySelection(const QRect& area);
 
     QScrollArea* m_canvasScrollBox = nullptr;
     CanvasView* m_canvasView = nullptr;

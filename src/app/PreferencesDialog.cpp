@@ -125,6 +125,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
                            m_scrollWhenDrawingBox, m_showNoteBox, m_showColumnPositionBox})
         connect(box, &QCheckBox::toggled, this, &PreferencesDialog::paintingPreferencesChanged);
     connect(m_rainbowGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
+    connect(m_pastePlaceGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
 }
 
 QGroupBox* PreferencesDialog::buildScrollGroup()
@@ -305,6 +306,8 @@ bool PreferencesDialog::showNote() const { return m_showNoteBox->isChecked(); }
 bool PreferencesDialog::showColumnPosition() const { return m_showColumnPositionBox->isChecked(); }
 
 int PreferencesDialog::rainbowMode() const { return m_rainbowGroup->checkedId(); }
+
+bool PreferencesDialog::pasteAtWindow() const { return m_pastePlaceGroup->checkedId() == 1; }
 
 void PreferencesDialog::announceLoadedState()
 {

@@ -37,6 +37,8 @@ public:
     bool showNote() const;
     bool showColumnPosition() const;
     int rainbowMode() const;
+    // "Donde Pegar": "Posicion de la ventana" rather than "Puntero de Posicion".
+    bool pasteAtWindow() const;
 
 signals:
     // The position message of the main window: shown for intervalMs, or for ever.

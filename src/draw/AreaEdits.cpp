@@ -15,10 +15,7 @@ QRect inside(const ScoreCanvas& canvas, QRect area) { return area.normalized() &
 
 } // namespace
 
-QImage areaedits::copy(const ScoreCanvas& canvas, QRect area)
-{
-    return canvas.image().copy(area.normalized());
-}
+QImage areaedits::copy(const ScoreCanvas& canvas, QRect area) { return canvas.image().copy(area.normalized()); }
 
 void areaedits::cut(ScoreCanvas& canvas, QRect area)
 {
@@ -26,10 +23,7 @@ void areaedits::cut(ScoreCanvas& canvas, QRect area)
     p.fillRect(inside(canvas, area), QColor(colourvalue::toRgb(canvas.backgroundColour())));
 }
 
-void areaedits::mirrorPicture(QImage& picture, bool horizontal)
-{
-    picture = picture.mirrored(horizontal, !horizontal);
-}
+void areaedits::mirrorPicture(QImage& picture, bool horizontal) { picture = picture.mirrored(horizontal, !horizontal); }
 
 void areaedits::mirror(ScoreCanvas& canvas, QRect area, bool horizontal, bool pasteOver)
 {

@@ -136,7 +136,7 @@ void ColourChangeDialog::showSamples()
 
 void ColourChangeDialog::changeNow()
 {
-    changeColours(m_canvas, rule());
+    changeColours(m_canvas, rule(), m_area);
     hide();
     emit coloursChanged();
 }

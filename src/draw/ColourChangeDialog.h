@@ -22,6 +22,8 @@ public:
     // The palette opens the dialog with the current channel (1..16) and velocity (0..120).
     void preset(int channel, int velocity);
     ColourChangeRule rule() const;
+    // The selected area the change applies to; empty: the whole canvas.
+    void setArea(const QRect& area) { m_area = area; }
 
 signals:
     // Points changed: the canvas wants a repaint and an undo snapshot.
@@ -47,4 +49,5 @@ private:
     QSlider* m_newChannel = nullptr;
     QFrame* m_leftSample = nullptr;
     QFrame* m_rightSample = nullptr;
+    QRect m_area;
 };

@@ -46,6 +46,7 @@ void PaintSession::setTool(Tool tool)
     clearPreview();
     m_tool = tool;
     m_state = StrokeState::Idle;
+    emit toolChanged(tool);
 }
 
 void PaintSession::setColour(std::uint32_t colour, int channel, int velocity, int velocityPosition)
@@ -258,6 +259,16 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
     if (button == Qt::LeftButton) {
         if (m_tool == Tool::Listen)
             return;
+        if (m_tool == Tool::Selection) {
+            clearPreview();
+            m_state = StrokeState::Idle;
+            const int x = std::min(at.x(), m_canvas.width());
+            if (x != m_start.x())
+                emit areaSelected(QRect(QPoint(std::min(x, m_start.x()), std::min(at.y(), m_start.y())),
+                                        QSize(std::abs(x - m_start.x()), std::abs(at.y() - m_start.y()))));
+            finishStroke();
+            return;
+        }
         if (m_state != StrokeState::Repeating && m_start != at)
             step(m_start, m_last, true); // the final shape, to where the pointer last moved
         clearPreview();

@@ -76,6 +76,10 @@ signals:
     void channelChosen(int channel);
     void velocityChosen(int velocityPosition);
     void colourPicked(std::uint32_t colour);
+    // The selection tool framed an area (canvas pixels, right and bottom edges excluded).
+    void areaSelected(const QRect& area);
+    // Another tool was chosen: the stamp and the selection go.
+    void toolChanged(Tool tool);
 
 private:
     void step(QPoint a, QPoint b, bool final);

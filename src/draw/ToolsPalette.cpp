@@ -121,6 +121,7 @@ ToolsPalette::ToolsPalette(PaintSession& session, QWidget* parent)
     row->addWidget(buildLineOptions());
     row->addWidget(buildToggles());
     row->addWidget(buildSliders());
+    row->addWidget(buildAreaButtons());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -230,13 +231,6 @@ QWidget* ToolsPalette::buildToggles()
     m_pasteOverBox->setChecked(true);
     connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) { m_session.options().pasteOver = on; });
     grid->addWidget(m_pasteOverBox, 2, 0, 1, 2);
-    auto* colourChange = new QToolButton(box);
-    colourChange->setObjectName(QStringLiteral("colourChangeButton"));
-    colourChange->setText(QStringLiteral("Cambiar color"));
-    colourChange->setToolTip(QStringLiteral("Cambiar un color por otro, en un área."));
-    colourChange->setAccessibleName(colourChange->toolTip());
-    connect(colourChange, &QToolButton::clicked, this, &ToolsPalette::colourChangeRequested);
-    grid->addWidget(colourChange, 3, 0, 1, 2);
     return box;
 }
 
@@ -288,6 +282,41 @@ void ToolsPalette::choose(int tool, bool buttonToggledItself)
         magnifierPressed();
     else
         toolPressed(tool);
+}
+
+QWidget* ToolsPalette::buildAreaButtons()
+{
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    auto button = [&](const char* name, const QString& caption, const QString& hint, int row, int column) {
+        auto* b = new QToolButton(box);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        grid->addWidget(b, row, column);
+        return b;
+    };
+    connect(button("copyButton", QStringLiteral("Copiar"), QStringLiteral("Copiar área"), 0, 0), &QToolButton::clicked,
+            this, &ToolsPalette::copyRequested);
+    connect(button("cutButton", QStringLiteral("Cortar"), QStringLiteral("Cortar área"), 1, 0), &QToolButton::clicked,
+            this, &ToolsPalette::cutRequested);
+    connect(button("pasteButton", QStringLiteral("Pegar"), QStringLiteral("Pegar área"), 2, 0), &QToolButton::clicked,
+            this, &ToolsPalette::pasteRequested);
+    connect(button("mirrorHorizontalButton", QStringLiteral("↔"),
+                   QStringLiteral("Invertir área Horiz (Retrogradacion)"), 0, 1),
+            &QToolButton::clicked, this, [this] { emit mirrorRequested(true); });
+    connect(button("mirrorVerticalButton", QStringLiteral("↕"), QStringLiteral("Invertir área Vert (Inversion)"), 1, 1),
+            &QToolButton::clicked, this, [this] { emit mirrorRequested(false); });
+    connect(button("colourChangeButton", QStringLiteral("Color"),
+                   QStringLiteral("Cambiar un color por otro, en un área."), 2, 1),
+            &QToolButton::clicked, this, &ToolsPalette::colourChangeRequested);
+    connect(button("statisticsButton", QStringLiteral("Estadistica"),
+                   QStringLiteral("Cuanto hay de cada canal en el área seleccionada."), 3, 0),
+            &QToolButton::clicked, this, &ToolsPalette::statisticsRequested);
+    return box;
 }
 
 void ToolsPalette::toolPressed(int tool)

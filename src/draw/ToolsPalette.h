@@ -36,6 +36,11 @@ public:
 signals:
     // "Cambiar un color por otro, en un área."
     void colourChangeRequested();
+    void copyRequested();
+    void cutRequested();
+    void pasteRequested();
+    void mirrorRequested(bool horizontal);
+    void statisticsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -46,6 +51,7 @@ private:
     QWidget* buildLineOptions();
     QWidget* buildToggles();
     QWidget* buildSliders();
+    QWidget* buildAreaButtons();
     void choose(int tool, bool buttonToggledItself);
     void toolPressed(int tool);
     void magnifierPressed();

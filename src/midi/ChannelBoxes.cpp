@@ -31,6 +31,12 @@ ChannelBoxes::ChannelBoxes(ChannelSetup& channels, QWidget* parent) : QWidget(pa
     connect(&m_channels, &ChannelSetup::channelChanged, this, &ChannelBoxes::showChannel);
 }
 
+void ChannelBoxes::setCaptions(const QStringList& captions)
+{
+    for (int c = 0; c < Channels && c < captions.size(); ++c)
+        m_boxes[std::size_t(c)]->setText(captions[c]);
+}
+
 void ChannelBoxes::showChannel(int channel)
 {
     QCheckBox* b = m_boxes[std::size_t(channel)];

@@ -15,6 +15,8 @@ class ChannelBoxes : public QWidget {
 public:
     static constexpr int Channels = 16;
     explicit ChannelBoxes(ChannelSetup& channels, QWidget* parent = nullptr);
+    // The statistics show each channel's share in its box's caption.
+    void setCaptions(const QStringList& captions);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,7 +13,11 @@
 #include "support/StartedProgram.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -67,6 +71,8 @@ private slots:
     void insertSpaceMovesColumnsAndEvents();
     void growingPastTheLimitAsksFirst();
     void theColourChangeDialogChangesTheCanvasAndSoundsItsSamples();
+    void aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts();
+    void pastingAnEmptyClipboardSaysSo();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -220,6 +226,61 @@ void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSample
     QTest::mousePress(left, Qt::LeftButton, {}, {10, 66});
     QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90503C")); // note 80 at the top
     QCOMPARE(s.midi.messages(0).value(1).bytes, QByteArray::fromHex("902F3C")); // note 47 at Y = 66
+}
+
+void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    const std::uint32_t blue = colour::HlsToColour(120, 9, 120);
+    s.canvas().SetPixel(20, 30, Orange);
+    s.canvas().SetPixel(23, 30, blue);
+    s.chooseTool(Tool::Selection);
+    s.drag({20, 30}, {40, 40}); // a 20 x 10 area
+    QWidget* stamp = child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QVERIFY(stamp->isVisible());
+    QCOMPARE(stamp->geometry(), QRect(20, 30, 20, 10));
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 10));
+
+    // Moved with the left button, stamped with the right one.
+    QTest::mousePress(stamp, Qt::LeftButton, {}, {1, 1});
+    QMouseEvent drag(QEvent::MouseMove, QPointF(101, 21), stamp->mapToGlobal(QPointF(101, 21)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stamp, &drag);
+    QTest::mouseRelease(stamp, Qt::LeftButton, {}, {101, 21});
+    QCOMPARE(stamp->geometry().topLeft(), QPoint(120, 50));
+    QMouseEvent rightPress(QEvent::MouseButtonPress, QPointF(1, 1), stamp->mapToGlobal(QPointF(1, 1)), Qt::RightButton,
+                           Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stamp, &rightPress);
+    QCOMPARE(s.canvas().GetPixel(120, 50), Orange);
+    QCOMPARE(s.canvas().GetPixel(123, 50), blue);
+
+    s.main().mirrorArea(true); // time reversed within the frame
+    QCOMPARE(s.canvas().GetPixel(139, 50), Orange);
+    QCOMPARE(s.canvas().GetPixel(136, 50), blue);
+
+    // One point of channel 1 among the 21 x 11 positions the frame spans, edges included.
+    child<QAction>(s.main(), QStringLiteral("statisticsAction"))->trigger();
+    QCOMPARE(child<QCheckBox>(s.main(), QStringLiteral("channelBox1"))->text(),
+             QStringLiteral("Canal 1 :") + QLocale().toString(100.0 / 231, 'f', 2) + QStringLiteral(" %"));
+
+    child<QAction>(s.main(), QStringLiteral("cutAction"))->trigger();
+    QVERIFY(!stamp->isVisible());
+    QCOMPARE(s.canvas().GetPixel(139, 50), 0u);
+    QCOMPARE(s.canvas().GetPixel(20, 30), Orange); // the first area was only copied
+    QCOMPARE(boxes.count(), 0);
+}
+
+void PaintingWindowTest::pastingAnEmptyClipboardSaysSo()
+{
+    ScriptedMessages boxes;
+    Started s;
+    QGuiApplication::clipboard()->clear();
+    child<QAction>(s.main(), QStringLiteral("pasteAction"))->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("Lo siento... :)"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("No hay imagen en el Portapapeles !"));
 }
 
 QTEST_MAIN(PaintingWindowTest)

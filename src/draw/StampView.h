@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The floating stamp over the canvas: the picture that paste puts there, framed in dashed
+// red. It is moved with either button, stretched by its right or bottom edge with the
+// left button, and stamped into the canvas with the right button (at the press and at
+// every move while the button is held). Its geometry is in canvas pixels: it lives on
+// the canvas view.
+class StampView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StampView(QWidget* canvasView);
+
+    // Shows the picture at its own size with its top-left corner at topLeft.
+    void showPicture(const QImage& picture, QPoint topLeft);
+    // Transparent: pixels of the transparent colour (the canvas background) let the
+    // canvas show through; opaque when paste-over is on.
+    void setTransparency(bool transparent, QRgb transparentColour);
+    void hideStamp();
+    bool isShown() const { return isVisible(); }
+    QRect area() const { return geometry(); }
+    const QImage& picture() const { return m_picture; }
+
+signals:
+    // The right button asks for the stamp at target (canvas pixels).
+    void stampRequested(const QRect& target);
+    void released();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void refreshShown();
+    void showCursorFor(QPoint at);
+
+    QImage m_picture;
+    QImage m_shown; // the picture as drawn: with the transparent colour cleared
+    bool m_transparent = false;
+    QRgb m_transparentColour = 0;
+    bool m_resizingWidth = false;
+    bool m_resizingHeight = false;
+    bool m_dragging = false;
+    QPoint m_grab;
+    QRect m_startGeometry;
+};
