@@ -5,6 +5,7 @@
 #include "canvas/ColourSelection.h"
 #include "core/Messages.h"
 #include "draw/ColourChangeDialog.h"
+#include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
 #include "midi/ChannelSetup.h"
@@ -41,6 +42,7 @@ void LumisonaApp::createWindows()
     m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
     m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
     m_colourChange = std::make_unique<ColourChangeDialog>(m_canvas, *m_ports, m_mainWindow.get());
+    m_magnifier = std::make_unique<MagnifierWindow>(m_canvas, *m_paint, m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -62,6 +64,13 @@ void LumisonaApp::connectWindows()
     connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, main, [main] { main->pasteArea(true); });
     connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, main, &MainWindow::mirrorArea);
     connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, main, &MainWindow::showStatistics);
+    connect(m_paint.get(), &PaintSession::magnifierAimed, m_magnifier.get(), &MagnifierWindow::aim);
+    connect(m_paint.get(), &PaintSession::canvasChanged, m_magnifier.get(), &MagnifierWindow::refresh);
+    connect(m_magnifier.get(), &MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
+    connect(m_magnifier.get(), &MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
+    connect(m_toolsPalette.get(), &ToolsPalette::magnifierSwitchedOff, m_magnifier.get(), &MagnifierWindow::switchOff);
+    connect(m_preferences.get(), &PreferencesDialog::magnifierGridChanged, m_magnifier.get(),
+            &MagnifierWindow::setGrid);
     connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
     connect(m_preferences.get(), &PreferencesDialog::paintingPreferencesChanged, this,
             &LumisonaApp::applyPaintingPreferences);
@@ -137,6 +146,7 @@ void LumisonaApp::loadSettings()
     }
     m_preferences->applySettings(m_values);
     m_toolsPalette->applyStoredToggles(m_values.fillShapes, m_values.continuousLine, m_values.pasteOver);
+    m_magnifier->setGrid(m_values.magnifierGrid);
     applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
     applyPercussion(ChannelSetup::DrumChannel16, m_values.channel16Drum);
     if (!result.ok()) {

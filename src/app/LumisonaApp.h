@@ -11,6 +11,7 @@
 
 class ChannelSetup;
 class ColourChangeDialog;
+class MagnifierWindow;
 class InstrumentsDialog;
 class MainWindow;
 class MidiDevicesDialog;
@@ -48,6 +49,7 @@ public:
     InstrumentsDialog& instruments() const { return *m_instruments; }
     ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
     ColourChangeDialog& colourChange() const { return *m_colourChange; }
+    MagnifierWindow& magnifier() const { return *m_magnifier; }
     PaintSession& paint() const { return *m_paint; }
     ScoreCanvas& canvas() { return m_canvas; }
     MidiPortBank& ports() const { return *m_ports; }
@@ -79,4 +81,5 @@ private:
     std::unique_ptr<InstrumentsDialog> m_instruments;
     std::unique_ptr<ToolsPalette> m_toolsPalette;
     std::unique_ptr<ColourChangeDialog> m_colourChange;
+    std::unique_ptr<MagnifierWindow> m_magnifier;
 };

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -563,6 +564,39 @@ void MainWindow::canvasEdited()
         copySelection(m_stamp->area());
     else
         takeSnapshot();
+}
+
+namespace {
+
+// The magnifier's frame: a dotted outline over the canvas that the pointer passes through.
+class ZoomFrame : public QWidget {
+public:
+    explicit ZoomFrame(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("zoomFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+void MainWindow::showZoomFrame(const QRect& frame, bool shown)
+{
+    if (!m_zoomFrame)
+        m_zoomFrame = new ZoomFrame(m_canvasView);
+    m_zoomFrame->setGeometry(frame.adjusted(-1, -1, 1, 1));
+    m_zoomFrame->setVisible(shown);
+    if (shown)
+        m_canvasScrollBox->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2, 0);
 }
 
 QRect MainWindow::selectedArea() const { return m_stamp->isShown() ? m_stamp->area() : QRect(); }

@@ -75,6 +75,8 @@ public:
     void showStatistics();
     // The area the commands work on: the stamp's frame, or nothing.
     QRect selectedArea() const;
+    // The magnifier's dotted frame on the canvas.
+    void showZoomFrame(const QRect& frame, bool shown);
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
@@ -134,6 +136,7 @@ private:
     QPoint m_lastPointer{-1, -1};
     QLineEdit* m_spaceWidthEdit = nullptr;
     StampView* m_stamp = nullptr;
+    QWidget* m_zoomFrame = nullptr;
     bool m_pasteAtWindow = true;
     void stampInto(const QRect& target);
     void copySelection(const QRect& area);

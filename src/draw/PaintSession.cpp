@@ -259,6 +259,15 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
     if (button == Qt::LeftButton) {
         if (m_tool == Tool::Listen)
             return;
+        if (m_tool == Tool::Magnifier) {
+            clearPreview();
+            m_state = StrokeState::Idle;
+            if (at != m_start)
+                emit magnifierAimed(QRect(QPoint(std::min(at.x(), m_start.x()), std::min(at.y(), m_start.y())),
+                                          QSize(std::abs(at.x() - m_start.x()), std::abs(at.y() - m_start.y()))));
+            finishStroke();
+            return;
+        }
         if (m_tool == Tool::Selection) {
             clearPreview();
             m_state = StrokeState::Idle;

@@ -78,6 +78,8 @@ signals:
     void colourPicked(std::uint32_t colour);
     // The selection tool framed an area (canvas pixels, right and bottom edges excluded).
     void areaSelected(const QRect& area);
+    // The magnifier tool framed a rectangle to enlarge.
+    void magnifierAimed(const QRect& dragged);
     // Another tool was chosen: the stamp and the selection go.
     void toolChanged(Tool tool);
 

@@ -342,10 +342,12 @@ void ToolsPalette::magnifierPressed()
     QToolButton* b = m_toolButtons[std::size_t(Tool::Magnifier)];
     const bool on = !b->isChecked();
     b->setChecked(on);
-    if (on)
+    if (on) {
         m_session.setTool(Tool::Magnifier);
-    else
+    } else {
         m_session.setTool(m_session.tool());
+        emit magnifierSwitchedOff();
+    }
 }
 
 void ToolsPalette::showWidth(int width)

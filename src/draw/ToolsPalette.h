@@ -41,6 +41,8 @@ signals:
     void pasteRequested();
     void mirrorRequested(bool horizontal);
     void statisticsRequested();
+    // The "Lupa" button raised: the magnifier goes off.
+    void magnifierSwitchedOff();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,6 @@
+#include "draw/AreaEdits.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
-#include "draw/AreaEdits.h"
 
 #include <QLocale>
 
@@ -24,7 +24,7 @@ TEST(AreaEdits, AHorizontalMirrorReversesTimeInEveryRow)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(canvas.GetPixel(20 + x, y), row[3 - x]) << x << "," << y;
 
-    areaedits::mirror(canvas, QRect(30, 10, 1, 3), true, true); // one column wide: unchanged
+    areaedits::mirror(canvas, QRect(30, 10, 1, 3), true, true);  // one column wide: unchanged
     areaedits::mirror(canvas, QRect(20, 10, 1, 3), false, true); // vertical: pitch reversed
     EXPECT_EQ(canvas.GetPixel(20, 10), D);
 }

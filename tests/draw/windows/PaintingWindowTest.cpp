@@ -5,6 +5,7 @@
 #include "colour/ColourModel.h"
 #include "draw/ColourChange.h"
 #include "draw/ColourChangeDialog.h"
+#include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
 #include "events/SpecialEventList.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -73,6 +75,7 @@ private slots:
     void theColourChangeDialogChangesTheCanvasAndSoundsItsSamples();
     void aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts();
     void pastingAnEmptyClipboardSaysSo();
+    void theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -281,6 +284,33 @@ void PaintingWindowTest::pastingAnEmptyClipboardSaysSo()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("Lo siento... :)"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("No hay imagen en el Portapapeles !"));
+}
+
+void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
+{
+    Started s;
+    s.main().show();
+    MagnifierWindow& lupa = s.app->magnifier();
+    QWidget* picture = child<QWidget>(lupa, QStringLiteral("magnifiedPicture"));
+    picture->setFixedSize(345, 311);
+    s.chooseTool(Tool::Magnifier);
+    s.drag({100, 20}, {169, 51}); // 69 x 31 canvas pixels
+    QVERIFY(lupa.isVisible());
+    QCOMPARE(lupa.windowTitle(), QStringLiteral("Lupa - Desproporcionada"));
+    QCOMPARE(child<QLabel>(lupa, QStringLiteral("ratioStatus"))->text(), QStringLiteral("5,10"));
+    const QRect frame = lupa.geometryOfView().frame();
+    QCOMPARE(frame.size(), QSize(69, 31));
+    QWidget* zoomFrame = child<QWidget>(*s.view(), QStringLiteral("zoomFrame"));
+    QVERIFY(zoomFrame->isVisible());
+
+    s.chooseTool(Tool::Point);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, {10, 10});
+    QCOMPARE(s.canvas().GetPixel(frame.left() + 2, frame.top() + 1), Orange);
+    QCOMPARE(s.painted(), 1);
+
+    s.chooseTool(Tool::Magnifier); // pressed: on
+    s.chooseTool(Tool::Magnifier); // raised: off
+    QVERIFY(!zoomFrame->isVisible());
 }
 
 QTEST_MAIN(PaintingWindowTest)
