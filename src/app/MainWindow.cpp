@@ -104,6 +104,12 @@ void MainWindow::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("Ver"));
     view->setObjectName(QStringLiteral("viewMenu"));
     QAction* redrawAction = addItem(view, "redrawAction", QStringLiteral("Redibujar"));
+    m_zoomInAction = addItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomOutAction = addItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    m_zoomOutAction->setEnabled(false);
+    connect(m_zoomInAction, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
     connect(redrawAction, &QAction::triggered, this, &MainWindow::redraw);
     QMenu* background = view->addMenu(QStringLiteral("Color de Fondo"));
     auto* group = new QActionGroup(background);
@@ -137,9 +143,7 @@ void MainWindow::buildCentralArea()
     m_canvasView = new CanvasView(m_canvas, m_canvasScrollBox);
     m_canvasView->setObjectName(QStringLiteral("canvasView"));
     m_canvasScrollBox->setWidget(m_canvasView);
-    // The box shows one column less than a new canvas has, and exactly the canvas height.
-    m_canvasScrollBox->setFixedSize(layout::VisibleColumns,
-                                    m_canvas.height() + m_canvasScrollBox->horizontalScrollBar()->sizeHint().height());
+    fitScrollBox();
     layout->addWidget(m_canvasScrollBox);
     m_markerStrip = new MarkerStripView(specialEvents(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
@@ -245,11 +249,12 @@ void MainWindow::connectPainting()
     connect(m_canvasView, &CanvasView::pressed, &m_paint, &PaintSession::press);
     connect(m_canvasView, &CanvasView::moved, this, &MainWindow::canvasPointerMoved);
     connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
+    connect(m_canvasView, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
     connect(m_canvasView, &CanvasView::left, this, [this] {
         m_noteLabel->hide();
         m_paint.leave();
     });
-    auto repaint = [this](const QRect& dirty) { m_canvasView->update(dirty); };
+    auto repaint = [this](const QRect& dirty) { m_canvasView->updateCanvas(dirty); };
     connect(&m_paint, &PaintSession::canvasChanged, this, repaint);
     connect(&m_paint, &PaintSession::overlayChanged, this, repaint);
     connect(&m_paint, &PaintSession::painted, this, [this] { m_workSaved = false; });
@@ -284,15 +289,17 @@ void MainWindow::growWhileDrawing(QPoint at, Qt::MouseButtons held)
     if (held == Qt::NoButton || !m_paintingView.scrollWhenDrawing || !scrollingTool)
         return;
     QScrollBar* bar = m_canvasScrollBox->horizontalScrollBar();
+    const int zoom = m_canvasView->zoom();
     const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
     if (reach > m_canvas.width()) {
         if (!enlarge(reach - m_canvas.width()))
             return;
     }
-    if (reach > bar->value() + m_canvasScrollBox->viewport()->width())
-        bar->setValue(reach - m_canvasScrollBox->viewport()->width());
-    else if (at.x() < bar->value())
-        bar->setValue(std::max(0, at.x()));
+    const int visible = m_canvasScrollBox->viewport()->width();
+    if (reach * zoom > bar->value() + visible)
+        bar->setValue(reach * zoom - visible);
+    else if (at.x() * zoom < bar->value())
+        bar->setValue(std::max(0, at.x() * zoom));
 }
 
 void MainWindow::showNoteReadout(QPoint at)
@@ -307,9 +314,11 @@ void MainWindow::showNoteReadout(QPoint at)
         text += QLatin1Char(' ') + QString::number(at.x());
     m_noteLabel->setText(text);
     m_noteLabel->adjustSize();
+    const int zoom = m_canvasView->zoom();
     const int scroll = m_canvasScrollBox->horizontalScrollBar()->value();
-    const int y = at.y() <= 64 ? at.y() + 3 : at.y() - 18;
-    const int x = at.x() - scroll <= 620 ? at.x() + 3 : at.x() - 60;
+    const QPoint pointer(at.x() * zoom, at.y() * zoom);
+    const int y = at.y() <= 64 ? pointer.y() + 3 : pointer.y() - 18;
+    const int x = pointer.x() - scroll <= 620 ? pointer.x() + 3 : pointer.x() - 60;
     m_noteLabel->move(x, y);
     m_noteLabel->setStyleSheet(QStringLiteral("background-color: yellow; color: black;"));
     m_noteLabel->show();
@@ -321,7 +330,7 @@ void MainWindow::showNoteReadout(QPoint at)
 void MainWindow::stampInto(const QRect& target)
 {
     const QRect changed = areaedits::stamp(m_canvas, m_stamp->picture(), target, m_paint.options().pasteOver);
-    m_canvasView->update(changed);
+    m_canvasView->updateCanvas(changed);
     m_workSaved = false;
     takeSnapshot();
 }
@@ -331,7 +340,7 @@ void MainWindow::copySelection(const QRect& area)
 {
     QGuiApplication::clipboard()->setImage(areaedits::copy(m_canvas, area));
     m_stamp->hideStamp();
-    m_stamp->move(area.topLeft()); // the paste keeps the frame where it is
+    m_stamp->moveTo(area.topLeft()); // the paste keeps the frame where it is
     pasteArea(false);
 }
 
@@ -351,7 +360,7 @@ void MainWindow::cutArea()
     const QRect area = m_stamp->area();
     copyArea();
     areaedits::cut(m_canvas, area);
-    m_canvasView->update(area);
+    m_canvasView->updateCanvas(area);
     m_workSaved = false;
 }
 
@@ -363,7 +372,7 @@ void MainWindow::pasteArea(bool placeByPreference)
     } else {
         QPoint at = m_stamp->area().topLeft();
         if (placeByPreference)
-            at = {m_pasteAtWindow ? m_canvasScrollBox->horizontalScrollBar()->value() : m_playColumn, 0};
+            at = {m_pasteAtWindow ? firstVisibleColumn() : m_playColumn, 0};
         m_stamp->showPicture(picture, at);
         m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
     }
@@ -376,7 +385,7 @@ void MainWindow::mirrorArea(bool horizontal)
         return;
     const QRect area = m_stamp->area();
     areaedits::mirror(m_canvas, area, horizontal, m_paint.options().pasteOver);
-    m_canvasView->update(area);
+    m_canvasView->updateCanvas(area);
     m_workSaved = false;
     takeSnapshot();
 }
@@ -482,12 +491,20 @@ void MainWindow::applyTempo()
 
 void MainWindow::showMarkers()
 {
-    m_markerStrip->showMarkers(m_canvasScrollBox->horizontalScrollBar()->value(), m_canvas.width());
+    m_markerStrip->showMarkers(firstVisibleColumn(), m_canvas.width(), false, m_canvasView->zoom());
 }
 
-void MainWindow::applySettings(const SettingsValues& values) { m_canvas.setBackgroundColour(values.background); }
+void MainWindow::applySettings(const SettingsValues& values)
+{
+    m_canvas.setBackgroundColour(values.background);
+    setZoom(values.canvasZoom);
+}
 
-void MainWindow::collectSettings(SettingsValues& values) const { values.background = m_canvas.backgroundColour(); }
+void MainWindow::collectSettings(SettingsValues& values) const
+{
+    values.background = m_canvas.backgroundColour();
+    values.canvasZoom = zoom();
+}
 
 void MainWindow::showBackgroundItem()
 {
@@ -589,14 +606,48 @@ protected:
 
 } // namespace
 
+int MainWindow::firstVisibleColumn() const
+{
+    return m_canvasScrollBox->horizontalScrollBar()->value() / m_canvasView->zoom();
+}
+
+// The box shows one column less than a new canvas has at 1x, and the whole canvas height
+// up to four times magnified; beyond that it scrolls vertically too.
+void MainWindow::fitScrollBox()
+{
+    const int zoom = m_canvasView->zoom();
+    const int rows = m_canvas.height() * std::min(zoom, 4);
+    m_canvasScrollBox->setVerticalScrollBarPolicy(zoom > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_canvasScrollBox->setFixedSize(layout::VisibleColumns,
+                                    rows + m_canvasScrollBox->horizontalScrollBar()->sizeHint().height());
+}
+
+void MainWindow::setZoom(int zoom)
+{
+    const int column = firstVisibleColumn();
+    m_canvasView->setZoom(zoom);
+    m_stamp->setZoom(m_canvasView->zoom());
+    fitScrollBox();
+    m_canvasScrollBox->horizontalScrollBar()->setValue(column * m_canvasView->zoom());
+    if (m_zoomFrame && m_zoomFrame->isVisible())
+        m_zoomFrame->hide();
+    m_zoomInAction->setEnabled(m_canvasView->zoom() < CanvasView::MaxZoom);
+    m_zoomOutAction->setEnabled(m_canvasView->zoom() > 1);
+    showMarkers();
+}
+
+int MainWindow::zoom() const { return m_canvasView->zoom(); }
+
 void MainWindow::showZoomFrame(const QRect& frame, bool shown)
 {
     if (!m_zoomFrame)
         m_zoomFrame = new ZoomFrame(m_canvasView);
-    m_zoomFrame->setGeometry(frame.adjusted(-1, -1, 1, 1));
+    m_zoomFrame->setGeometry(m_canvasView->toView(frame.adjusted(-1, -1, 1, 1)));
     m_zoomFrame->setVisible(shown);
-    if (shown)
-        m_canvasScrollBox->ensureVisible(frame.center().x(), frame.center().y(), frame.width() / 2, 0);
+    if (shown) {
+        const QRect shownFrame = m_canvasView->toView(frame);
+        m_canvasScrollBox->ensureVisible(shownFrame.center().x(), shownFrame.center().y(), shownFrame.width() / 2, 0);
+    }
 }
 
 QRect MainWindow::selectedArea() const { return m_stamp->isShown() ? m_stamp->area() : QRect(); }

@@ -75,6 +75,9 @@ public:
     void showStatistics();
     // The area the commands work on: the stamp's frame, or nothing.
     QRect selectedArea() const;
+    // The canvas shown 1x .. 8x ("Zoom +", "Zoom -", Ctrl and the wheel).
+    void setZoom(int zoom);
+    int zoom() const;
     // The magnifier's dotted frame on the canvas.
     void showZoomFrame(const QRect& frame, bool shown);
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
@@ -137,6 +140,10 @@ private:
     QLineEdit* m_spaceWidthEdit = nullptr;
     StampView* m_stamp = nullptr;
     QWidget* m_zoomFrame = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    int firstVisibleColumn() const;
+    void fitScrollBox();
     bool m_pasteAtWindow = true;
     void stampInto(const QRect& target);
     void copySelection(const QRect& area);

@@ -5,6 +5,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {
@@ -16,30 +20,64 @@ CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), 
 
 void CanvasView::syncSize()
 {
-    setFixedSize(m_canvas.width(), m_canvas.height());
+    setFixedSize(m_canvas.width() * m_zoom, m_canvas.height() * m_zoom);
     update();
 }
 
-QSize CanvasView::sizeHint() const { return {m_canvas.width(), m_canvas.height()}; }
+QSize CanvasView::sizeHint() const { return {m_canvas.width() * m_zoom, m_canvas.height() * m_zoom}; }
+
+void CanvasView::setZoom(int zoom)
+{
+    m_zoom = std::clamp(zoom, 1, MaxZoom);
+    syncSize();
+}
+
+QRect CanvasView::toView(const QRect& canvasRect) const
+{
+    return {canvasRect.x() * m_zoom, canvasRect.y() * m_zoom, canvasRect.width() * m_zoom,
+            canvasRect.height() * m_zoom};
+}
+
+QPoint CanvasView::toCanvas(QPointF viewPoint) const
+{
+    return {int(std::floor(viewPoint.x() / m_zoom)), int(std::floor(viewPoint.y() / m_zoom))};
+}
+
+void CanvasView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        emit zoomStepRequested(event->angleDelta().y() > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
 
 void CanvasView::paintEvent(QPaintEvent* event)
 {
+    // Only the canvas pixels under the repainted rectangle, each drawn as a block.
+    const QRect dirty = event->rect();
+    const QRect source = QRect(QPoint(dirty.left() / m_zoom, dirty.top() / m_zoom),
+                               QPoint(dirty.right() / m_zoom, dirty.bottom() / m_zoom)) &
+                         m_canvas.image().rect();
+    const QRect target = toView(source);
     QPainter p(this);
-    p.drawImage(event->rect(), m_canvas.image(), event->rect());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(target, m_canvas.image(), source);
     if (m_overlay && m_overlay->size() == m_canvas.image().size())
-        p.drawImage(event->rect(), *m_overlay, event->rect());
+        p.drawImage(target, *m_overlay, source);
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event)
 {
-    emit pressed(event->position().toPoint(), event->button(), event->buttons());
+    emit pressed(toCanvas(event->position()), event->button(), event->buttons());
 }
 
-void CanvasView::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position().toPoint(), event->buttons()); }
+void CanvasView::mouseMoveEvent(QMouseEvent* event) { emit moved(toCanvas(event->position()), event->buttons()); }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event)
 {
-    emit released(event->position().toPoint(), event->button(), event->buttons());
+    emit released(toCanvas(event->position()), event->button(), event->buttons());
 }
 
 void CanvasView::leaveEvent(QEvent* event)

@@ -18,11 +18,23 @@ public:
     // A picture of the canvas's size drawn over it (transparent where nothing shows).
     void setOverlay(const QImage* overlay) { m_overlay = overlay; }
 
+    // Every canvas pixel shown as zoom x zoom screen pixels (1..8), nearest neighbour.
+    static constexpr int MaxZoom = 8;
+    void setZoom(int zoom);
+    int zoom() const { return m_zoom; }
+    // Canvas pixels to view coordinates and back.
+    QRect toView(const QRect& canvasRect) const;
+    QPoint toCanvas(QPointF viewPoint) const;
+    // A rectangle of the canvas changed.
+    void updateCanvas(const QRect& canvasRect) { update(toView(canvasRect)); }
+
 signals:
     void pressed(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
     void moved(QPoint pixel, Qt::MouseButtons held);
     void released(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
     void left();
+    // Ctrl and the wheel: one zoom step in or out.
+    void zoomStepRequested(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,8 +42,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     ScoreCanvas& m_canvas;
     const QImage* m_overlay = nullptr;
+    int m_zoom = 1;
 };

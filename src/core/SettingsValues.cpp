@@ -156,6 +156,12 @@ Step readPolifon(const SettingsValue* v, SettingsValues& s, QString& problem)
     });
 }
 
+// The canvas zoom, a value of our own: anything out of 1..8 is brought inside.
+Step readCanvasZoom(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.canvasZoom = std::clamp(int(d), 1, 8); });
+}
+
 // Without the value the first output device is used. Stored as anything but bytes it
 // chooses no device, and the loading goes on; a damaged line or bytes of another length
 // stop it, as for any value.
@@ -291,6 +297,7 @@ constexpr ValueRow kValues[] = {
     {u"file2", readFile<1>, writeFile<1>, 39},
     {u"file3", readFile<2>, writeFile<2>, 40},
     {u"file4", readFile<3>, writeFile<3>, 41},
+    {u"CanvasZoom", readCanvasZoom, writeInt<&SettingsValues::canvasZoom>, 42},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -17,10 +17,29 @@ StampView::StampView(QWidget* canvasView) : QWidget(canvasView)
     hide();
 }
 
+void StampView::place()
+{
+    setGeometry(m_area.x() * m_zoom, m_area.y() * m_zoom, m_area.width() * m_zoom, m_area.height() * m_zoom);
+    update();
+}
+
+void StampView::moveTo(QPoint canvasTopLeft)
+{
+    m_area.moveTopLeft(canvasTopLeft);
+    place();
+}
+
+void StampView::setZoom(int zoom)
+{
+    m_zoom = std::max(1, zoom);
+    place();
+}
+
 void StampView::showPicture(const QImage& picture, QPoint topLeft)
 {
     m_picture = picture.convertToFormat(QImage::Format_RGB32);
-    setGeometry(QRect(topLeft, m_picture.size()));
+    m_area = QRect(topLeft, m_picture.size());
+    place();
     refreshShown();
     setEnabled(true);
     show();
@@ -77,10 +96,10 @@ void StampView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     m_grab = at;
-    m_startGeometry = geometry();
+    m_startArea = m_area;
     if (event->buttons() & Qt::RightButton) {
         m_dragging = true;
-        emit stampRequested(geometry());
+        emit stampRequested(m_area);
         return;
     }
     if (event->button() == Qt::LeftButton) {
@@ -97,25 +116,25 @@ void StampView::mouseMoveEvent(QMouseEvent* event)
         showCursorFor(at);
         return;
     }
+    const QPoint delta = (at - m_grab) / m_zoom; // in canvas pixels
     if ((m_resizingWidth || m_resizingHeight) && (event->buttons() & Qt::LeftButton)) {
-        const QPoint delta = at - m_grab;
-        QRect g = m_startGeometry;
+        QRect a = m_startArea;
         if (m_resizingWidth && m_resizingHeight) {
-            g.setWidth(std::max(1, g.width() + delta.y()));
-            g.setHeight(std::max(1, g.height() + delta.y()));
+            a.setWidth(std::max(1, a.width() + delta.y()));
+            a.setHeight(std::max(1, a.height() + delta.y()));
         } else if (m_resizingWidth) {
-            g.setWidth(std::max(1, g.width() + delta.x()));
+            a.setWidth(std::max(1, a.width() + delta.x()));
         } else {
-            g.setHeight(std::max(1, g.height() + delta.y()));
+            a.setHeight(std::max(1, a.height() + delta.y()));
         }
-        setGeometry(g);
-        update();
+        m_area = a;
+        place();
         return;
     }
-    if (m_dragging) {
-        move(pos() + (at - m_grab)); // the grab point stays under the pointer
+    if (m_dragging && !delta.isNull()) {
+        moveTo(m_area.topLeft() + delta); // the grab point stays under the pointer
         if (event->buttons() & Qt::RightButton)
-            emit stampRequested(geometry());
+            emit stampRequested(m_area);
     }
 }
 

@@ -20,7 +20,11 @@ public:
     void setTransparency(bool transparent, QRgb transparentColour);
     void hideStamp();
     bool isShown() const { return isVisible(); }
-    QRect area() const { return geometry(); }
+    // Where the stamp is, in canvas pixels.
+    QRect area() const { return m_area; }
+    void moveTo(QPoint canvasTopLeft);
+    // The canvas view's zoom: the stamp is shown as large as the canvas under it.
+    void setZoom(int zoom);
     const QImage& picture() const { return m_picture; }
 
 signals:
@@ -36,6 +40,7 @@ protected:
 
 private:
     void refreshShown();
+    void place();
     void showCursorFor(QPoint at);
 
     QImage m_picture;
@@ -46,5 +51,7 @@ private:
     bool m_resizingHeight = false;
     bool m_dragging = false;
     QPoint m_grab;
-    QRect m_startGeometry;
+    QRect m_startArea;
+    QRect m_area;
+    int m_zoom = 1;
 };

@@ -20,7 +20,8 @@ QColor markerstrip::colourOf(std::uint8_t kind)
     }
 }
 
-void markerstrip::render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns)
+void markerstrip::render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns,
+                         int zoom)
 {
     picture.fill(QColor(192, 192, 192));
     const std::vector<SpecialEvent> events = list.events();
@@ -32,7 +33,7 @@ void markerstrip::render(QImage& picture, const SpecialEventList& list, int scro
         if (e.column >= scrollPosition + visibleColumns)
             break;
         p.setPen(colourOf(e.kindNumber()));
-        const int x = e.column - scrollPosition;
+        const int x = (e.column - scrollPosition) * zoom;
         p.drawLine(x, 0, x, picture.height() - 1);
     }
 }

@@ -16,7 +16,8 @@ constexpr int Height = 19;
 QColor colourOf(std::uint8_t kind);
 
 // Draws the markers of the columns after scrollPosition and before
-// scrollPosition + visibleColumns into picture (x = column - scrollPosition).
-void render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns);
+// scrollPosition + visibleColumns into picture (x = (column - scrollPosition) x zoom, the
+// canvas view's zoom).
+void render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns, int zoom = 1);
 
 } // namespace markerstrip

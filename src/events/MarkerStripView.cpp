@@ -23,11 +23,11 @@ MarkerStripView::MarkerStripView(const SpecialEventList& list, QWidget* parent)
     m_viewEventsAction->setEnabled(false);
 }
 
-void MarkerStripView::showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow)
+void MarkerStripView::showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow, int zoom)
 {
     if (playingWithUniformFollow)
         return;
-    markerstrip::render(m_picture, m_list, scrollPosition, canvasWidth);
+    markerstrip::render(m_picture, m_list, scrollPosition, canvasWidth, zoom);
     update();
 }
 

@@ -16,7 +16,7 @@ public:
 
     // Redraws the markers for the canvas scrolled to scrollPosition; does nothing while
     // playback runs with uniform follow.
-    void showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow = false);
+    void showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow = false, int zoom = 1);
     const QImage& picture() const { return m_picture; }
 
 protected:

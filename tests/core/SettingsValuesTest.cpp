@@ -51,6 +51,7 @@ SettingsValues changedValues()
     v.midiFolder = QStringLiteral("/home/ana/midi");
     v.pictureFolder = QStringLiteral("/home/ana/dibujos");
     v.templateFolder = QStringLiteral("/usr/share/lumisona");
+    v.canvasZoom = 4;
     v.recentFiles = {QStringLiteral("/a/uno.bmp"), QStringLiteral("/a/dos.mid"), QStringLiteral("/a/tres.bmp"),
                      QStringLiteral("/a/cuatro.mid")};
     return v;
@@ -150,6 +151,7 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "file2"=""
 "file3"=""
 "file4"=""
+"CanvasZoom"=dword:00000001
 )reg"));
 }
 
@@ -341,6 +343,16 @@ TEST(SettingsValues, MidiDevOfAnotherKindChoosesNoDeviceAndTheLoadingGoesOn)
             EXPECT_EQ(loaded.failedValue, QStringLiteral("MidiDev")) << c.what;
             EXPECT_EQ(values.movePosition, (std::array<std::uint8_t, 13>{})) << c.what << ": not reached";
         }
+    }
+}
+
+TEST(SettingsValues, TheCanvasZoomIsKeptWithinOneToEight)
+{
+    for (const auto& [stored, zoom] : {std::pair{"00000000", 1}, std::pair{"00000003", 3}, std::pair{"00000063", 8}}) {
+        SettingsValues values;
+        ASSERT_TRUE(
+            loadSettingsValues(storeFromText(QByteArray("\"CanvasZoom\"=dword:") + stored + "\n"), values).ok());
+        EXPECT_EQ(values.canvasZoom, zoom) << stored;
     }
 }
 

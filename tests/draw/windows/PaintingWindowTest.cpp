@@ -76,6 +76,7 @@ private slots:
     void aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts();
     void pastingAnEmptyClipboardSaysSo();
     void theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas();
+    void paintingAtFourTimesPutsTheSamePixelsAsAtOnce();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -311,6 +312,34 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     s.chooseTool(Tool::Magnifier); // pressed: on
     s.chooseTool(Tool::Magnifier); // raised: off
     QVERIFY(!zoomFrame->isVisible());
+}
+
+void PaintingWindowTest::paintingAtFourTimesPutsTheSamePixelsAsAtOnce()
+{
+    QImage atOnce;
+    for (const int zoom : {1, 4}) {
+        Started s;
+        s.main().setZoom(zoom);
+        QCOMPARE(s.view()->size(), QSize(725 * zoom, 129 * zoom));
+        s.chooseTool(Tool::Rectangle);
+        s.drag(QPoint(100, 40) * zoom + QPoint(zoom - 1, 0), QPoint(120, 60) * zoom + QPoint(0, zoom - 1));
+        s.chooseTool(Tool::Point);
+        s.app->paint().options().lineWidth = 3;
+        QTest::mouseClick(s.view(), Qt::LeftButton, {}, QPoint(10, 20) * zoom + QPoint(zoom / 2, zoom - 1));
+        QCOMPARE(s.canvas().GetPixel(9, 19), Orange);
+        if (zoom == 1)
+            atOnce = s.canvas().image();
+        else
+            QCOMPARE(s.canvas().image(), atOnce);
+    }
+    Started s;
+    child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
+    child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
+    QCOMPARE(s.main().zoom(), 3);
+    QVERIFY(s.app->saveSettings());
+    QVERIFY(s.savedFile().contains("\"CanvasZoom\"=dword:00000003"));
+    s.start();
+    QCOMPARE(s.main().zoom(), 3);
 }
 
 QTEST_MAIN(PaintingWindowTest)
