@@ -1,12 +1,16 @@
 // Speed of painting: the flood fill of a long canvas and one freehand drawing step.
+#include "canvas/CanvasView.h"
 #include "canvas/ScoreCanvas.h"
+#include "draw/AreaEdits.h"
+#include "draw/ColourChange.h"
 #include "draw/FloodFill.h"
 #include "draw/PaintSession.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/test/TestMidiSystem.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -61,12 +65,82 @@ void BM_FreehandStep(benchmark::State& state)
 }
 BENCHMARK(BM_FreehandStep)->Unit(benchmark::kMicrosecond);
 
+// A press of the freehand tool, from the call to the note-on recorded by the MIDI system.
+void BM_NoteOnPress(benchmark::State& state)
+{
+    TestMidiSystem system({QStringLiteral("Salida")}, {});
+    MidiPortBank ports(system);
+    ports.setSelected(MidiPortBank::Side::Output, 0, true);
+    ports.useDevice(MidiPortBank::Side::Output, 0, true);
+    ChannelSetup channels(ports);
+    channels.initialise();
+    ScoreCanvas canvas(2000);
+    PaintSession session(canvas, channels, ports);
+    session.setColour(0x00005AF0, 0, 60, 120);
+    session.setTool(Tool::Point);
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 1) % 128;
+        session.press({100, row}, Qt::LeftButton, Qt::LeftButton);
+        state.PauseTiming();
+        session.release({100, row}, Qt::LeftButton, Qt::NoButton);
+        system.clearMessages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NoteOnPress)->Unit(benchmark::kMicrosecond);
+
+// Repainting what the main window shows of a 20000-column canvas at 4x (the scroll box
+// is 724 pixels wide and shows the canvas up to 4 x 129 pixels high).
+void BM_RepaintVisiblePartAt4x(benchmark::State& state)
+{
+    ScoreCanvas canvas(20000);
+    for (int x = 0; x < canvas.width(); x += 7)
+        canvas.SetPixel(x, x % 128, 0x00005AF0);
+    CanvasView view(canvas);
+    view.setZoom(4);
+    QImage screen(724, 129 * 4, QImage::Format_RGB32);
+    const QRegion visible(QRect(40000, 0, 724, 129 * 4));
+    for (auto _ : state) {
+        view.render(&screen, QPoint(), visible, QWidget::DrawChildren);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(BM_RepaintVisiblePartAt4x)->Unit(benchmark::kMillisecond);
+
+void BM_MirrorOfALongArea(benchmark::State& state)
+{
+    ScoreCanvas canvas(20000);
+    for (int x = 0; x < canvas.width(); x += 3)
+        canvas.SetPixel(x, x % 128, 0x00005AF0);
+    for (auto _ : state)
+        areaedits::mirror(canvas, QRect(0, 0, 20000, 128), true, true);
+}
+BENCHMARK(BM_MirrorOfALongArea)->Unit(benchmark::kMillisecond);
+
+void BM_ColourChangeOfALongArea(benchmark::State& state)
+{
+    ScoreCanvas canvas(20000);
+    for (int x = 0; x < canvas.width(); x += 3)
+        canvas.SetPixel(x, x % 128, 0x00005AF0);
+    ColourChangeRule there;
+    ColourChangeRule back;
+    there.newChannel = 2;
+    back.channel = 2;
+    bool forth = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(changeColours(canvas, forth ? there : back, QRect(0, 0, 20000, 128)));
+        forth = !forth;
+    }
+}
+BENCHMARK(BM_ColourChangeOfALongArea)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -68,6 +68,7 @@ void LumisonaApp::connectWindows()
     connect(m_paint.get(), &PaintSession::canvasChanged, m_magnifier.get(), &MagnifierWindow::refresh);
     connect(m_magnifier.get(), &MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
     connect(m_magnifier.get(), &MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
+    connect(m_toolsPalette.get(), &ToolsPalette::pasteOverChanged, main, &MainWindow::setStampTransparency);
     connect(m_toolsPalette.get(), &ToolsPalette::magnifierSwitchedOff, m_magnifier.get(), &MagnifierWindow::switchOff);
     connect(m_preferences.get(), &PreferencesDialog::magnifierGridChanged, m_magnifier.get(),
             &MagnifierWindow::setGrid);

@@ -8,6 +8,7 @@
 #include "colour/ColourModel.h"
 #include "core/Layout.h"
 #include "core/Messages.h"
+#include "core/MidiVocabulary.h"
 #include "core/SettingsValues.h"
 #include "draw/AreaEdits.h"
 #include "draw/PaintSession.h"
@@ -15,6 +16,7 @@
 #include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelBoxes.h"
+#include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
 
 #include <QAction>
@@ -246,6 +248,15 @@ void MainWindow::connectPainting()
     connect(m_canvasView, &CanvasView::pressed, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::areaSelected, this, &MainWindow::copySelection);
+    connect(&m_paint, &PaintSession::toolChanged, this, &MainWindow::showToolCursor);
+    // The swatch sounds the current colour: higher up, higher notes.
+    connect(m_colourPanel, &ColourPanel::swatchPressed, this, [this](int y) {
+        const ColourSelection& s = m_colourPanel->selection();
+        m_channels.sendOnChannelDevice(s.currentChannel, midi::status(midi::NoteOn, s.currentChannel),
+                                       std::uint8_t(std::clamp(110 - 2 * y, 0, 127)),
+                                       std::uint8_t(s.velocityPosition / 2));
+    });
+    connect(m_colourPanel, &ColourPanel::swatchReleased, this, [this] { m_ports.allNotesOff(); });
     connect(m_canvasView, &CanvasView::pressed, &m_paint, &PaintSession::press);
     connect(m_canvasView, &CanvasView::moved, this, &MainWindow::canvasPointerMoved);
     connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
@@ -270,6 +281,40 @@ void MainWindow::connectPainting()
         const ColourSelection& s = m_colourPanel->selection();
         m_paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
     });
+}
+
+// The tool in use shows in the pointer over the canvas.
+void MainWindow::showToolCursor(Tool tool)
+{
+    switch (tool) {
+    case Tool::None:
+        m_canvasView->unsetCursor();
+        break;
+    case Tool::Fill:
+        m_canvasView->setCursor(Qt::PointingHandCursor);
+        break;
+    case Tool::Magnifier:
+    case Tool::Selection:
+        m_canvasView->setCursor(Qt::CrossCursor);
+        break;
+    case Tool::Listen:
+        m_canvasView->setCursor(Qt::WhatsThisCursor);
+        break;
+    case Tool::PickColour:
+        m_canvasView->setCursor(Qt::UpArrowCursor);
+        break;
+    case Tool::Eraser:
+        m_canvasView->setCursor(Qt::OpenHandCursor);
+        break;
+    default:
+        m_canvasView->setCursor(Qt::CrossCursor);
+        break;
+    }
+}
+
+void MainWindow::setStampTransparency()
+{
+    m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
 }
 
 void MainWindow::canvasPointerMoved(QPoint at, Qt::MouseButtons held)
@@ -374,7 +419,7 @@ void MainWindow::pasteArea(bool placeByPreference)
         if (placeByPreference)
             at = {m_pasteAtWindow ? firstVisibleColumn() : m_playColumn, 0};
         m_stamp->showPicture(picture, at);
-        m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
+        setStampTransparency();
     }
     takeSnapshot();
 }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include "draw/DrawingTool.h"
+
 #include <cstdint>
 
 class CanvasView;
@@ -80,6 +82,8 @@ public:
     int zoom() const;
     // The magnifier's dotted frame on the canvas.
     void showZoomFrame(const QRect& frame, bool shown);
+    // "Pegar encima" changed: the stamp shows the canvas through its background or not.
+    void setStampTransparency();
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
@@ -123,6 +127,7 @@ private:
     QWidget* buildSizeControls(QWidget* parent);
     void connectPainting();
     void canvasPointerMoved(QPoint at, Qt::MouseButtons held);
+    void showToolCursor(Tool tool);
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
     void showNoteReadout(QPoint at);
     void canvasChanged();

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -50,6 +51,7 @@ ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
     m_swatch->setFrameShadow(QFrame::Sunken);
     m_swatch->setFixedSize(48, 48);
     m_swatch->setAutoFillBackground(true);
+    m_swatch->installEventFilter(this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +71,19 @@ ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
     connect(m_saturationSlider, &QSlider::valueChanged, this,
             [this] { sliderMoved(&ColourSelection::applySaturation); });
     readSliders();
+}
+
+bool ColourPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_swatch && event->type() == QEvent::MouseButtonPress) {
+        emit swatchPressed(int(static_cast<QMouseEvent*>(event)->position().y()));
+        return true;
+    }
+    if (watched == m_swatch && event->type() == QEvent::MouseButtonRelease) {
+        emit swatchReleased();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ColourPanel::readSliders()

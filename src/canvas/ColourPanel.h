@@ -31,6 +31,12 @@ signals:
     void colourChanged(std::uint32_t colour);
     // The user moved a slider: the keyboard focus goes back to the tempo slider.
     void sliderReleasedFocus();
+    // The swatch pressed at height y (its sound test), and released.
+    void swatchPressed(int y);
+    void swatchReleased();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void readSliders();

@@ -229,7 +229,10 @@ QWidget* ToolsPalette::buildToggles()
     m_pasteOverBox->setObjectName(QStringLiteral("pasteOverBox"));
     m_pasteOverBox->setToolTip(QStringLiteral("Si :Sobre poner imagen; No: Combinar imagen; al pegar"));
     m_pasteOverBox->setChecked(true);
-    connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) { m_session.options().pasteOver = on; });
+    connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_session.options().pasteOver = on;
+        emit pasteOverChanged(on);
+    });
     grid->addWidget(m_pasteOverBox, 2, 0, 1, 2);
     return box;
 }

@@ -43,6 +43,7 @@ signals:
     void statisticsRequested();
     // The "Lupa" button raised: the magnifier goes off.
     void magnifierSwitchedOff();
+    void pasteOverChanged(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

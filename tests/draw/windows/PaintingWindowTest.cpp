@@ -77,6 +77,7 @@ private slots:
     void pastingAnEmptyClipboardSaysSo();
     void theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas();
     void paintingAtFourTimesPutsTheSamePixelsAsAtOnce();
+    void theSwatchSoundsTheCurrentColour();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -340,6 +341,16 @@ void PaintingWindowTest::paintingAtFourTimesPutsTheSamePixelsAsAtOnce()
     QVERIFY(s.savedFile().contains("\"CanvasZoom\"=dword:00000003"));
     s.start();
     QCOMPARE(s.main().zoom(), 3);
+}
+
+void PaintingWindowTest::theSwatchSoundsTheCurrentColour()
+{
+    Started s;
+    QWidget* swatch = child<QWidget>(s.main(), QStringLiteral("colourSwatch"));
+    QTest::mousePress(swatch, Qt::LeftButton, {}, {10, 5});
+    QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90643C")); // note 110 - 2 x 5 at velocity 60
+    QTest::mouseRelease(swatch, Qt::LeftButton, {}, {10, 5});
+    QCOMPARE(s.midi.messages(0).size(), 1 + 16);
 }
 
 QTEST_MAIN(PaintingWindowTest)
