@@ -430,6 +430,8 @@ void MainWindow::mirrorArea(bool horizontal)
         return;
     const QRect area = m_stamp->area();
     areaedits::mirror(m_canvas, area, horizontal, m_paint.options().pasteOver);
+    // The stamp holds the mirrored area, as the canvas now does.
+    m_stamp->showPicture(areaedits::copy(m_canvas, area), area.topLeft());
     m_canvasView->updateCanvas(area);
     m_workSaved = false;
     takeSnapshot();

@@ -261,9 +261,10 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
     QCOMPARE(s.canvas().GetPixel(120, 50), Orange);
     QCOMPARE(s.canvas().GetPixel(123, 50), blue);
 
-    s.main().mirrorArea(true); // time reversed within the frame
+    s.main().mirrorArea(true); // time reversed within the frame, on the canvas and in the stamp
     QCOMPARE(s.canvas().GetPixel(139, 50), Orange);
     QCOMPARE(s.canvas().GetPixel(136, 50), blue);
+    QVERIFY(stamp->isVisible());
 
     // One point of channel 1 among the 21 x 11 positions the frame spans, edges included.
     child<QAction>(s.main(), QStringLiteral("statisticsAction"))->trigger();
