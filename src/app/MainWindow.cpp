@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +38,32 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+
+// The brush outline of the point and eraser tools: a thin outline the pointer passes through.
+class BrushOutline : public QWidget {
+public:
+    explicit BrushOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setRound(bool round)
+    {
+        m_round = round;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        const QRect box = rect().adjusted(0, 0, -1, -1);
+        if (m_round)
+            p.drawEllipse(box);
+        else
+            p.drawRect(box);
+    }
+
+private:
+    bool m_round = false;
+};
 
 namespace {
 
@@ -263,6 +290,8 @@ void MainWindow::connectPainting()
     connect(m_canvasView, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
     connect(m_canvasView, &CanvasView::left, this, [this] {
         m_noteLabel->hide();
+        if (m_brushOutline)
+            m_brushOutline->hide();
         m_paint.leave();
     });
     auto repaint = [this](const QRect& dirty) { m_canvasView->updateCanvas(dirty); };
@@ -317,8 +346,29 @@ void MainWindow::setStampTransparency()
     m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
 }
 
+// The brush outline: where the point and eraser tools will paint, centred on the pointer.
+void MainWindow::showBrushOutline(QPoint at)
+{
+    const Tool tool = m_paint.tool();
+    if (tool != Tool::Point && tool != Tool::Eraser) {
+        if (m_brushOutline)
+            m_brushOutline->hide();
+        return;
+    }
+    if (!m_brushOutline) {
+        m_brushOutline = new BrushOutline(m_canvasView);
+        m_brushOutline->setObjectName(QStringLiteral("brushOutline"));
+    }
+    const int w = m_paint.options().lineWidth;
+    m_brushOutline->setRound(!m_paint.options().squarePoints && w > 2);
+    m_brushOutline->setGeometry(m_canvasView->toView(QRect(at.x() - w / 2, at.y() - w / 2, w, w)));
+    m_brushOutline->show();
+    m_brushOutline->raise();
+}
+
 void MainWindow::canvasPointerMoved(QPoint at, Qt::MouseButtons held)
 {
+    showBrushOutline(at);
     growWhileDrawing(at, held);
     m_paint.move(at, held);
     showNoteReadout(at);
@@ -341,10 +391,14 @@ void MainWindow::growWhileDrawing(QPoint at, Qt::MouseButtons held)
             return;
     }
     const int visible = m_canvasScrollBox->viewport()->width();
+    const int before = bar->value();
     if (reach * zoom > bar->value() + visible)
         bar->setValue(reach * zoom - visible);
     else if (at.x() * zoom < bar->value())
         bar->setValue(std::max(0, at.x() * zoom));
+    // The pointer moves with the canvas, so it stays over the column it was drawing in.
+    if (const int scrolled = bar->value() - before; scrolled != 0)
+        QCursor::setPos(QCursor::pos() - QPoint(scrolled, 0));
 }
 
 void MainWindow::showNoteReadout(QPoint at)

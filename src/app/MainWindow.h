@@ -128,6 +128,7 @@ private:
     void connectPainting();
     void canvasPointerMoved(QPoint at, Qt::MouseButtons held);
     void showToolCursor(Tool tool);
+    void showBrushOutline(QPoint at);
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
     void showNoteReadout(QPoint at);
     void canvasChanged();
@@ -145,6 +146,7 @@ private:
     QLineEdit* m_spaceWidthEdit = nullptr;
     StampView* m_stamp = nullptr;
     QWidget* m_zoomFrame = nullptr;
+    class BrushOutline* m_brushOutline = nullptr;
     QAction* m_zoomInAction = nullptr;
     QAction* m_zoomOutAction = nullptr;
     int firstVisibleColumn() const;

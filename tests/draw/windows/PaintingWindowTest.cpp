@@ -1,6 +1,7 @@
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
 #include "canvas/CanvasView.h"
+#include "canvas/ColourSelection.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "draw/ColourChange.h"
@@ -78,6 +79,8 @@ private slots:
     void theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas();
     void paintingAtFourTimesPutsTheSamePixelsAsAtOnce();
     void theSwatchSoundsTheCurrentColour();
+    void pickingAColourMovesTheSliders();
+    void theBrushOutlineFollowsThePointAndEraserTools();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -352,6 +355,39 @@ void PaintingWindowTest::theSwatchSoundsTheCurrentColour()
     QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90643C")); // note 110 - 2 x 5 at velocity 60
     QTest::mouseRelease(swatch, Qt::LeftButton, {}, {10, 5});
     QCOMPARE(s.midi.messages(0).size(), 1 + 16);
+}
+
+void PaintingWindowTest::pickingAColourMovesTheSliders()
+{
+    Started s;
+    s.canvas().SetPixel(50, 50, colour::HlsToColour(80, 6, 120)); // channel 6, velocity 40
+    s.chooseTool(Tool::PickColour);
+    QTest::mouseClick(s.view(), Qt::LeftButton, {}, {50, 50});
+    const ColourSelection& c = s.main().colourSelection();
+    QCOMPARE(int(c.currentChannel), 5);
+    QCOMPARE(int(c.currentVelocity), 40);
+    QCOMPARE(child<QSlider>(s.main(), QStringLiteral("channelSlider"))->value(), 5);
+    QCOMPARE(child<QSlider>(s.main(), QStringLiteral("velocitySlider"))->value(), 80);
+
+    const std::uint32_t grey = colourvalue::fromComponents(100, 100, 100);
+    s.canvas().SetPixel(51, 50, grey);
+    QTest::mouseClick(s.view(), Qt::LeftButton, {}, {51, 50});
+    QCOMPARE(int(s.main().colourSelection().currentChannel), 15); // grey reads as the anti-colour channel
+}
+
+void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
+{
+    Started s;
+    s.main().setZoom(2);
+    s.chooseTool(Tool::Point);
+    s.app->paint().options().lineWidth = 4;
+    QTest::mouseMove(s.view(), {60, 40}); // canvas (30, 20)
+    QWidget* outline = child<QWidget>(*s.view(), QStringLiteral("brushOutline"));
+    QVERIFY(outline->isVisibleTo(s.view()));
+    QCOMPARE(outline->geometry(), QRect(56, 36, 8, 8)); // canvas 28..31, 18..21 at 2x
+    s.chooseTool(Tool::Line);
+    QTest::mouseMove(s.view(), {70, 40});
+    QVERIFY(!outline->isVisibleTo(s.view()));
 }
 
 QTEST_MAIN(PaintingWindowTest)
