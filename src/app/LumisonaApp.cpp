@@ -99,7 +99,8 @@ void LumisonaApp::connectWindows()
 void LumisonaApp::applyPaintingPreferences()
 {
     const PreferencesDialog& p = *m_preferences;
-    m_paint->setSoundRules({p.soundWhileDrawing(), p.soundWithMagnifier(), p.soundWhileSelecting()});
+    m_paint->setSoundRules(
+        {p.soundWhileDrawing(), p.soundWithMagnifier(), p.soundWhileSelecting(), p.soundWhileDrawingInMagnifier()});
     m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode(), 0, 2)));
     m_mainWindow->setPasteAtWindow(p.pasteAtWindow());
     m_mainWindow->setPaintingView({p.scrollWhenDrawing(), p.showNote(), p.showColumnPosition(),

@@ -121,8 +121,9 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     connect(m_soundWhileDrawingBox, &QCheckBox::toggled, this, &PreferencesDialog::enableSoundBoxes);
     connect(m_magnifierGridBox, &QCheckBox::clicked, this, &PreferencesDialog::magnifierGridChanged);
     connect(m_programInstrumentsBox, &QCheckBox::toggled, this, &PreferencesDialog::programInstrumentsChanged);
-    for (QCheckBox* box : {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox,
-                           m_scrollWhenDrawingBox, m_showNoteBox, m_showColumnPositionBox})
+    for (QCheckBox* box :
+         {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox,
+          m_scrollWhenDrawingBox, m_showNoteBox, m_showColumnPositionBox})
         connect(box, &QCheckBox::toggled, this, &PreferencesDialog::paintingPreferencesChanged);
     connect(m_rainbowGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
     connect(m_pastePlaceGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
@@ -298,6 +299,8 @@ bool PreferencesDialog::soundWhileDrawing() const { return m_soundWhileDrawingBo
 bool PreferencesDialog::soundWithMagnifier() const { return m_soundWithMagnifierBox->isChecked(); }
 
 bool PreferencesDialog::soundWhileSelecting() const { return m_soundWhileSelectingBox->isChecked(); }
+
+bool PreferencesDialog::soundWhileDrawingInMagnifier() const { return m_soundWhileDrawingInMagnifierBox->isChecked(); }
 
 bool PreferencesDialog::scrollWhenDrawing() const { return m_scrollWhenDrawingBox->isChecked(); }
 

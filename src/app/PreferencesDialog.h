@@ -33,6 +33,7 @@ public:
     bool soundWhileDrawing() const;
     bool soundWithMagnifier() const;
     bool soundWhileSelecting() const;
+    bool soundWhileDrawingInMagnifier() const;
     bool scrollWhenDrawing() const;
     bool showNote() const;
     bool showColumnPosition() const;

@@ -156,6 +156,7 @@ bool MagnifierWindow::pictureMouse(QEvent* event)
     if (!m_on || m_session.tool() == Tool::Magnifier || m_session.tool() == Tool::Selection)
         return true;
     const QPoint at = m_geometry.toCanvas(mouse->position().toPoint());
+    m_session.setDrawingFromMagnifier(true);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         m_lastCanvasPoint = at;
@@ -173,6 +174,7 @@ bool MagnifierWindow::pictureMouse(QEvent* event)
     default:
         break;
     }
+    m_session.setDrawingFromMagnifier(false);
     return true;
 }
 

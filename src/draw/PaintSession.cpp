@@ -169,7 +169,7 @@ void PaintSession::press(QPoint at, Qt::MouseButton button, Qt::MouseButtons hel
         m_start = at;
     if (button == Qt::LeftButton) {
         if (m_state != StrokeState::Repeating) {
-            if (m_sound.whileDrawing)
+            if (soundsWhileDrawing())
                 playNote(at.y());
             step(at, at, false);
             m_last = at;
@@ -219,7 +219,7 @@ void PaintSession::move(QPoint at, Qt::MouseButtons held)
     if ((left || m_state == StrokeState::Sizing) && !repeating) {
         if (m_options.rainbow)
             stopNote(m_last.y(), m_channelBeforeRainbow);
-        if (m_sound.whileDrawing && m_tool != Tool::Listen)
+        if (soundsWhileDrawing() && m_tool != Tool::Listen)
             playNote(at.y());
         if (m_tool == Tool::Point && m_options.joinPoints) {
             m_tool = Tool::Line;
@@ -234,7 +234,7 @@ void PaintSession::move(QPoint at, Qt::MouseButtons held)
         if (m_options.rainbow)
             stopNote(m_last.y(), m_channelBeforeRainbow);
         m_silenceTimer.start();
-        if (m_sound.whileDrawing)
+        if (soundsWhileDrawing())
             playNote(at.y());
         if (right)
             step(at, repeatEnd(at), true);

@@ -37,6 +37,7 @@ public:
         bool whileDrawing = true;    // "Dibuja"
         bool withMagnifier = false;  // "Usa la lupa"
         bool whileSelecting = false; // "Selecciona un area"
+        bool inMagnifier = false;    // "Dibuja con la lupa": painting inside the magnifier
     };
 
     PaintSession(ScoreCanvas& canvas, ChannelSetup& channels, MidiPortBank& ports, QObject* parent = nullptr);
@@ -51,6 +52,8 @@ public:
     void setSoundRules(SoundRules rules) { m_sound = rules; }
     void setRainbowMode(RainbowMode mode) { m_rainbowMode = mode; }
     void seedRandom(unsigned seed) { m_random.seed(seed); }
+    // Strokes that come through the magnifier sound by "Dibuja con la lupa".
+    void setDrawingFromMagnifier(bool on) { m_fromMagnifier = on; }
 
     void press(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
     void move(QPoint at, Qt::MouseButtons held);
@@ -89,6 +92,7 @@ private:
     void clearPreview();
     void listen(int column);
     void playNote(int row);
+    bool soundsWhileDrawing() const { return m_fromMagnifier ? m_sound.inMagnifier : m_sound.whileDrawing; }
     void stopNote(int row, int channel);
     void rainbowStep();
     void fadeStep();
@@ -118,6 +122,7 @@ private:
     QPoint m_last{-1, -1};
     QPoint m_end;
     bool m_buttonsCrossed = false;
+    bool m_fromMagnifier = false;
     int m_lastNoteRow = 0;
     int m_lastNoteVelocity = 0;
     int m_channelBeforeRainbow = 0;

@@ -1,5 +1,6 @@
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
 #include "canvas/CanvasView.h"
 #include "canvas/ColourSelection.h"
 #include "canvas/ScoreCanvas.h"
@@ -310,9 +311,20 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     QVERIFY(zoomFrame->isVisible());
 
     s.chooseTool(Tool::Point);
+    auto noteOns = [&s] {
+        int n = 0;
+        for (const auto& m : s.midi.messages(0))
+            n += quint8(m.bytes[0]) == 0x90;
+        return n;
+    };
+    s.midi.clearMessages();
     QTest::mouseClick(picture, Qt::LeftButton, {}, {10, 10});
     QCOMPARE(s.canvas().GetPixel(frame.left() + 2, frame.top() + 1), Orange);
     QCOMPARE(s.painted(), 1);
+    QCOMPARE(noteOns(), 0); // "Dibuja con la lupa" is off
+    child<QCheckBox>(s.app->preferences(), QStringLiteral("soundWhileDrawingInMagnifierBox"))->setChecked(true);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, {30, 50});
+    QCOMPARE(noteOns(), 1);
 
     s.chooseTool(Tool::Magnifier); // pressed: on
     s.chooseTool(Tool::Magnifier); // raised: off
