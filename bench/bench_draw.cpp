@@ -33,20 +33,32 @@ void BM_FloodFillOfALongCanvas(benchmark::State& state)
 }
 BENCHMARK(BM_FloodFillOfALongCanvas)->Unit(benchmark::kMillisecond);
 
+// A paint session with the freehand tool on a canvas, sounding on the test MIDI system.
+struct Painting {
+    TestMidiSystem system{{QStringLiteral("Salida")}, {}};
+    MidiPortBank ports{system};
+    ChannelSetup channels{ports};
+    ScoreCanvas canvas;
+    PaintSession session{canvas, channels, ports};
+
+    explicit Painting(int columns) : canvas(columns)
+    {
+        ports.setSelected(MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        channels.initialise();
+        session.canvasResized();
+        session.setColour(0x00005AF0, 0, 60, 120);
+        session.setTool(Tool::Point);
+    }
+};
+
 // One pointer move of a freehand stroke on a 20000-column canvas: the pixels drawn, the
 // note sounded on the test MIDI system, the dirty rectangle told.
 void BM_FreehandStep(benchmark::State& state)
 {
-    TestMidiSystem system({QStringLiteral("Salida")}, {});
-    MidiPortBank ports(system);
-    ports.setSelected(MidiPortBank::Side::Output, 0, true);
-    ports.useDevice(MidiPortBank::Side::Output, 0, true);
-    ChannelSetup channels(ports);
-    channels.initialise();
-    ScoreCanvas canvas(20000);
-    PaintSession session(canvas, channels, ports);
-    session.setColour(0x00005AF0, 0, 60, 120);
-    session.setTool(Tool::Point);
+    Painting painting(20000);
+    PaintSession& session = painting.session;
+    TestMidiSystem& system = painting.system;
     session.options().lineWidth = 5;
     QRect dirty;
     QObject::connect(&session, &PaintSession::canvasChanged, [&](const QRect& r) { dirty = r; });
@@ -68,16 +80,9 @@ BENCHMARK(BM_FreehandStep)->Unit(benchmark::kMicrosecond);
 // A press of the freehand tool, from the call to the note-on recorded by the MIDI system.
 void BM_NoteOnPress(benchmark::State& state)
 {
-    TestMidiSystem system({QStringLiteral("Salida")}, {});
-    MidiPortBank ports(system);
-    ports.setSelected(MidiPortBank::Side::Output, 0, true);
-    ports.useDevice(MidiPortBank::Side::Output, 0, true);
-    ChannelSetup channels(ports);
-    channels.initialise();
-    ScoreCanvas canvas(2000);
-    PaintSession session(canvas, channels, ports);
-    session.setColour(0x00005AF0, 0, 60, 120);
-    session.setTool(Tool::Point);
+    Painting painting(2000);
+    PaintSession& session = painting.session;
+    TestMidiSystem& system = painting.system;
     int row = 0;
     for (auto _ : state) {
         row = (row + 1) % 128;
