@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,48 @@ TEST(FloodFill, FillsTheConnectedRegionOfTheSeedsColourOnly)
     EXPECT_EQ(image.pixel(7, 0), Black) << "the other side of the wall";
     EXPECT_TRUE(floodFill(image, {1, 1}, Red).isEmpty()) << "already that colour";
     EXPECT_TRUE(floodFill(image, {-1, 0}, Red).isEmpty());
+}
+
+TEST(FloodFill, ReachesUpAndDownANarrowCorridorFromItsMiddle)
+{
+    QImage image = picture(3, 9);
+    for (int y = 0; y < 9; ++y) {
+        image.setPixel(0, y, Blue);
+        image.setPixel(2, y, Blue);
+    }
+    floodFill(image, {1, 4}, Red);
+    EXPECT_EQ(pixelsOf(image, Red).size(), 9);
+}
+
+// Against the plainest fill there is, on random pictures of three colours.
+TEST(FloodFill, AgreesWithAPlainBreadthFirstFill)
+{
+    std::mt19937 random(2024);
+    const QRgb colours[] = {Black, Blue, Red};
+    for (int round = 0; round < 50; ++round) {
+        QImage image = picture(60, 40);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                image.setPixel(x, y, colours[random() % 2]);
+        const QPoint seed(int(random() % 60), int(random() % 40));
+        QImage expected = image;
+        const QRgb target = expected.pixel(seed);
+        std::vector<QPoint> queue{seed};
+        expected.setPixel(seed, Red);
+        while (!queue.empty()) {
+            const QPoint p = queue.back();
+            queue.pop_back();
+            for (QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint n = p + d;
+                if (expected.rect().contains(n) && expected.pixel(n) == target) {
+                    expected.setPixel(n, Red);
+                    queue.push_back(n);
+                }
+            }
+        }
+        floodFill(image, seed, Red);
+        ASSERT_EQ(image, expected) << "round " << round;
+    }
 }
 
 TEST(FloodFill, FollowsWindingPassagesWithoutRecursion)
