@@ -58,7 +58,7 @@ ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports,
     m_rightSample = sample("rightSample", this);
 
     auto number = [this](QSlider* s) {
-        auto* l = new QLabel(QStringLiteral("1"), this);
+        auto* l = new QLabel(QString::number(s->value()), this);
         l->setMinimumWidth(24);
         connect(s, &QSlider::valueChanged, l, [l](int v) { l->setNum(v); });
         return l;
