@@ -134,7 +134,30 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
                                        static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
 }
 
+// The channel as the hue decides it, without the hue's extended precision: the hue is
+// base +/- 20 m / s truncated toward zero, which is one integer division of the whole
+// expression over s. The results equal the extended-precision ones for every colour
+// (a test goes through all of them).
 NoteColour DecodeNote(std::uint32_t colour)
+{
+    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
+    const int maximum = std::max({r, g, b}), minimum = std::min({r, g, b});
+    const int luminance = (maximum + minimum) / 2;
+    const int saturation = clampSaturation(luminance, (maximum - minimum) / 2);
+    t_lastLuminance = luminance;
+    t_lastSaturation = saturation;
+    const auto velocity = static_cast<std::uint8_t>(luminance / 2);
+    if (saturation == 0)
+        return {channelWithFallback(AntiColourHue()), velocity};
+    const int middleAboveMinimum = r + g + b - maximum - 2 * minimum;
+    const int sector = sectorOf(r, g, b, minimum);
+    const std::int64_t base = std::int64_t(sector % 2 == 1 ? sector - 1 : sector) * 40 * saturation;
+    const std::int64_t turn = std::int64_t(20) * middleAboveMinimum;
+    const auto hue = static_cast<int>((sector % 2 == 1 ? base + turn : base - turn) / saturation);
+    return {channelWithFallback(hue), velocity};
+}
+
+NoteColour DecodeNoteExtended(std::uint32_t colour)
 {
     const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
     const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);

@@ -97,6 +97,30 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
     SetAntiColourChannel(16);
 }
 
+TEST(ColourSweepTest, TheIntegerDecodeEqualsTheExtendedPrecisionOneForEveryColour)
+{
+    for (const int antiChannel : {1, 16}) {
+        SetAntiColourChannel(antiChannel);
+        SweepFailures failures;
+        for (std::uint32_t value = 0; value < (1u << 24); ++value) {
+            const NoteColour fast = DecodeNote(value);
+            const int fastLuminance = LastLuminance(), fastSaturation = LastSaturation();
+            const NoteColour extended = DecodeNoteExtended(value);
+            failures.check(fast.channel == extended.channel && fast.velocity == extended.velocity &&
+                               fastLuminance == LastLuminance() && fastSaturation == LastSaturation(),
+                           [&] {
+                               std::ostringstream out;
+                               out << std::hex << value << std::dec << ": " << int(fast.channel) << "/"
+                                   << int(fast.velocity) << " against " << int(extended.channel) << "/"
+                                   << int(extended.velocity);
+                               return out.str();
+                           });
+        }
+        EXPECT_TRUE(failures.result()) << "anti-colour channel " << antiChannel;
+    }
+    SetAntiColourChannel(16);
+}
+
 TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
 {
     for (const int antiChannel : {1, 16}) {
