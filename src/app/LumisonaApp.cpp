@@ -18,10 +18,10 @@
 #include <cstdio>
 
 LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
-    : m_ownedMidi(std::move(midi)), m_midi(*m_ownedMidi), m_settingsPath(std::move(settingsPath)),
-      m_ports(std::make_unique<MidiPortBank>(m_midi)), m_channels(std::make_unique<ChannelSetup>(*m_ports)),
-      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports))
+    : LumisonaApp(*midi, std::move(settingsPath))
 {
+    // Declared first, the system is destroyed after everything that uses it.
+    m_ownedMidi = std::move(midi);
 }
 
 LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)

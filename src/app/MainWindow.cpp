@@ -500,15 +500,27 @@ void MainWindow::showStatistics()
     QApplication::restoreOverrideCursor();
 }
 
-bool MainWindow::enlarge(int columns)
+namespace {
+
+// Growth past the soft limit needs the user's word.
+bool confirmPastLimit()
 {
-    const auto confirm = [] {
-        return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                           MsgIcon::Warning) == MsgAnswer::Ok;
-    };
-    const canvassize::Growth grown = canvassize::enlarge(m_canvas, columns, confirm);
+    return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                       MsgIcon::Warning) == MsgAnswer::Ok;
+}
+
+canvassize::Growth told(canvassize::Growth grown)
+{
     if (grown == canvassize::Growth::OutOfMemory)
         showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    return grown;
+}
+
+} // namespace
+
+bool MainWindow::enlarge(int columns)
+{
+    const canvassize::Growth grown = told(canvassize::enlarge(m_canvas, columns, confirmPastLimit));
     canvasChanged();
     return grown == canvassize::Growth::Grown;
 }
@@ -531,12 +543,7 @@ void MainWindow::insertSpace()
                     0, MsgIcon::Error);
         return;
     }
-    const auto confirm = [] {
-        return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                           MsgIcon::Warning) == MsgAnswer::Ok;
-    };
-    if (canvassize::insertSpace(m_canvas, specialEvents(), m_playColumn, n, confirm) == canvassize::Growth::OutOfMemory)
-        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    told(canvassize::insertSpace(m_canvas, specialEvents(), m_playColumn, n, confirmPastLimit));
     canvasChanged();
     showMarkers();
 }

@@ -21,6 +21,14 @@ constexpr QRgb MagnifierFrameColour = 0xffc0c0c0;
 
 bool sounds(Tool tool) { return tool >= Tool::Rectangle && tool <= Tool::Spray; }
 
+// The frame between two corners of a drag: its right and bottom edges are the far corner's,
+// not part of it.
+QRect spanned(QPoint a, QPoint b)
+{
+    return {QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+            QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))};
+}
+
 } // namespace
 
 PaintSession::PaintSession(ScoreCanvas& canvas, ChannelSetup& channels, MidiPortBank& ports, QObject* parent)
@@ -55,6 +63,11 @@ void PaintSession::setColour(std::uint32_t colour, int channel, int velocity, in
     m_channel = channel;
     m_velocity = velocity;
     m_velocityPosition = velocityPosition;
+}
+
+ToolStepInput PaintSession::stepInput(QPoint a, QPoint b) const
+{
+    return {m_tool, m_options, colourvalue::toRgb(m_colour), colourvalue::toRgb(m_canvas.backgroundColour()), a, b};
 }
 
 void PaintSession::limit(QPoint& at) const
@@ -93,9 +106,7 @@ void PaintSession::showPreview(QPoint a, QPoint b)
             drawn = frame;
         }
     } else {
-        ToolStepInput s{
-            m_tool, m_options, colourvalue::toRgb(m_colour), colourvalue::toRgb(m_canvas.backgroundColour()), a, b};
-        drawn = drawToolStep(m_overlay, s, m_random);
+        drawn = drawToolStep(m_overlay, stepInput(a, b), m_random);
     }
     m_previewRect =
         drawn.adjusted(-m_options.lineWidth, -m_options.lineWidth, m_options.lineWidth, m_options.lineWidth) &
@@ -131,9 +142,7 @@ void PaintSession::step(QPoint a, QPoint b, bool final)
         }
         if (isShapeTool(m_tool))
             clearPreview();
-        ToolStepInput s{
-            m_tool, m_options, colourvalue::toRgb(m_colour), colourvalue::toRgb(m_canvas.backgroundColour()), a, b};
-        const QRect changed = drawToolStep(m_canvas.image(), s, m_random) & m_canvas.image().rect();
+        const QRect changed = drawToolStep(m_canvas.image(), stepInput(a, b), m_random) & m_canvas.image().rect();
         if (!changed.isEmpty())
             emit canvasChanged(changed);
         break;
@@ -263,8 +272,7 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
             clearPreview();
             m_state = StrokeState::Idle;
             if (at != m_start)
-                emit magnifierAimed(QRect(QPoint(std::min(at.x(), m_start.x()), std::min(at.y(), m_start.y())),
-                                          QSize(std::abs(at.x() - m_start.x()), std::abs(at.y() - m_start.y()))));
+                emit magnifierAimed(spanned(m_start, at));
             finishStroke();
             return;
         }
@@ -273,8 +281,7 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
             m_state = StrokeState::Idle;
             const int x = std::min(at.x(), m_canvas.width());
             if (x != m_start.x())
-                emit areaSelected(QRect(QPoint(std::min(x, m_start.x()), std::min(at.y(), m_start.y())),
-                                        QSize(std::abs(x - m_start.x()), std::abs(at.y() - m_start.y()))));
+                emit areaSelected(spanned(m_start, {x, at.y()}));
             finishStroke();
             return;
         }

@@ -14,6 +14,7 @@
 class ChannelSetup;
 class MidiPortBank;
 class ScoreCanvas;
+struct ToolStepInput;
 
 // Turns pointer gestures on the canvas into drawing with the current tool, sounds the
 // notes under the pen, and steps the channel (rainbow) and velocity (fade) as the pen
@@ -88,6 +89,7 @@ signals:
 
 private:
     void step(QPoint a, QPoint b, bool final);
+    ToolStepInput stepInput(QPoint a, QPoint b) const;
     void showPreview(QPoint a, QPoint b);
     void clearPreview();
     void listen(int column);
