@@ -110,6 +110,9 @@ public:
     // The result only: a refused volume is not an error the user needs to see.
     MidiResult setVolume(std::uint32_t value);
 
+    // How long after the stream position the sound is heard; 0 when closed.
+    std::int64_t outputLatencyMicros() const { return m_stream ? m_stream->outputLatencyMicros() : 0; }
+
     // The text the user sees for a result code.
     QString errorText(MidiResult code) const;
 

@@ -24,6 +24,9 @@ public:
     // future and not yet sounded are dropped.
     virtual void reset() = 0;
     virtual bool setVolume(std::uint32_t leftRight) = 0;
+    // How long after its due time a message is heard: the sink's own scheduling delay and
+    // the audio buffers behind it. 0 for sinks that hand messages straight on.
+    virtual std::int64_t outputLatencyMicros() const { return 0; }
 };
 
 // The time base of scheduled streams, in microseconds. The real clock is monotonic;

@@ -100,6 +100,8 @@ public:
     // All notes off on every channel, controllers reset.
     virtual MidiResult reset() = 0;
     virtual MidiResult setVolume(std::uint32_t leftRight) = 0;
+    // How long after the stream position a message is heard (0 when unknown or none).
+    virtual std::int64_t outputLatencyMicros() const { return 0; }
 
 signals:
     void bufferDone(int bufferId);

@@ -62,6 +62,7 @@ public:
     MidiResult longMessage(const QByteArray& bytes) override;
     MidiResult reset() override;
     MidiResult setVolume(std::uint32_t leftRight) override;
+    std::int64_t outputLatencyMicros() const override { return m_sink->outputLatencyMicros(); }
 
     // Manual driver: sends every event due at the clock's current time and posts the
     // notifications. Harmless with the OwnThread driver (the thread does the same).

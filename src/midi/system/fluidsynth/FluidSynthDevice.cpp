@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -141,6 +142,18 @@ MidiResult FluidSynthDevice::startAudio(RenderFunction render)
     }
     m_render = nullptr;
     return midiresult::NoAudioOutput;
+}
+
+std::int64_t FluidSynthDevice::driverBufferMicros() const
+{
+    if (!m_driver || m_sampleRate <= 0)
+        return 0;
+    int periodSize = 0;
+    int periods = 0;
+    if (fluid_settings_getint(m_settings, "audio.period-size", &periodSize) != FLUID_OK ||
+        fluid_settings_getint(m_settings, "audio.periods", &periods) != FLUID_OK)
+        return 0;
+    return std::llround(double(periodSize) * periods * 1e6 / m_sampleRate);
 }
 
 bool FluidSynthDevice::tryAudioDriver(const QString& name)

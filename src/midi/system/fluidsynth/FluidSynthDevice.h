@@ -35,6 +35,8 @@ public:
     fluid_synth_t* synth() const { return m_synth; }
     double sampleRate() const { return m_sampleRate; }
     QString soundFontPath() const { return m_soundFontPath; }
+    // How much sound the audio driver buffers ahead (its periods), in microseconds.
+    std::int64_t driverBufferMicros() const;
     // The driver that startAudio() got going, empty before.
     QString audioDriverName() const { return m_audioDriverName; }
 

@@ -138,6 +138,14 @@ bool FluidSynthSink::laterThan(const PendingEvent& a, const PendingEvent& b)
     return a.frame != b.frame ? a.frame > b.frame : a.order > b.order;
 }
 
+std::int64_t FluidSynthSink::outputLatencyMicros() const
+{
+    // Offline rendering (no clock) places events exactly on the rendered time.
+    if (!m_clock)
+        return 0;
+    return std::llround(double(m_latencyFrames) * 1e6 / m_device->sampleRate()) + m_device->driverBufferMicros();
+}
+
 std::int64_t FluidSynthSink::framesFor(std::int64_t micros) const
 {
     return std::llround(double(micros) * m_device->sampleRate() / 1e6);

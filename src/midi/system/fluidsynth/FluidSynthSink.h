@@ -78,6 +78,8 @@ public:
     bool sendLong(const QByteArray& bytes) override;
     void reset() override;
     bool setVolume(std::uint32_t leftRight) override;
+    // The scheduling latency plus the audio driver's buffers.
+    std::int64_t outputLatencyMicros() const override;
 
     // Adds `frames` frames of sound to both buffers (zero them first).
     void render(int frames, float* left, float* right);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+class ScoreCanvas;
+class SpecialEventList;
+
+// Where a rendered column's events go: the word of a short message (status in the low
+// byte) for an output device 0..7.
+class ColumnOutput {
+public:
+    virtual ~ColumnOutput() = default;
+    virtual void emitEvent(int device, std::uint32_t word) = 0;
+};
+
+// What one colour channel plays on: its output device (-1: none) and its enable box.
+struct ChannelRoute {
+    int device = -1;
+    bool enabled = true;
+};
+using ChannelRoutes = std::array<ChannelRoute, 16>;
+
+// Turns canvas columns into note events. It remembers the colour each of the 128 note rows
+// had in the last column rendered: a row whose colour changes ends its old note (note-off)
+// and starts the new one (note-on). Black is silence whatever the background colour.
+//
+// Rows are looked at from the bottom (lowest note) up; once more new notes than the
+// polyphony limit have started in a column, the rows above are left for a later column.
+class ColumnRenderer {
+public:
+    static constexpr int Rows = 128;
+    static constexpr int Unlimited = 128; // the polyphony "inf"
+
+    // Every row as if it had held this colour (0x00BBGGRR): play starts from the
+    // background, so background pixels do not sound.
+    void resetRows(std::uint32_t colourValue);
+    void setPolyphonyLimit(int limit) { m_polyphonyLimit = limit; }
+    int polyphonyLimit() const { return m_polyphonyLimit; }
+    void setRoute(int channel, ChannelRoute route) { m_routes[std::size_t(channel)] = route; }
+    void setRoutes(const ChannelRoutes& routes) { m_routes = routes; }
+
+    // Renders one column (0 <= column < canvas width).
+    void render(const ScoreCanvas& canvas, int column, ColumnOutput& out);
+
+    // The colour value row `row` holds now (0 is silence).
+    std::uint32_t rowColour(int row) const;
+
+private:
+    std::array<std::uint32_t, Rows> m_rowRgb{}; // 0x00RRGGBB, as the canvas stores it
+    std::array<std::uint8_t, Rows> m_rowChannel{};
+    ChannelRoutes m_routes{};
+    int m_polyphonyLimit = 32;
+};
+
+// The last column with content: the last column holding a pixel other than the background
+// colour, or `previous` when there is none; a special event further right counts too.
+int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, int previous);

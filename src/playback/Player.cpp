@@ -1,0 +1,431 @@
+#include "playback/Player.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystem.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Devices = MidiPortBank::Count;
+// Special events are searched no further than this index.
+constexpr int EventSearchLimit = 65535;
+// Recording at the end of the canvas grows it by this much.
+constexpr int RecordingGrowth = 200;
+// Room a buffer keeps for the event that ends the batch.
+constexpr int EndOfBatchRoom = 1;
+const QByteArray GeneralMidiSystemOn = QByteArray::fromHex("F07E7F0901F7");
+
+} // namespace
+
+// The renderer's events go to the streams under the delta rule.
+class Player::StreamOutput final : public ColumnOutput {
+public:
+    explicit StreamOutput(Player& player) : m_player(player) {}
+    void emitEvent(int device, std::uint32_t word) override
+    {
+        m_player.queueAt(device, m_player.m_currentColumn, word);
+    }
+
+private:
+    Player& m_player;
+};
+
+Player::Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
+               QObject* parent)
+    : QObject(parent), m_canvas(canvas), m_ports(ports), m_channels(channels), m_events(events)
+{
+    m_positionTimer.setInterval(PositionIntervalMs);
+    connect(&m_positionTimer, &QTimer::timeout, this, &Player::positionStep);
+    for (int d = 0; d < Devices; ++d) {
+        MidiPort& port = m_ports.port(d);
+        connect(&port, &MidiPort::bufferDone, this, &Player::feed);
+        connect(&port, &MidiPort::flaggedEventReached, this, &Player::mediaEventReached);
+    }
+    connect(&m_channels, &ChannelSetup::channelChanged, this, &Player::routeChannels);
+    connect(&m_channels, &ChannelSetup::devicesChanged, this, &Player::routeChannels);
+    m_renderer.resetRows(m_canvas.backgroundColour());
+    routeChannels();
+}
+
+Player::~Player() = default;
+
+// Which device each channel's notes go to: only devices in use take events.
+void Player::routeChannels()
+{
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        const ChannelState& s = m_channels.channel(c);
+        m_renderer.setRoute(c, ChannelRoute{m_ports.outputSelected(s.device) ? s.device : -1, s.enabled});
+    }
+}
+
+void Player::setPolyphonyLimit(int limit) { m_renderer.setPolyphonyLimit(limit); }
+
+void Player::setRowColours(std::uint32_t colourValue) { m_renderer.resetRows(colourValue); }
+
+void Player::setAutoStop(bool on)
+{
+    m_autoStop = on;
+    if (!on)
+        m_lastUsedColumn = m_canvas.width();
+}
+
+void Player::computeLastUsedColumn() { m_lastUsedColumn = ::lastUsedColumn(m_canvas, m_events, m_lastUsedColumn); }
+
+int Player::firstEventFrom(int column) const
+{
+    const int count = m_events.count();
+    int i = 0;
+    while (i < count && i < EventSearchLimit && m_events.at(i).column < column)
+        ++i;
+    return i;
+}
+
+Player::StartResult Player::play(bool sendPrograms)
+{
+    if (m_playing) {
+        stop();
+        return StartResult::Started;
+    }
+    m_feeding = true;
+    if (sendPrograms) {
+        for (int c = 0; c < ChannelSetup::Channels; ++c) {
+            m_channels.sendProgram(c);
+            QThread::msleep(10); // some synthesizers need a moment for each program change
+        }
+    }
+    m_playing = true;
+    m_renderer.resetRows(m_canvas.backgroundColour());
+    routeChannels();
+    m_startColumn = m_currentColumn;
+    m_lastPlayedColumn = m_displayedColumn;
+    m_feedCursor = m_callbackCursor = firstEventFrom(m_startColumn);
+    for (auto& pending : m_pending)
+        pending.clear();
+    m_channels.sendPans();
+    if (m_autoStop)
+        computeLastUsedColumn();
+    m_referenceColumn.fill(m_currentColumn);
+    for (int d = 0; d < Devices; ++d) {
+        if (!m_ports.outputSelected(d))
+            continue;
+        m_ports.port(d).setTimeDivision(m_timeDivision);
+        m_ports.port(d).setTempo(m_tempo);
+    }
+    if (!m_ports.anyOutputSelected()) {
+        m_playing = false;
+        m_feeding = false;
+        m_recording = false;
+        return StartResult::NoOutputDevice;
+    }
+    emit playingChanged(true);
+    m_positionTimer.start();
+    m_priming = true;
+    if (m_ports.outputSelected(m_ports.referenceDevice()))
+        for (int i = 0; i < MidiPort::BufferCount; ++i)
+            feed();
+    m_priming = false;
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d))
+            m_ports.port(d).restart();
+    return StartResult::Started;
+}
+
+bool Player::allSelectedCanQueue() const
+{
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d) && !m_ports.port(d).canQueue())
+            return false;
+    return true;
+}
+
+// A buffer past its high-water mark, or one that could not take a whole column, ends the
+// batch.
+bool Player::anySelectedFull() const
+{
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d) && (m_ports.port(d).full() || !m_pending[std::size_t(d)].empty()))
+            return true;
+    return false;
+}
+
+// An event of `column` for a device's stream. A full fill buffer keeps its last place
+// for the end of the batch; what does not fit waits, in order, for the next buffer.
+void Player::queueAt(int device, int column, std::uint32_t word)
+{
+    if (!m_ports.outputSelected(device))
+        return;
+    auto& pending = m_pending[std::size_t(device)];
+    MidiPort& port = m_ports.port(device);
+    int& reference = m_referenceColumn[std::size_t(device)];
+    if (pending.empty() && port.count(port.fillIndex()) < MidiPort::BufferEvents - EndOfBatchRoom &&
+        port.queueEvent((column - reference) * TicksPerColumn, std::int32_t(word))) {
+        reference = column;
+        return;
+    }
+    pending.push_back({column, word});
+}
+
+// The events a full buffer left over go first into the new one; false when they still do
+// not all fit.
+bool Player::flushPending(int device)
+{
+    auto& pending = m_pending[std::size_t(device)];
+    MidiPort& port = m_ports.port(device);
+    int& reference = m_referenceColumn[std::size_t(device)];
+    std::size_t sent = 0;
+    while (sent < pending.size() && port.count(port.fillIndex()) < MidiPort::BufferEvents - EndOfBatchRoom &&
+           port.queueEvent((pending[sent].column - reference) * TicksPerColumn, std::int32_t(pending[sent].word))) {
+        reference = pending[sent].column;
+        ++sent;
+    }
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(sent));
+    return pending.empty();
+}
+
+// Special events of the current column follow its notes, each on its channel's device.
+void Player::queueSpecialEvents()
+{
+    if (m_feedCursor < m_events.count() && m_events.at(m_feedCursor).column < m_currentColumn)
+        ++m_feedCursor;
+    while (m_feedCursor < m_events.count()) {
+        const SpecialEvent e = m_events.at(m_feedCursor);
+        if (e.column != m_currentColumn)
+            break;
+        queueAt(m_channels.channel(e.channel & 0x0F).device, m_currentColumn, e.event);
+        ++m_feedCursor;
+    }
+}
+
+// The batch ends on every selected device at once, so all buffers cover the same columns.
+// A device with events still waiting ends it where its last event stands.
+void Player::endBatch()
+{
+    for (int d = 0; d < Devices; ++d) {
+        if (!m_ports.outputSelected(d))
+            continue;
+        MidiPort& port = m_ports.port(d);
+        int& reference = m_referenceColumn[std::size_t(d)];
+        const bool waiting = !m_pending[std::size_t(d)].empty();
+        const int column = waiting ? reference : m_currentColumn;
+        port.queueEvent((column - reference) * TicksPerColumn, std::int32_t(midievent::TypeNop << 24));
+        reference = column;
+        port.switchToNextBuffer();
+    }
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d) && m_ports.port(d).canSend())
+            m_ports.port(d).sendBuffer();
+}
+
+void Player::feed()
+{
+    if (!m_feeding)
+        return;
+    StreamOutput output(*this);
+    bool ready = allSelectedCanQueue();
+    while (ready) {
+        bool anyFull = false;
+        for (int d = 0; d < Devices; ++d)
+            if (m_ports.outputSelected(d) && !flushPending(d))
+                anyFull = true;
+        while (m_currentColumn < m_canvas.width() - 1 && !anyFull) {
+            m_renderer.render(m_canvas, m_currentColumn, output);
+            queueSpecialEvents();
+            ++m_currentColumn;
+            anyFull = anySelectedFull();
+            if (m_currentColumn % ColumnsPerPositionStep == 0 && !m_priming) {
+                positionStep();
+                emit repaintRequested();
+                if (!m_feeding)
+                    return; // the step ended play
+            }
+        }
+        endBatch();
+        const bool pendingLeft =
+            std::any_of(m_pending.begin(), m_pending.end(), [](const auto& p) { return !p.empty(); });
+        if (!pendingLeft &&
+            (m_currentColumn >= m_canvas.width() - 1 || (m_autoStop && m_lastUsedColumn < m_currentColumn))) {
+            if (m_loop) {
+                m_referenceColumn.fill(0);
+                m_currentColumn = 0;
+            } else {
+                m_feeding = false;
+            }
+        }
+        ready = m_feeding && allSelectedCanQueue();
+    }
+}
+
+int Player::playedColumn()
+{
+    const int reference = m_ports.referenceDevice();
+    MidiPort& port = m_ports.port(reference);
+    if (!port.outputOpen())
+        return m_lastPlayedColumn;
+    std::int64_t ticks = port.position();
+    // What the stream has reached is heard a little later.
+    if (const std::int64_t latency = port.outputLatencyMicros(); latency > 0 && m_tempo > 0)
+        ticks -= latency * std::int64_t(m_timeDivision) / std::int64_t(m_tempo);
+    return int(std::max<std::int64_t>(0, ticks) / TicksPerColumn) + m_startColumn;
+}
+
+void Player::positionStep()
+{
+    if (!m_playing)
+        return;
+    const int played = playedColumn();
+    const int delta = played - m_lastPlayedColumn;
+    m_displayedColumn += delta;
+    if (m_presenting && delta > 0)
+        emit columnsPlayed(m_displayedColumn, delta);
+    const bool atEnd =
+        m_canvas.width() - 2 < m_displayedColumn || (m_autoStop && m_lastUsedColumn + 2 < m_displayedColumn);
+    if (atEnd) {
+        if (m_loop) {
+            m_displayedColumn = 1;
+            emit wrapped();
+        } else if (m_recording) {
+            emit growthRequested(RecordingGrowth);
+        } else {
+            stop();
+            return;
+        }
+    }
+    emit displayedColumnChanged(m_displayedColumn);
+    m_lastPlayedColumn = played;
+}
+
+void Player::movePointer(int column)
+{
+    m_currentColumn = column;
+    m_displayedColumn = column;
+    if (!m_playing)
+        m_startColumn = column;
+}
+
+void Player::stop()
+{
+    const bool wasPlaying = m_playing;
+    if (wasPlaying) {
+        m_playing = false;
+        m_feeding = false;
+        m_recording = false;
+        m_heldByMedia = false;
+        m_positionTimer.stop();
+        m_startColumn = m_displayedColumn;
+        m_presenting = false;
+        m_ports.stopSelectedInputs();
+        for (int d = 0; d < Devices; ++d)
+            if (m_ports.outputSelected(d))
+                m_ports.port(d).stop();
+        for (int d = 0; d < Devices; ++d)
+            if (m_ports.outputSelected(d))
+                m_ports.port(d).reset();
+        if (m_echo)
+            for (int d = 0; d < Devices; ++d)
+                if (m_ports.inputSelected(d))
+                    m_ports.port(d).startInput();
+        for (auto& pending : m_pending)
+            pending.clear();
+    }
+    m_currentColumn = m_startColumn;
+    m_displayedColumn = m_startColumn;
+    m_presenting = false;
+    m_ports.allNotesOff();
+    if (wasPlaying)
+        emit playingChanged(false);
+    emit stopped(wasPlaying);
+}
+
+void Player::rewind()
+{
+    if (m_playing)
+        stop();
+    movePointer(0);
+}
+
+QString Player::tempoText(int microsPerQuarter, std::uint32_t timeDivision)
+{
+    const qint64 divisor = qint64(std::max(microsPerQuarter, 1)) * std::max<std::uint32_t>(timeDivision, 1);
+    return QStringLiteral("Velocidad :%1 bpm").arg(60000000 / divisor);
+}
+
+void Player::setTempo(int microsPerQuarter)
+{
+    if (m_timeDivision == 0)
+        m_timeDivision = DefaultTimeDivision;
+    m_ports.sendTempo(std::uint32_t(microsPerQuarter), m_timeDivision, m_playing);
+    m_tempo = std::uint32_t(microsPerQuarter);
+}
+
+void Player::setVolume(int position)
+{
+    const auto level = std::uint32_t(std::clamp(position, 0, 255));
+    m_ports.port(m_ports.referenceDevice()).setVolume(level | (level << 16));
+}
+
+void Player::resetDevices()
+{
+    m_ports.allNotesOff();
+    if (!m_playing)
+        for (int d = 0; d < Devices; ++d)
+            if (m_ports.outputSelected(d))
+                m_ports.port(d).sendLong(GeneralMidiSystemOn);
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        m_channels.setPan(c, 64);
+        m_channels.setVolume(c, 100);
+    }
+    m_channels.sendPans();
+    m_channels.sendVolumes();
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        m_channels.sendProgram(c);
+    m_timeDivision = DefaultTimeDivision;
+    m_channels.sendPans();
+}
+
+// A sound or video special event was played by a stream: its file is played now.
+void Player::mediaEventReached()
+{
+    const int count = m_events.count();
+    auto skipToMedia = [&] {
+        while (m_callbackCursor < count && m_callbackCursor < EventSearchLimit &&
+               m_events.at(m_callbackCursor).kindNumber() < eventkind::Audio)
+            ++m_callbackCursor;
+    };
+    skipToMedia();
+    if (m_callbackCursor >= count)
+        return;
+    const SpecialEvent e = m_events.at(m_callbackCursor);
+    const QString path = m_events.mediaName(e.mediaIndex()).left(255);
+    ++m_callbackCursor;
+    skipToMedia();
+    if (e.kindNumber() == eventkind::Audio) {
+        emit soundRequested(path);
+        return;
+    }
+    if (e.kindNumber() != eventkind::Video || !m_playing)
+        return;
+    m_heldByMedia = true;
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d))
+            m_ports.port(d).pause();
+    emit videoRequested(path);
+}
+
+// The streams go on from where they were paused; their rings are left as they are, so no
+// buffer is lost or played twice.
+void Player::resumeAfterMedia()
+{
+    if (!m_heldByMedia)
+        return;
+    m_heldByMedia = false;
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d))
+            if (MidiOutputStream* stream = m_ports.port(d).outputStream())
+                stream->restart();
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "playback/ColumnRenderer.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class ChannelSetup;
+class MidiPortBank;
+class ScoreCanvas;
+class SpecialEventList;
+
+// Playing the canvas: the streams of the selected output devices pull the music. Play
+// primes four buffers per stream and starts them together; each buffer that comes back
+// is refilled with further columns (whole columns, a batch ended on every device at once)
+// until a buffer passes its high-water mark or the canvas ends. A 50 ms timer follows the
+// reference device's stream position on screen and decides when the user sees play end.
+//
+// One column is 720 ticks; with the default tempo (5000 us per quarter) and time division
+// (120 ticks per quarter) it lasts 30 ms.
+//
+// Threading: user-interface thread only. Buffer returns arrive as queued signals, so a
+// feeding pass never overlaps another one or the position step.
+class Player : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int TicksPerColumn = 720;
+    static constexpr std::uint32_t DefaultTimeDivision = 120;
+    static constexpr std::uint32_t DefaultTempo = 5000;
+    static constexpr int PositionIntervalMs = 50;
+    // Columns rendered between two looks at the position during a long feeding pass.
+    static constexpr int ColumnsPerPositionStep = 32;
+
+    Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
+           QObject* parent = nullptr);
+    ~Player() override;
+
+    enum class StartResult { Started, NoOutputDevice };
+    // Play from the current column. Programs go out first when `sendPrograms`. The window
+    // shows the warning when no output device is selected; nothing plays then.
+    StartResult play(bool sendPrograms);
+    // Stops play, silences every device and puts the current column back where play will
+    // start; also when nothing plays.
+    void stop();
+    // Stops, and the next play starts at column 0.
+    void rewind();
+    bool playing() const { return m_playing; }
+
+    // The feeding pass: renders columns into every selected stream while they can take
+    // them. Runs on every buffer returned.
+    void feed();
+    // The position step: follows the stream, and ends, loops or grows at the end.
+    void positionStep();
+
+    // The pointer moved by the user (scroll bar, a canvas click): play starts there.
+    void movePointer(int column);
+    int currentColumn() const { return m_currentColumn; }
+    int startColumn() const { return m_startColumn; }
+    int displayedColumn() const { return m_displayedColumn; }
+
+    void setLoop(bool on) { m_loop = on; }
+    bool loop() const { return m_loop; }
+    // Off: the last used column becomes the canvas width (play runs to the end).
+    void setAutoStop(bool on);
+    bool autoStop() const { return m_autoStop; }
+    int lastUsedColumn() const { return m_lastUsedColumn; }
+    void computeLastUsedColumn();
+
+    void setPolyphonyLimit(int limit);
+    // The rows as if they had held this colour: the background colour command.
+    void setRowColours(std::uint32_t colourValue);
+
+    // Tempo in microseconds per quarter note (the tempo slider's position) and ticks per
+    // quarter note: on every selected stream at once, also while playing.
+    void setTempo(int microsPerQuarter);
+    std::uint32_t tempo() const { return m_tempo; }
+    void setTimeDivision(std::uint32_t ticksPerQuarter) { m_timeDivision = ticksPerQuarter; }
+    std::uint32_t timeDivision() const { return m_timeDivision; }
+    // "Velocidad :100 bpm".
+    static QString tempoText(int microsPerQuarter, std::uint32_t timeDivision);
+    // Left and right volume 0..255 on the reference device.
+    void setVolume(int position);
+    // All notes off, General MIDI System On when not playing, every channel's pan, volume
+    // and program to their defaults and sent again.
+    void resetDevices();
+
+    // The presentation shows: the position step reports columns played to it.
+    void setPresenting(bool on) { m_presenting = on; }
+    bool presenting() const { return m_presenting; }
+    // MIDI echo: the inputs start again after a stop.
+    void setEcho(bool on) { m_echo = on; }
+    // Recording: at the end the canvas grows instead of stopping.
+    void setRecording(bool on) { m_recording = on; }
+    bool recording() const { return m_recording; }
+
+    // A video holds play: every selected stream is paused until resumeAfterMedia().
+    bool heldByMedia() const { return m_heldByMedia; }
+    void resumeAfterMedia();
+
+    // The column the sound has reached, from the reference stream, allowing for the
+    // output's latency.
+    int playedColumn();
+
+signals:
+    void playingChanged(bool playing);
+    // The position step moved the pointer (a timer change, not the user's).
+    void displayedColumnChanged(int column);
+    // Columns played since the last step, for the presentation.
+    void columnsPlayed(int displayedColumn, int delta);
+    // Play looped back to the start of the canvas.
+    void wrapped();
+    // A long feeding pass lets the window repaint.
+    void repaintRequested();
+    // Recording reached the end: the canvas should grow by this many columns.
+    void growthRequested(int columns);
+    // After every stop, also when nothing played; wasPlaying tells which.
+    void stopped(bool wasPlaying);
+    // A special event with a file was reached: play it. A video holds play meanwhile.
+    void soundRequested(const QString& path);
+    void videoRequested(const QString& path);
+
+private:
+    class StreamOutput;
+    struct PendingEvent {
+        int column;
+        std::uint32_t word;
+    };
+
+    void routeChannels();
+    bool allSelectedCanQueue() const;
+    bool anySelectedFull() const;
+    void queueAt(int device, int column, std::uint32_t word);
+    bool flushPending(int device);
+    void queueSpecialEvents();
+    void endBatch();
+    void mediaEventReached();
+    int firstEventFrom(int column) const;
+
+    ScoreCanvas& m_canvas;
+    MidiPortBank& m_ports;
+    ChannelSetup& m_channels;
+    SpecialEventList& m_events;
+    ColumnRenderer m_renderer;
+    QTimer m_positionTimer;
+
+    std::array<int, 16> m_referenceColumn{};
+    // Events a full buffer could not take; they go first into the device's next buffer.
+    std::array<std::vector<PendingEvent>, 8> m_pending;
+    int m_currentColumn = 0;
+    int m_startColumn = 0;
+    int m_displayedColumn = 0;
+    int m_lastPlayedColumn = 0;
+    int m_lastUsedColumn = 0;
+    int m_feedCursor = 0;
+    int m_callbackCursor = 0;
+    std::uint32_t m_timeDivision = DefaultTimeDivision;
+    std::uint32_t m_tempo = DefaultTempo;
+    bool m_playing = false;
+    bool m_feeding = false;
+    bool m_priming = false;
+    bool m_loop = false;
+    bool m_autoStop = false;
+    bool m_presenting = false;
+    bool m_echo = false;
+    bool m_recording = false;
+    bool m_heldByMedia = false;
+};

@@ -1,0 +1,368 @@
+#include "playback/Player.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/test/TestMidiSystem.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::int64_t ColumnMicros = 30'000; // 720 ticks at the default tempo and division
+
+// One message as the device received it.
+struct Sent {
+    std::uint32_t tick;
+    int status;
+    int data1;
+    int data2;
+    bool operator==(const Sent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sent& s)
+{
+    return os << "{" << s.tick << ", 0x" << std::hex << s.status << std::dec << ", " << s.data1 << ", " << s.data2
+              << "}";
+}
+
+// The colour of a note on a channel (its hue) at a luminance.
+std::uint32_t noteColour(int channel, int luminance = 120)
+{
+    return colour::HlsToColour(luminance, std::uint8_t(channel + 1), 240);
+}
+
+// A player on two test outputs; device 0 is in use and every channel plays on it.
+struct Playback : ::testing::Test {
+    TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
+    MidiPortBank ports{system};
+    ChannelSetup channels{ports};
+    ScoreCanvas canvas{200};
+    SpecialEventList events;
+    Player player{canvas, ports, channels, events};
+
+    Playback()
+    {
+        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.updateReferenceDevice();
+        channels.initialise();
+        canvas.fill(0);
+        system.clearMessages();
+    }
+
+    void paintRow(int row, int from, int to, std::uint32_t colour)
+    {
+        for (int x = from; x <= to; ++x)
+            canvas.SetPixel(x, row, colour);
+    }
+
+    // Plays for the given number of columns of sound, following the position as the timer
+    // would.
+    void playFor(int columns)
+    {
+        for (int i = 0; i < columns && player.playing(); ++i) {
+            system.advance(ColumnMicros);
+            player.positionStep();
+        }
+    }
+
+    // The note and controller messages device d received, in order.
+    std::vector<Sent> sent(unsigned device = 0, bool notesOnly = true) const
+    {
+        std::vector<Sent> out;
+        for (const auto& m : system.messages(device)) {
+            const int status = quint8(m.bytes.at(0));
+            if (notesOnly && (status & 0xE0) != 0x80)
+                continue;
+            out.push_back({m.ticks, status, m.bytes.size() > 1 ? quint8(m.bytes.at(1)) : 0,
+                           m.bytes.size() > 2 ? quint8(m.bytes.at(2)) : 0});
+        }
+        return out;
+    }
+    int velocityOf(std::uint32_t colour) const { return colour::DecodeNote(colour).velocity; }
+};
+
+} // namespace
+
+TEST_F(Playback, ARowOverTenColumnsIsOneNoteOfSevenThousandTwoHundredTicks)
+{
+    const std::uint32_t c = noteColour(2);
+    paintRow(60, 10, 19, c);
+    ASSERT_EQ(player.play(false), Player::StartResult::Started);
+    playFor(30);
+    const std::vector<Sent> expected{{10 * 720, 0x92, 67, velocityOf(c)}, {20 * 720, 0x82, 67, 0}};
+    EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(Playback, AChangeOfColourEndsTheOldNoteBeforeTheNewOneAtTheSameTick)
+{
+    const std::uint32_t a = noteColour(0), b = noteColour(5);
+    paintRow(100, 4, 4, a);
+    paintRow(100, 5, 6, b);
+    player.play(false);
+    playFor(12);
+    const std::vector<Sent> expected{{4 * 720, 0x90, 27, velocityOf(a)},
+                                     {5 * 720, 0x80, 27, 0},
+                                     {5 * 720, 0x95, 27, velocityOf(b)},
+                                     {7 * 720, 0x85, 27, 0}};
+    EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(Playback, PolyphonyLimitStartsTheLowestLimitPlusOneAndTheRestOneColumnLater)
+{
+    player.setPolyphonyLimit(32);
+    for (int row = 50; row < 90; ++row) // 40 notes, 38..77
+        paintRow(row, 3, 5, noteColour(1));
+    player.play(false);
+    playFor(10);
+    std::vector<int> atColumn3, atColumn4;
+    for (const Sent& s : sent())
+        if ((s.status & 0xF0) == 0x90)
+            (s.tick == 3 * 720 ? atColumn3 : atColumn4).push_back(s.data1);
+    ASSERT_EQ(atColumn3.size(), 33u);
+    EXPECT_EQ(atColumn3.front(), 38); // from the lowest note up
+    EXPECT_EQ(atColumn3.back(), 70);
+    ASSERT_EQ(atColumn4.size(), 7u);
+    EXPECT_EQ(atColumn4.front(), 71);
+}
+
+TEST_F(Playback, ADisabledChannelIsSilentAndTheOthersKeepTheirTime)
+{
+    channels.setEnabled(3, false);
+    paintRow(10, 2, 3, noteColour(3));
+    paintRow(20, 6, 7, noteColour(4));
+    player.play(false);
+    playFor(12);
+    const std::vector<Sent> expected{{6 * 720, 0x94, 107, velocityOf(noteColour(4))}, {8 * 720, 0x84, 107, 0}};
+    EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(Playback, TheLastColumnNeverSoundsAndPlayEndsTwoColumnsAfterTheCanvas)
+{
+    paintRow(0, canvas.width() - 1, canvas.width() - 1, noteColour(0));
+    QSignalSpy stopped(&player, &Player::stopped);
+    player.play(false);
+    playFor(canvas.width() + 10);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(player.playing());
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(player.currentColumn(), canvas.width() - 1); // where the display stopped
+}
+
+TEST_F(Playback, AutomaticStopEndsAfterTheLastUsedColumn)
+{
+    paintRow(40, 95, 100, noteColour(6));
+    player.setAutoStop(true);
+    player.play(false);
+    playFor(150);
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(player.lastUsedColumn(), 100);
+    EXPECT_LE(player.currentColumn(), 104);
+    const std::vector<Sent> expected{{95 * 720, 0x96, 87, velocityOf(noteColour(6))}, {101 * 720, 0x86, 87, 0}};
+    EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(Playback, LoopPlaysColumnZeroRightAfterTheLastRenderedColumn)
+{
+    canvas.setWidth(50);
+    canvas.fill(0);
+    paintRow(64, 0, 1, noteColour(0));
+    player.setLoop(true);
+    QSignalSpy wrapped(&player, &Player::wrapped);
+    player.play(false);
+    playFor(110);
+    player.stop();
+    std::vector<std::uint32_t> noteOnTicks;
+    for (const Sent& s : sent())
+        if (s.status == 0x90)
+            noteOnTicks.push_back(s.tick);
+    // Columns 0..48 are rendered; column 0 of the next pass follows column 49's batch end.
+    ASSERT_GE(noteOnTicks.size(), 3u);
+    EXPECT_EQ(noteOnTicks[0], 0u);
+    EXPECT_EQ(noteOnTicks[1], 49u * 720);
+    EXPECT_EQ(noteOnTicks[2], 98u * 720);
+    EXPECT_GE(wrapped.count(), 1);
+}
+
+TEST_F(Playback, WithoutAnOutputDevicePlayRefusesAndNothingRuns)
+{
+    ports.useDevice(MidiPortBank::Side::Output, 0, false);
+    paintRow(10, 0, 5, noteColour(0));
+    QSignalSpy changed(&player, &Player::playingChanged);
+    EXPECT_EQ(player.play(false), Player::StartResult::NoOutputDevice);
+    EXPECT_FALSE(player.playing());
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(Playback, ColumnsTooFullForOneBufferLoseNothingAndKeepTheirTime)
+{
+    // Every row changes colour in every column: 256 events a column, more than the room a
+    // buffer has left after its high-water mark.
+    player.setPolyphonyLimit(ColumnRenderer::Unlimited);
+    canvas.setWidth(40);
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = 0; row < 128; ++row)
+            canvas.SetPixel(x, row, noteColour(x % 2, 100 + (x % 3) * 10));
+    player.play(false);
+    playFor(60);
+    std::vector<int> onsPerColumn(canvas.width(), 0);
+    std::vector<int> offsPerColumn(canvas.width(), 0);
+    std::uint32_t lastTick = 0;
+    for (const Sent& s : sent()) {
+        ASSERT_GE(s.tick, lastTick);
+        lastTick = s.tick;
+        ASSERT_EQ(s.tick % 720, 0u);
+        ((s.status & 0xF0) == 0x90 ? onsPerColumn : offsPerColumn)[s.tick / 720]++;
+    }
+    for (int x = 0; x < canvas.width() - 1; ++x) {
+        EXPECT_EQ(onsPerColumn[std::size_t(x)], 128) << x;
+        EXPECT_EQ(offsPerColumn[std::size_t(x)], x == 0 ? 0 : 128) << x;
+    }
+    // The last column is never rendered: the notes still sounding end with the stop.
+    EXPECT_EQ(offsPerColumn[std::size_t(canvas.width() - 1)], 0);
+}
+
+TEST_F(Playback, SpecialEventsFollowTheNotesOfTheirColumnOnTheirChannelsDevice)
+{
+    ports.useDevice(MidiPortBank::Side::Output, 1, true);
+    channels.setDevice(7, 1);
+    paintRow(30, 8, 9, noteColour(7));
+    events.insert(eventkind::Controller, 0x00400AB7, 8, QString(), true, false); // pan 64 on channel 8
+    player.play(false);
+    playFor(15);
+    const std::vector<Sent> expected{
+        {8 * 720, 0x97, 97, velocityOf(noteColour(7))}, {8 * 720, 0xB7, 10, 64}, {10 * 720, 0x87, 97, 0}};
+    std::vector<Sent> onDevice1;
+    for (const Sent& s : sent(1, false))
+        if ((s.status & 0xE0) == 0x80 || s.tick == 8 * 720) // the pans sent at play are at tick 0
+            onDevice1.push_back(s);
+    EXPECT_EQ(onDevice1, expected);
+    EXPECT_TRUE(sent(0).empty());
+}
+
+TEST_F(Playback, StopThenPlayResumesAtTheDisplayedColumn)
+{
+    paintRow(70, 0, 199, noteColour(2));
+    player.play(false);
+    playFor(40);
+    const int shown = player.displayedColumn();
+    EXPECT_GE(shown, 35);
+    player.stop();
+    EXPECT_EQ(player.currentColumn(), shown);
+    system.clearMessages();
+    player.play(false);
+    playFor(3);
+    const std::vector<Sent> notes = sent();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), (Sent{0, 0x92, 57, velocityOf(noteColour(2))})); // tick 0 is the resumed column
+    EXPECT_EQ(player.startColumn(), shown);
+}
+
+TEST_F(Playback, StopWhileNotPlayingSilencesAndKeepsThePointer)
+{
+    player.movePointer(42);
+    QSignalSpy stopped(&player, &Player::stopped);
+    player.stop();
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_FALSE(stopped.at(0).at(0).toBool());
+    EXPECT_EQ(player.currentColumn(), 42);
+    int allNotesOff = 0;
+    for (const Sent& s : sent(0, false))
+        if ((s.status & 0xF0) == 0xB0 && s.data1 == 123)
+            ++allNotesOff;
+    EXPECT_EQ(allNotesOff, 16);
+}
+
+TEST(PlaybackTempo, TheLabelShowsBeatsPerMinute)
+{
+    EXPECT_EQ(Player::tempoText(5000, 120), QStringLiteral("Velocidad :100 bpm"));
+    EXPECT_EQ(Player::tempoText(2000, 120), QStringLiteral("Velocidad :250 bpm"));
+    EXPECT_EQ(Player::tempoText(50000, 120), QStringLiteral("Velocidad :10 bpm"));
+}
+
+TEST_F(Playback, ResetSendsGeneralMidiOnOnlyWhenNotPlaying)
+{
+    const auto sysExCount = [this] {
+        int n = 0;
+        for (const auto& m : system.messages(0))
+            if (m.bytes == QByteArray::fromHex("F07E7F0901F7"))
+                ++n;
+        return n;
+    };
+    channels.setPan(4, 10);
+    player.resetDevices();
+    EXPECT_EQ(sysExCount(), 1);
+    EXPECT_EQ(channels.channel(4).pan, 64);
+    paintRow(10, 0, 100, noteColour(0));
+    player.play(false);
+    playFor(3);
+    channels.setVolume(2, 20);
+    system.clearMessages();
+    player.resetDevices();
+    EXPECT_EQ(sysExCount(), 0);
+    EXPECT_EQ(channels.channel(2).volume, 100);
+    bool volumeSent = false;
+    for (const Sent& s : sent(0, false))
+        volumeSent |= s.status == 0xB2 && s.data1 == 7 && s.data2 == 100;
+    EXPECT_TRUE(volumeSent);
+}
+
+TEST_F(Playback, AVideoHoldsEveryStreamAndPlayGoesOnWithoutLosingOrRepeatingABuffer)
+{
+    canvas.setWidth(120);
+    canvas.fill(0);
+    for (int x = 0; x < 119; x += 2)
+        canvas.SetPixel(x, 64, noteColour(0));
+    events.insert(eventkind::Video, eventkind::MediaEventWord, 20, QStringLiteral("/tmp/clip.ogv"), true, false);
+    QSignalSpy video(&player, &Player::videoRequested);
+    player.play(false);
+    playFor(25);
+    ASSERT_EQ(video.count(), 1);
+    EXPECT_EQ(video.at(0).at(0).toString(), QStringLiteral("/tmp/clip.ogv"));
+    EXPECT_TRUE(player.heldByMedia());
+    const auto before = sent().size();
+    playFor(30); // the video plays: nothing moves
+    EXPECT_EQ(sent().size(), before);
+    player.resumeAfterMedia();
+    playFor(150);
+    std::vector<std::uint32_t> onTicks;
+    for (const Sent& s : sent())
+        if (s.status == 0x90)
+            onTicks.push_back(s.tick);
+    ASSERT_EQ(onTicks.size(), 60u); // every note once
+    for (std::size_t i = 0; i < onTicks.size(); ++i)
+        EXPECT_EQ(onTicks[i], i * 2 * 720) << i;
+}
+
+TEST_F(Playback, ASoundEventAsksForItsFileAndPlayGoesOn)
+{
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 5, QStringLiteral("/tmp/golpe.wav"), true, false);
+    QSignalSpy sound(&player, &Player::soundRequested);
+    player.play(false);
+    playFor(10);
+    ASSERT_EQ(sound.count(), 1);
+    EXPECT_EQ(sound.at(0).at(0).toString(), QStringLiteral("/tmp/golpe.wav"));
+    EXPECT_FALSE(player.heldByMedia());
+}
+
+TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
+{
+    ScoreCanvas canvas(300);
+    canvas.fill(0);
+    SpecialEventList events;
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 0); // empty: the previous value stays
+    EXPECT_EQ(lastUsedColumn(canvas, events, 17), 17);
+    canvas.SetPixel(120, 5, 0x0000FF);
+    canvas.SetPixel(80, 100, 0x00FF00);
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 120);
+    events.insert(eventkind::Controller, 0x000007B0, 250, QString(), true, false);
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 250);
+    canvas.setBackgroundColour(0x0000FF); // a pixel of the background colour is empty
+    canvas.SetPixel(120, 5, 0x0000FF);
+    events.clear();
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 299); // every other pixel now differs
+}
