@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
   libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont librtmidi-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the sound and video files of special events play through GStreamer
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also look at the program under a virtual display and play through a null sink.

@@ -8,11 +8,13 @@
 #include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
+#include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentsDialog.h"
 #include "midi/MidiDevicesDialog.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
+#include "playback/Player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +29,8 @@ LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
 LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
     : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
       m_channels(std::make_unique<ChannelSetup>(*m_ports)),
-      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports))
+      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports)),
+      m_player(std::make_unique<Player>(m_canvas, *m_ports, *m_channels, specialEvents()))
 {
 }
 
@@ -35,7 +38,7 @@ LumisonaApp::~LumisonaApp() = default;
 
 void LumisonaApp::createWindows()
 {
-    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels, *m_paint);
+    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels, *m_paint, *m_player);
     // Without a parent, so that disabling the main window while it shows leaves it usable.
     m_preferences = std::make_unique<PreferencesDialog>();
     m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
@@ -84,6 +87,8 @@ void LumisonaApp::connectWindows()
             [main](bool shown) { main->setEnabled(!shown); });
     connect(m_preferences.get(), &PreferencesDialog::programInstrumentsChanged, m_channels.get(),
             &ChannelSetup::setSendInstruments);
+    connect(m_preferences.get(), &PreferencesDialog::polyphonyLimitChanged, m_player.get(), &Player::setPolyphonyLimit);
+    connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
 
     connect(m_channels.get(), &ChannelSetup::tempoResendRequested, main, &MainWindow::applyTempo);
     connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, main, &MainWindow::applyTempo);

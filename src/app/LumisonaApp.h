@@ -18,6 +18,7 @@ class MidiDevicesDialog;
 class MidiPortBank;
 class MidiSystem;
 class PaintSession;
+class Player;
 class PreferencesDialog;
 class ToolsPalette;
 
@@ -51,6 +52,7 @@ public:
     ColourChangeDialog& colourChange() const { return *m_colourChange; }
     MagnifierWindow& magnifier() const { return *m_magnifier; }
     PaintSession& paint() const { return *m_paint; }
+    Player& player() const { return *m_player; }
     ScoreCanvas& canvas() { return m_canvas; }
     MidiPortBank& ports() const { return *m_ports; }
     ChannelSetup& channels() const { return *m_channels; }
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<MidiPortBank> m_ports;
     std::unique_ptr<ChannelSetup> m_channels;
     std::unique_ptr<PaintSession> m_paint;
+    std::unique_ptr<Player> m_player;
     // Windows last, so they go before the model they show.
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<PreferencesDialog> m_preferences;

@@ -18,6 +18,8 @@
 #include "midi/ChannelBoxes.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
+#include "playback/Player.h"
+#include "playback/TransportPanel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -35,7 +37,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -76,14 +77,12 @@ QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QK
     return a;
 }
 
-constexpr std::uint32_t DefaultTempo = 5000;       // microseconds per quarter note
-constexpr std::uint32_t DefaultTimeDivision = 120; // ticks per quarter note
-
 } // namespace
 
 MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels,
-                       PaintSession& paint, QWidget* parent)
-    : QMainWindow(parent), m_canvas(canvas), m_undo(undo), m_ports(ports), m_channels(channels), m_paint(paint)
+                       PaintSession& paint, Player& player, QWidget* parent)
+    : QMainWindow(parent), m_canvas(canvas), m_undo(undo), m_ports(ports), m_channels(channels), m_paint(paint),
+      m_player(player)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Lumisona"));
@@ -95,6 +94,7 @@ MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports,
     m_positionLabelTimer->setInterval(1000);
     connect(m_positionLabelTimer, &QTimer::timeout, m_noteLabel, &QWidget::hide);
     connectPainting();
+    connectPlayback();
 }
 
 MainWindow::~MainWindow() = default;
@@ -129,6 +129,10 @@ void MainWindow::buildMenus()
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
+
+    QMenu* play = menuBar()->addMenu(QStringLiteral("Reproducción"));
+    play->setObjectName(QStringLiteral("playMenu"));
+    m_transport->fillMenu(play);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Ver"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -180,6 +184,8 @@ void MainWindow::buildCentralArea()
     layout->addWidget(m_markerStrip);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
     connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
+    m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
+    layout->addWidget(m_transport);
 
     m_noteLabel = new QLabel(m_canvasView);
     m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
@@ -205,17 +211,6 @@ QWidget* MainWindow::buildControls(QWidget* parent)
     row->addStretch();
 
     auto* tempoColumn = new QVBoxLayout;
-    m_tempoSlider = new QSlider(Qt::Horizontal, panel);
-    m_tempoSlider->setObjectName(QStringLiteral("tempoSlider"));
-    m_tempoSlider->setRange(2000, 50000);
-    m_tempoSlider->setValue(int(DefaultTempo));
-    m_tempoSlider->setToolTip(QStringLiteral("Velocidad de reproducción"));
-    m_tempoSlider->setMinimumWidth(160);
-    m_tempoLabel = new QLabel(QStringLiteral("Velocidad : 100"), panel);
-    m_tempoLabel->setObjectName(QStringLiteral("tempoLabel"));
-    tempoColumn->addWidget(m_tempoLabel);
-    tempoColumn->addWidget(m_tempoSlider);
-    tempoColumn->addStretch();
     auto* instruments = new QPushButton(QStringLiteral("Instrumentos"), panel);
     instruments->setObjectName(QStringLiteral("instrumentsButton"));
     connect(instruments, &QPushButton::clicked, this, &MainWindow::instrumentsRequested);
@@ -227,8 +222,7 @@ QWidget* MainWindow::buildControls(QWidget* parent)
     tempoColumn->addWidget(instruments);
     row->addLayout(tempoColumn);
 
-    connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_tempoSlider, [this] { m_tempoSlider->setFocus(); });
-    connect(m_tempoSlider, &QSlider::valueChanged, this, &MainWindow::applyTempo);
+    connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_transport, &TransportPanel::focusTempo);
     return panel;
 }
 
@@ -254,7 +248,7 @@ QWidget* MainWindow::buildSizeControls(QWidget* parent)
     row->addWidget(m_spaceWidthEdit);
     connect(grow, &QPushButton::clicked, this, [this] {
         enlarge(canvassize::Step);
-        m_tempoSlider->setFocus();
+        m_transport->focusTempo();
     });
     connect(shrinkButton, &QPushButton::clicked, this, &MainWindow::shrink);
     connect(insert, &QPushButton::clicked, this, &MainWindow::insertSpace);
@@ -299,10 +293,7 @@ void MainWindow::connectPainting()
     connect(&m_paint, &PaintSession::overlayChanged, this, repaint);
     connect(&m_paint, &PaintSession::painted, this, [this] { m_workSaved = false; });
     connect(&m_paint, &PaintSession::strokeFinished, this, &MainWindow::takeSnapshot);
-    connect(&m_paint, &PaintSession::playPositionChosen, this, [this](int column) {
-        m_playColumn = column;
-        showMarkers();
-    });
+    connect(&m_paint, &PaintSession::playPositionChosen, m_transport, &TransportPanel::setPointer);
     connect(&m_paint, &PaintSession::channelChosen, m_colourPanel, &ColourPanel::chooseChannel);
     connect(&m_paint, &PaintSession::velocityChosen, m_colourPanel, &ColourPanel::chooseVelocity);
     connect(&m_paint, &PaintSession::colourPicked, m_colourPanel, &ColourPanel::pickColour);
@@ -471,7 +462,7 @@ void MainWindow::pasteArea(bool placeByPreference)
     } else {
         QPoint at = m_stamp->area().topLeft();
         if (placeByPreference)
-            at = {m_pasteAtWindow ? firstVisibleColumn() : m_playColumn, 0};
+            at = {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
         m_stamp->showPicture(picture, at);
         setStampTransparency();
     }
@@ -528,9 +519,8 @@ bool MainWindow::enlarge(int columns)
 void MainWindow::shrink()
 {
     canvassize::shrink(m_canvas);
-    m_playColumn = std::min(m_playColumn, m_canvas.width() - 1);
     canvasChanged();
-    m_tempoSlider->setFocus();
+    m_transport->focusTempo();
 }
 
 void MainWindow::insertSpace()
@@ -543,14 +533,14 @@ void MainWindow::insertSpace()
                     0, MsgIcon::Error);
         return;
     }
-    told(canvassize::insertSpace(m_canvas, specialEvents(), m_playColumn, n, confirmPastLimit));
+    told(canvassize::insertSpace(m_canvas, specialEvents(), playColumn(), n, confirmPastLimit));
     canvasChanged();
     showMarkers();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_playing)
+    if (!m_player.playing())
         emit keyTyped(event->key());
     QMainWindow::keyPressEvent(event);
 }
@@ -569,49 +559,61 @@ void MainWindow::setSaturationMinimum(int minimum) { m_colourPanel->setSaturatio
 void MainWindow::initialise()
 {
     m_colourPanel->startUp();
-    m_tempoSlider->setFocus();
+    m_transport->focusTempo();
     m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
     showUndoState();
     m_workSaved = true;
     for (int d = 0; d < MidiPortBank::Count; ++d) {
         if (m_ports.port(d).outputOpen()) {
-            m_ports.port(d).setTempo(DefaultTempo);
-            m_ports.port(d).setTimeDivision(DefaultTimeDivision);
+            m_ports.port(d).setTempo(Player::DefaultTempo);
+            m_ports.port(d).setTimeDivision(Player::DefaultTimeDivision);
         }
     }
     m_ports.allNotesOff();
-    m_timeDivision = DefaultTimeDivision;
-    applyTempo();
+    m_transport->setTimeDivision(Player::DefaultTimeDivision);
     canvasChanged();
     showMarkers();
 }
 
-void MainWindow::applyTempo()
-{
-    if (m_timeDivision == 0)
-        m_timeDivision = DefaultTimeDivision;
-    const int position = m_tempoSlider->value();
-    m_tempoLabel->setText(QStringLiteral("Velocidad :%1 bpm").arg(60000000 / (qint64(position) * m_timeDivision)));
-    m_ports.sendTempo(std::uint32_t(position), m_timeDivision, m_playing);
-    m_tempo = std::uint32_t(position);
-}
+void MainWindow::applyTempo() { m_transport->applyTempo(); }
+
+bool MainWindow::playing() const { return m_player.playing(); }
+
+std::uint32_t MainWindow::timeDivision() const { return m_player.timeDivision(); }
+
+void MainWindow::setTimeDivision(std::uint32_t ticksPerQuarter) { m_transport->setTimeDivision(ticksPerQuarter); }
+
+std::uint32_t MainWindow::tempo() const { return m_player.tempo(); }
+
+int MainWindow::playColumn() const { return m_transport->pointer(); }
 
 void MainWindow::showMarkers()
 {
     m_markerStrip->showMarkers(firstVisibleColumn(), m_canvas.width(), false, m_canvasView->zoom());
+    m_markerStrip->setPointerMark((playColumn() - firstVisibleColumn()) * m_canvasView->zoom());
 }
 
 void MainWindow::applySettings(const SettingsValues& values)
 {
     m_canvas.setBackgroundColour(values.background);
+    m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
+    m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
+                              values.presentationZoom, values.clearPreviousScreen, values.centreLine});
 }
 
 void MainWindow::collectSettings(SettingsValues& values) const
 {
     values.background = m_canvas.backgroundColour();
     values.canvasZoom = zoom();
+    const TransportPanel::Stored t = m_transport->stored();
+    values.autoStop = t.autoStop;
+    values.presentationMode = t.chords;
+    values.presentationScroll = t.uniform;
+    values.presentationZoom = t.zoom;
+    values.clearPreviousScreen = t.clearPrevious;
+    values.centreLine = t.centreLine;
 }
 
 void MainWindow::showBackgroundItem()
@@ -631,7 +633,10 @@ bool MainWindow::canClose()
     if (!m_workSaved)
         canClose = showMessage(QStringLiteral(" "), QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"),
                                MsgButtons::YesNo, 1, MsgIcon::Question) == MsgAnswer::Yes;
-    m_ports.allNotesOff();
+    if (canClose && m_player.playing())
+        m_player.stop(); // which silences every device too
+    else
+        m_ports.allNotesOff();
     return canClose;
 }
 
@@ -764,4 +769,51 @@ void MainWindow::canvasChanged()
 {
     m_canvasView->syncSize();
     m_paint.canvasResized();
+    m_transport->setCanvasWidth(m_canvas.width());
+}
+
+void MainWindow::connectPlayback()
+{
+    connect(m_transport, &TransportPanel::pointerChanged, this, &MainWindow::followPointer);
+    connect(&m_player, &Player::playingChanged, m_colourPanel,
+            [this](bool on) { m_colourPanel->setSlidersEnabled(!on); });
+    auto toLeftEdge = [this] { m_canvasScrollBox->horizontalScrollBar()->setValue(0); };
+    connect(&m_player, &Player::wrapped, this, toLeftEdge);
+    connect(m_transport, &TransportPanel::rewound, this, toLeftEdge);
+    connect(&m_player, &Player::growthRequested, this, [this](int columns) { enlarge(columns); });
+    connect(&m_player, &Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
+    connect(&m_player, &Player::stopped, this, &MainWindow::playStopped);
+}
+
+// The pointer moved, by the user or by play: its mark follows, and the canvas follows it by
+// pages, or keeps it in the middle with the uniform follow.
+void MainWindow::followPointer(int column)
+{
+    QScrollBar* bar = m_canvasScrollBox->horizontalScrollBar();
+    const int zoom = m_canvasView->zoom();
+    const int visible = std::max(1, m_canvasScrollBox->viewport()->width() / zoom);
+    const int first = firstVisibleColumn();
+    int scrolled = first;
+    if (!m_transport->uniformFollow()) {
+        if (scrolled > column)
+            scrolled -= visible;
+        if (scrolled + visible < column)
+            scrolled += visible;
+    } else if (m_transport->followEnabled()) {
+        scrolled = column - visible / 2;
+    }
+    scrolled = std::max(0, scrolled);
+    if (scrolled != first)
+        bar->setValue(scrolled * zoom);
+    m_markerStrip->setPointerMark((column - firstVisibleColumn()) * zoom);
+    if (scrolled != first && !m_player.presenting())
+        showMarkers();
+}
+
+void MainWindow::playStopped(bool wasPlaying)
+{
+    setEnabled(true);
+    if (wasPlaying)
+        m_colourPanel->setSlidersEnabled(true);
+    showMarkers();
 }

@@ -14,26 +14,27 @@ class ColourSelection;
 class MarkerStripView;
 class MidiPortBank;
 class PaintSession;
+class Player;
 class QAction;
 class QLineEdit;
 class QLabel;
 class QScrollArea;
-class QSlider;
 class QTimer;
 class StampView;
+class TransportPanel;
 class ScoreCanvas;
 class UndoRing;
 struct SettingsValues;
 
 // The main window "Lumisona": the score canvas in its scroll box, the marker strip, the
-// colour sliders, the channel boxes, the tempo slider and the menus. The canvas, the undo
+// transport with the tempo slider, the colour sliders, the channel boxes and the menus. The canvas, the undo
 // ring, the ports and the channel setup belong to the application; each subsystem's
 // handlers live in that subsystem's classes, this window only shows and wires them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint,
-               QWidget* parent = nullptr);
+               Player& player, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up: the main window's initialisation, once all windows exist.
@@ -90,16 +91,18 @@ public:
     bool enlarge(int columns);
     void shrink();
     void insertSpace();
-    int playColumn() const { return m_playColumn; }
+    // The play-position pointer's column.
+    int playColumn() const;
 
     bool workSaved() const { return m_workSaved; }
     void setWorkSaved(bool saved) { m_workSaved = saved; }
     bool printing() const { return m_printing; }
     void setPrinting(bool printing) { m_printing = printing; }
-    bool playing() const { return m_playing; }
-    std::uint32_t timeDivision() const { return m_timeDivision; }
-    void setTimeDivision(std::uint32_t ticksPerQuarter) { m_timeDivision = ticksPerQuarter; }
-    std::uint32_t tempo() const { return m_tempo; }
+    bool playing() const;
+    std::uint32_t timeDivision() const;
+    void setTimeDivision(std::uint32_t ticksPerQuarter);
+    std::uint32_t tempo() const;
+    TransportPanel& transport() const { return *m_transport; }
 
     const MarkerStripView& markerStrip() const { return *m_markerStrip; }
     const ColourSelection& colourSelection() const;
@@ -134,14 +137,17 @@ private:
     void canvasChanged();
     void showUndoState();
     void loadSnapshot(bool (UndoRing::*step)(QImage&));
+    void connectPlayback();
+    void followPointer(int column);
+    void playStopped(bool wasPlaying);
 
     ScoreCanvas& m_canvas;
     UndoRing& m_undo;
     MidiPortBank& m_ports;
     ChannelSetup& m_channels;
     PaintSession& m_paint;
+    Player& m_player;
     PaintingView m_paintingView;
-    int m_playColumn = 0;
     QPoint m_lastPointer{-1, -1};
     QLineEdit* m_spaceWidthEdit = nullptr;
     StampView* m_stamp = nullptr;
@@ -162,8 +168,7 @@ private:
     QTimer* m_positionLabelTimer = nullptr;
     ColourPanel* m_colourPanel = nullptr;
     ChannelBoxes* m_channelBoxes = nullptr;
-    QSlider* m_tempoSlider = nullptr;
-    QLabel* m_tempoLabel = nullptr;
+    TransportPanel* m_transport = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     QAction* m_blackBackgroundAction = nullptr;
@@ -172,7 +177,4 @@ private:
 
     bool m_workSaved = true;
     bool m_printing = false;
-    bool m_playing = false;
-    std::uint32_t m_timeDivision = 120; // ticks per quarter note on every stream
-    std::uint32_t m_tempo = 5000;       // microseconds per quarter note
 };

@@ -345,6 +345,7 @@ void PreferencesDialog::polyphonyStepped()
     } else {
         m_polyphonyEdit->setText(QString::number(position));
     }
+    emit polyphonyLimitChanged(m_polyphonyLimit);
 }
 
 void PreferencesDialog::polyphonyTyped()
@@ -363,6 +364,7 @@ void PreferencesDialog::polyphonyTyped()
     }
     m_polyphonyLimit = value;
     m_polyphonyUpDown->setPosition(value);
+    emit polyphonyLimitChanged(m_polyphonyLimit);
 }
 
 void PreferencesDialog::enableSoundBoxes()
@@ -379,6 +381,7 @@ void PreferencesDialog::showPolyphonyPosition()
 {
     m_polyphonyEdit->setText(QString::number(m_polyphonyUpDown->position()));
     m_polyphonyLimit = m_polyphonyUpDown->position();
+    emit polyphonyLimitChanged(m_polyphonyLimit);
 }
 
 void PreferencesDialog::showEvent(QShowEvent* event)

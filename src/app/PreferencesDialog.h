@@ -48,6 +48,8 @@ signals:
     void saturationMinimumChanged(int minimum);
     void magnifierGridChanged(bool shown);
     void programInstrumentsChanged(bool on);
+    // Play sounds at most this many notes a column (128: no limit).
+    void polyphonyLimitChanged(int limit);
     // One of the painting preferences above changed.
     void paintingPreferencesChanged();
     // The main window is disabled while the preferences show.

@@ -155,6 +155,12 @@ void ColourPanel::pickColour(std::uint32_t colour)
     showState();
 }
 
+void ColourPanel::setSlidersEnabled(bool enabled)
+{
+    m_saturationSlider->setEnabled(enabled);
+    m_velocitySlider->setEnabled(enabled);
+}
+
 void ColourPanel::setSaturationMinimum(int minimum)
 {
     const QSignalBlocker block(m_saturationSlider);

@@ -21,6 +21,8 @@ public:
     // The program's start (see ColourSelection::startUp).
     void startUp();
     void setSaturationMinimum(int minimum);
+    // The saturation and velocity sliders rest while the canvas plays.
+    void setSlidersEnabled(bool enabled);
     // Moves asked for by painting: a rainbow step, a fade step, a picked colour.
     void chooseChannel(int channel);
     void chooseVelocity(int velocityPosition);

@@ -48,9 +48,8 @@ struct SettingsValues {
     QString midiFolder;                              // "Directorio MIDI"
     QString pictureFolder;                           // "Directorio de Dibujos"
     QString templateFolder = QStringLiteral("D:\\"); // "Ruta de la Plantillas"
-    std::array<QString, 4> recentFiles;
-    std::int32_t canvasZoom =
-        1; // "CanvasZoom", ours: the canvas view's zoom, 1..8              // recent-file menu captions, file1..file4
+    std::array<QString, 4> recentFiles;              // recent-file menu captions, file1..file4
+    std::int32_t canvasZoom = 1;                     // "CanvasZoom", ours: the canvas view's zoom, 1..8
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -39,10 +39,20 @@ void MarkerStripView::resizeEvent(QResizeEvent*)
     }
 }
 
+void MarkerStripView::setPointerMark(int x)
+{
+    if (x == m_pointerX)
+        return;
+    m_pointerX = x;
+    update();
+}
+
 void MarkerStripView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, m_picture);
+    if (m_pointerX >= 0 && m_pointerX < width())
+        p.fillRect(m_pointerX, 0, 1, height(), Qt::black);
 }
 
 void MarkerStripView::mouseReleaseEvent(QMouseEvent* event) { m_popupMenu->popup(event->globalPosition().toPoint()); }

@@ -18,6 +18,9 @@ public:
     // playback runs with uniform follow.
     void showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow = false, int zoom = 1);
     const QImage& picture() const { return m_picture; }
+    // The play pointer's mark: a one-pixel line at x, none when x is negative.
+    void setPointerMark(int x);
+    int pointerMark() const { return m_pointerX; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +30,7 @@ protected:
 private:
     const SpecialEventList& m_list;
     QImage m_picture;
+    int m_pointerX = 0;
     QMenu* m_popupMenu = nullptr;
     QAction* m_insertEventAction = nullptr; // "Insertar Evento"
     QAction* m_viewEventsAction = nullptr;  // "Ver Lista de eventos"

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class ChannelSetup;
+class MediaPlayback;
+class Player;
+class PresentationWindow;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class ScoreCanvas;
+
+// The transport the user steers play with: play and rewind, loop and automatic stop, the
+// tempo, reset, full screen, the position pointer and its field; and the same commands
+// with the presentation's options in the menu they are put into. It shows the player's
+// state and plays the files of media events.
+class TransportPanel : public QWidget {
+    Q_OBJECT
+public:
+    TransportPanel(Player& player, const ScoreCanvas& canvas, ChannelSetup& channels, QWidget* parent = nullptr);
+    ~TransportPanel() override;
+
+    // Adds the play commands and the presentation options to a menu.
+    void fillMenu(QMenu* menu);
+
+    // "Reproducir": plays, or stops when playing.
+    void playCommand();
+    void stopCommand();
+    void rewindCommand();
+
+    // The pointer moved by the window (a canvas click): play starts there; the canvas does
+    // not follow.
+    void setPointer(int column);
+    int pointer() const;
+    bool followEnabled() const { return m_followEnabled; }
+    bool uniformFollow() const;
+    void setCanvasWidth(int width);
+    // Applies the tempo slider: speed label and every device.
+    void applyTempo();
+    // A file set its time division: the label follows.
+    void setTimeDivision(std::uint32_t ticksPerQuarter);
+    void focusTempo();
+
+    // Stored state of the controls and menu items.
+    struct Stored {
+        bool autoStop = false;
+        bool chords = false;
+        bool uniform = false;
+        std::uint8_t zoom = 3;
+        bool clearPrevious = false;
+        bool centreLine = false;
+    };
+    void applyStored(const Stored& stored);
+    Stored stored() const;
+
+    PresentationWindow& presentation() const { return *m_presentation; }
+    MediaPlayback& media() const { return *m_media; }
+
+signals:
+    // The pointer's column changed, by the user or by play.
+    void pointerChanged(int column);
+    // Rewind: the canvas goes back to its left edge.
+    void rewound();
+
+private:
+    void buildControls();
+    void buildActions();
+    void pointerScrolled(int column);
+    void showPlaying(bool playing);
+    void showDisplayedColumn(int column);
+    void preparePresentation();
+    void playVideo(const QString& path);
+
+    Player& m_player;
+    const ScoreCanvas& m_canvas;
+    ChannelSetup& m_channels;
+    PresentationWindow* m_presentation = nullptr;
+    MediaPlayback* m_media = nullptr;
+
+    QToolButton* m_playButton = nullptr;
+    QToolButton* m_rewindButton = nullptr;
+    QCheckBox* m_loopBox = nullptr;
+    QCheckBox* m_autoStopBox = nullptr;
+    QCheckBox* m_fullScreenBox = nullptr;
+    QScrollBar* m_positionBar = nullptr;
+    QLineEdit* m_positionField = nullptr;
+    QSlider* m_tempoSlider = nullptr;
+    QLabel* m_tempoLabel = nullptr;
+    QSlider* m_volumeSlider = nullptr;
+
+    QAction* m_playAction = nullptr;
+    QAction* m_stopAction = nullptr;
+    QAction* m_rewindAction = nullptr;
+    QAction* m_resetAction = nullptr;
+    QAction* m_normalAction = nullptr;
+    QAction* m_chordsAction = nullptr;
+    QAction* m_pageFollowAction = nullptr;
+    QAction* m_uniformFollowAction = nullptr;
+    QActionGroup* m_zoomGroup = nullptr;
+    QAction* m_clearPreviousAction = nullptr;
+    QAction* m_centreLineAction = nullptr;
+    std::uint8_t m_storedZoom = 3; // kept as read when it names no zoom item
+
+    bool m_userPointerChange = true;
+    bool m_followEnabled = true;
+};
