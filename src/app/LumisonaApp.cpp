@@ -15,6 +15,11 @@
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
 #include "playback/Player.h"
+#include "playback/WavExport.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QProgressDialog>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +65,7 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::preferencesRequested, m_preferences.get(), &QWidget::show);
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
+    connect(main, &MainWindow::wavExportRequested, this, &LumisonaApp::exportWav);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -88,6 +94,8 @@ void LumisonaApp::connectWindows()
     connect(m_preferences.get(), &PreferencesDialog::programInstrumentsChanged, m_channels.get(),
             &ChannelSetup::setSendInstruments);
     connect(m_preferences.get(), &PreferencesDialog::polyphonyLimitChanged, m_player.get(), &Player::setPolyphonyLimit);
+    connect(m_preferences.get(), &PreferencesDialog::synthGainChanged, this,
+            [this](int hundredths) { m_midi.setSynthesizerGain(hundredths / 100.0); });
     connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
 
     connect(m_channels.get(), &ChannelSetup::tempoResendRequested, main, &MainWindow::applyTempo);
@@ -130,6 +138,52 @@ void LumisonaApp::showColourChange()
     m_colourChange->setArea(m_mainWindow->selectedArea());
     m_colourChange->show();
     m_colourChange->raise();
+}
+
+void LumisonaApp::exportWav()
+{
+    QString path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Exportar WAV"), QString(),
+                                                QStringLiteral("Sonido WAV (*.wav)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
+        path += QStringLiteral(".wav");
+    exportWavTo(path);
+}
+
+bool LumisonaApp::exportWavTo(const QString& path)
+{
+    m_player->stop();
+    WavExportSettings settings =
+        WavExportSettings::fromProgram(*m_channels, *m_ports, *m_player, m_canvas.backgroundColour());
+    settings.synth.gain = m_preferences->synthGain() / 100.0;
+    QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000,
+                             m_mainWindow.get());
+    progress.setObjectName(QStringLiteral("wavExportProgress"));
+    progress.setWindowTitle(QStringLiteral("Lumisona"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const WavExportResult result = ::exportWav(path, m_canvas, specialEvents(), settings, [&progress](int permille) {
+        progress.setValue(permille);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    switch (result.status) {
+    case WavExportResult::Status::Cancelled:
+        return false;
+    case WavExportResult::Status::Failed:
+        showMessage(QStringLiteral("Lumisona"), result.error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    case WavExportResult::Status::Written:
+        break;
+    }
+    if (!result.skippedSounds.isEmpty())
+        showMessage(QStringLiteral("Lumisona"),
+                    QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
+                        .arg(result.skippedSounds.join(QLatin1Char('\n'))),
+                    MsgButtons::Ok, 0, MsgIcon::Warning);
+    return true;
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)

@@ -43,6 +43,11 @@ public:
     // The settings written once when the program ends: when the main window closes, or
     // after the message loop for whatever else ended it.
     void saveSettingsAtExit();
+    // "Exportar WAV...": asks for a file name, then exportWavTo().
+    void exportWav();
+    // Renders the canvas into a WAV file with a progress window that can cancel; tells
+    // the user what went wrong. True when the file was written.
+    bool exportWavTo(const QString& path);
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
     PreferencesDialog& preferences() const { return *m_preferences; }

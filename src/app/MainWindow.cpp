@@ -103,6 +103,8 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Archivo   "));
     file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
+    connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
     file->addSeparator();
     QAction* exit = addItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);

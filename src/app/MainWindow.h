@@ -114,6 +114,8 @@ signals:
     void instrumentsRequested();
     void preferencesRequested();
     void toolsRequested();
+    // "Exportar WAV..." in the file menu.
+    void wavExportRequested();
     // A key typed in the window: digits set the line width.
     void keyTyped(int key);
     // The user closed the window and the program is about to end.

@@ -117,6 +117,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     connect(m_polyphonyEdit, &QLineEdit::textEdited, this, &PreferencesDialog::polyphonyTyped);
     connect(m_positionLifetimeSlider, &QSlider::valueChanged, this, &PreferencesDialog::applyPositionLifetime);
     connect(m_antiColourChannelSpin, &QSpinBox::valueChanged, this, &PreferencesDialog::applyAntiColourChannel);
+    connect(m_synthGainSpin, &QSpinBox::valueChanged, this, &PreferencesDialog::synthGainChanged);
     connect(m_allowSaturationZeroBox, &QCheckBox::clicked, this, &PreferencesDialog::applySaturationFloor);
     connect(m_soundWhileDrawingBox, &QCheckBox::toggled, this, &PreferencesDialog::enableSoundBoxes);
     connect(m_magnifierGridBox, &QCheckBox::clicked, this, &PreferencesDialog::magnifierGridChanged);
@@ -174,6 +175,18 @@ QGroupBox* PreferencesDialog::buildSoundingGroup()
     for (QCheckBox* c :
          {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
         layout->addWidget(c);
+    // The built-in synthesizer's loudness, for playing and for the WAV export.
+    auto* gainRow = new QHBoxLayout;
+    auto* gainLabel = new QLabel(QStringLiteral("Volumen del sintetizador interno"), box);
+    m_synthGainSpin = new QSpinBox(box);
+    m_synthGainSpin->setObjectName(QStringLiteral("synthGainSpin"));
+    m_synthGainSpin->setRange(0, 100);
+    m_synthGainSpin->setValue(SettingsValues{}.synthGain);
+    m_synthGainSpin->setToolTip(QStringLiteral("60: dieciséis canales a toda velocidad suenan sin saturar"));
+    gainLabel->setBuddy(m_synthGainSpin);
+    gainRow->addWidget(gainLabel);
+    gainRow->addWidget(m_synthGainSpin);
+    layout->addLayout(gainRow);
     return box;
 }
 
@@ -320,7 +333,10 @@ void PreferencesDialog::announceLoadedState()
     showPolyphonyPosition();
     emit programInstrumentsChanged(programInstruments());
     emit paintingPreferencesChanged();
+    emit synthGainChanged(synthGain());
 }
+
+int PreferencesDialog::synthGain() const { return m_synthGainSpin->value(); }
 
 void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }
 
@@ -398,7 +414,9 @@ void PreferencesDialog::hideEvent(QHideEvent* event)
 
 void PreferencesDialog::applySettings(const SettingsValues& v)
 {
-    const QSignalBlocker b1(m_positionLifetimeSlider), b2(m_antiColourChannelSpin), b3(m_soundWhileDrawingBox);
+    const QSignalBlocker b1(m_positionLifetimeSlider), b2(m_antiColourChannelSpin), b3(m_soundWhileDrawingBox),
+        b4(m_synthGainSpin);
+    m_synthGainSpin->setValue(v.synthGain);
     m_saveOnExitBox->setChecked(v.saveOnExit);
     checkRadio(m_rainbowGroup, v.rainbowMode);
     m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
@@ -426,6 +444,7 @@ void PreferencesDialog::applySettings(const SettingsValues& v)
 void PreferencesDialog::collectSettings(SettingsValues& v) const
 {
     v.saveOnExit = m_saveOnExitBox->isChecked();
+    v.synthGain = m_synthGainSpin->value();
     v.rainbowMode = m_rainbowGroup->checkedId();
     v.positionLabelLifetime = m_positionLifetimeSlider->value();
     v.programInstruments = m_programInstrumentsBox->isChecked();

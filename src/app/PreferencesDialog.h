@@ -26,6 +26,8 @@ public:
     void announceLoadedState();
 
     int polyphonyLimit() const { return m_polyphonyLimit; }
+    // "Volumen del sintetizador interno", in hundredths of the synthesizer's gain.
+    int synthGain() const;
     bool allowSaturationZero() const;
     bool programInstruments() const;
     // What painting reads: when notes sound, scrolling past the edge, the note readout,
@@ -50,6 +52,7 @@ signals:
     void programInstrumentsChanged(bool on);
     // Play sounds at most this many notes a column (128: no limit).
     void polyphonyLimitChanged(int limit);
+    void synthGainChanged(int hundredths);
     // One of the painting preferences above changed.
     void paintingPreferencesChanged();
     // The main window is disabled while the preferences show.
@@ -92,6 +95,7 @@ private:
     QButtonGroup* m_rainbowGroup;
     UpDown* m_polyphonyUpDown;
     QLineEdit* m_polyphonyEdit;
+    QSpinBox* m_synthGainSpin = nullptr;
     QSpinBox* m_antiColourChannelSpin;
     QCheckBox* m_allowSaturationZeroBox;
     QCheckBox* m_useBackgroundBox;

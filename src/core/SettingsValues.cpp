@@ -162,6 +162,12 @@ Step readCanvasZoom(const SettingsValue* v, SettingsValues& s, QString& problem)
     return readDword(v, problem, [&](std::uint32_t d) { s.canvasZoom = std::clamp(int(d), 1, 8); });
 }
 
+// The synthesizer's gain, a value of our own: anything out of 0..100 is brought inside.
+Step readSynthGain(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readDword(v, problem, [&](std::uint32_t d) { s.synthGain = int(std::min<std::uint32_t>(d, 100)); });
+}
+
 // Without the value the first output device is used. Stored as anything but bytes it
 // chooses no device, and the loading goes on; a damaged line or bytes of another length
 // stop it, as for any value.
@@ -298,6 +304,7 @@ constexpr ValueRow kValues[] = {
     {u"file3", readFile<2>, writeFile<2>, 40},
     {u"file4", readFile<3>, writeFile<3>, 41},
     {u"CanvasZoom", readCanvasZoom, writeInt<&SettingsValues::canvasZoom>, 42},
+    {u"SynthGain", readSynthGain, writeInt<&SettingsValues::synthGain>, 43},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -50,6 +50,10 @@ struct SettingsValues {
     QString templateFolder = QStringLiteral("D:\\"); // "Ruta de la Plantillas"
     std::array<QString, 4> recentFiles;              // recent-file menu captions, file1..file4
     std::int32_t canvasZoom = 1;                     // "CanvasZoom", ours: the canvas view's zoom, 1..8
+    // "SynthGain", ours: the built-in synthesizer's gain in hundredths, 0..100 ("Volumen
+    // del sintetizador interno"). 60 lets sixteen channels sound one chord at full
+    // velocity without clipping, with a single note still well above a whisper.
+    std::int32_t synthGain = 60;
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -72,6 +72,7 @@ public:
     void computeLastUsedColumn();
 
     void setPolyphonyLimit(int limit);
+    int polyphonyLimit() const { return m_renderer.polyphonyLimit(); }
     // The rows as if they had held this colour: the background colour command.
     void setRowColours(std::uint32_t colourValue);
 

@@ -52,6 +52,7 @@ SettingsValues changedValues()
     v.pictureFolder = QStringLiteral("/home/ana/dibujos");
     v.templateFolder = QStringLiteral("/usr/share/lumisona");
     v.canvasZoom = 4;
+    v.synthGain = 85;
     v.recentFiles = {QStringLiteral("/a/uno.bmp"), QStringLiteral("/a/dos.mid"), QStringLiteral("/a/tres.bmp"),
                      QStringLiteral("/a/cuatro.mid")};
     return v;
@@ -152,6 +153,7 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "file3"=""
 "file4"=""
 "CanvasZoom"=dword:00000001
+"SynthGain"=dword:0000003c
 )reg"));
 }
 
@@ -346,13 +348,24 @@ TEST(SettingsValues, MidiDevOfAnotherKindChoosesNoDeviceAndTheLoadingGoesOn)
     }
 }
 
-TEST(SettingsValues, TheCanvasZoomIsKeptWithinOneToEight)
+TEST(SettingsValues, OurOwnNumbersAreKeptWithinTheirRanges)
 {
-    for (const auto& [stored, zoom] : {std::pair{"00000000", 1}, std::pair{"00000003", 3}, std::pair{"00000063", 8}}) {
+    struct Case {
+        const char* line;
+        std::int32_t SettingsValues::*field;
+        int expected;
+    } cases[] = {
+        {"\"CanvasZoom\"=dword:00000000", &SettingsValues::canvasZoom, 1},
+        {"\"CanvasZoom\"=dword:00000003", &SettingsValues::canvasZoom, 3},
+        {"\"CanvasZoom\"=dword:00000063", &SettingsValues::canvasZoom, 8},
+        {"\"SynthGain\"=dword:00000000", &SettingsValues::synthGain, 0},
+        {"\"SynthGain\"=dword:00000050", &SettingsValues::synthGain, 80},
+        {"\"SynthGain\"=dword:ffffffff", &SettingsValues::synthGain, 100},
+    };
+    for (const Case& c : cases) {
         SettingsValues values;
-        ASSERT_TRUE(
-            loadSettingsValues(storeFromText(QByteArray("\"CanvasZoom\"=dword:") + stored + "\n"), values).ok());
-        EXPECT_EQ(values.canvasZoom, zoom) << stored;
+        ASSERT_TRUE(loadSettingsValues(storeFromText(QByteArray(c.line) + "\n"), values).ok()) << c.line;
+        EXPECT_EQ(values.*c.field, c.expected) << c.line;
     }
 }
 

@@ -138,6 +138,10 @@ public:
 
     // Text for a result code, or nothing when the code is unknown.
     virtual std::optional<QString> errorText(MidiResult code) const;
+
+    // The loudness of a built-in synthesizer, now and when it opens next (0..1 and a
+    // little beyond). A system without one has nothing to set.
+    virtual void setSynthesizerGain(double gain) { static_cast<void>(gain); }
 };
 
 // Spanish texts of the codes above; shared by every implementation.

@@ -19,6 +19,7 @@ constexpr const char* SampleRateKey = "synth.sample-rate";
 constexpr const char* ThreadSafeApiKey = "synth.threadsafe-api";
 constexpr const char* ReverbKey = "synth.reverb.active";
 constexpr const char* ChorusKey = "synth.chorus.active";
+constexpr const char* GainKey = "synth.gain";
 constexpr const char* AudioDriverKey = "audio.driver";
 
 const QString DefaultSoundFontName = QStringLiteral("default-GM.sf2");
@@ -109,6 +110,7 @@ MidiResult FluidSynthDevice::createSynth(const FluidSynthOptions& options)
     fluid_settings_setint(m_settings, ThreadSafeApiKey, 1);
     fluid_settings_setint(m_settings, ReverbKey, options.effects ? 1 : 0);
     fluid_settings_setint(m_settings, ChorusKey, options.effects ? 1 : 0);
+    fluid_settings_setnum(m_settings, GainKey, options.gain);
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth)
         return midiresult::NoMemory;

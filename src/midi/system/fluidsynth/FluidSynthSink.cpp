@@ -103,9 +103,15 @@ bool FluidSynthSink::setVolume(std::uint32_t leftRight)
 {
     // The synthesizer has one gain: like a device without separate left and right
     // volume, it follows the low word.
-    const float level = float(leftRight & 0xFFFFu) / float(0xFFFF);
-    fluid_synth_set_gain(m_synth, m_baseGain * level);
+    m_volumeLevel = float(leftRight & 0xFFFFu) / float(0xFFFF);
+    fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
     return true;
+}
+
+void FluidSynthSink::setBaseGain(double gain)
+{
+    m_baseGain = float(gain);
+    fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
 }
 
 void FluidSynthSink::render(int frames, float* left, float* right)

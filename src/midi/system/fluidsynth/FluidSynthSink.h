@@ -78,6 +78,9 @@ public:
     bool sendLong(const QByteArray& bytes) override;
     void reset() override;
     bool setVolume(std::uint32_t leftRight) override;
+    // The gain the volume scales (the loudness preference). Like setVolume, from the
+    // thread that owns the sink.
+    void setBaseGain(double gain);
     // The scheduling latency plus the audio driver's buffers.
     std::int64_t outputLatencyMicros() const override;
 
@@ -126,7 +129,8 @@ private:
     fluid_synth_t* m_synth;
     const std::shared_ptr<const StreamClock> m_clock;
     const std::int64_t m_latencyFrames;
-    const float m_baseGain;
+    float m_baseGain;
+    float m_volumeLevel = 1.0f;
 
     // Producers' side, under m_sendMutex.
     std::mutex m_sendMutex;

@@ -111,7 +111,10 @@ bool WavRenderer::writeFrames(int frames, QString& error)
     }
     std::vector<float> left(frames, 0.0f);
     std::vector<float> right(frames, 0.0f);
+    const std::int64_t firstFrame = m_sink->renderedFrames();
     m_sink->render(frames, left.data(), right.data());
+    if (m_mixer)
+        m_mixer(firstFrame, frames, left.data(), right.data());
     std::vector<qint16> pcm(std::size_t(frames) * Channels);
     for (int i = 0; i < frames; ++i) {
         qToLittleEndian(toPcm16(left[i]), &pcm[2 * i]);

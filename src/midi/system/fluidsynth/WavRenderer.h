@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class FluidSynthSink;
@@ -33,6 +34,10 @@ public:
 
     // Renders up to `micros`; a time already rendered does nothing.
     bool renderUntil(std::int64_t micros, QString& error);
+    // Adds further sound to every block the synthesizer renders, before it is written:
+    // `frames` frames from frame `firstFrame` on, into both buffers.
+    using Mixer = std::function<void(std::int64_t firstFrame, int frames, float* left, float* right)>;
+    void setMixer(Mixer mixer) { m_mixer = std::move(mixer); }
     bool finish(QString& error);
 
 private:
@@ -43,6 +48,7 @@ private:
 
     std::shared_ptr<FluidSynthSink> m_sink;
     QSaveFile m_file;
+    Mixer m_mixer;
     std::uint64_t m_dataBytes = 0;
     bool m_finished = false;
 };

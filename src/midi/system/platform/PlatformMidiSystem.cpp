@@ -32,12 +32,20 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
         if (MidiResult result = FluidSynthSink::openLive(m_synthOptions, realtimeStreamClock(), synth);
             result != midiresult::Ok)
             return result;
+        m_synth = synth;
         sink = std::move(synth);
     } else if (MidiResult result = m_ports->openOutput(device - 1, sink); result != midiresult::Ok) {
         return result;
     }
     stream = makeRealtimeStream(std::move(sink));
     return midiresult::Ok;
+}
+
+void PlatformMidiSystem::setSynthesizerGain(double gain)
+{
+    m_synthOptions.gain = gain;
+    if (const std::shared_ptr<FluidSynthSink> synth = m_synth.lock())
+        synth->setBaseGain(gain);
 }
 
 MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class FluidSynthSink;
 class RtMidiBackend;
 
 // The MIDI system of the real program: output device 0 is the built-in synthesizer,
@@ -22,10 +23,12 @@ public:
 
     MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
     MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
+    void setSynthesizerGain(double gain) override;
 
     static constexpr unsigned SynthesizerDevice = 0;
 
 private:
     FluidSynthOptions m_synthOptions;
+    std::weak_ptr<FluidSynthSink> m_synth; // while the built-in synthesizer is open
     std::unique_ptr<RtMidiBackend> m_ports;
 };

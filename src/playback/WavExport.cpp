@@ -1,0 +1,191 @@
+#include "playback/WavExport.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "core/MidiVocabulary.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/fluidsynth/WavRenderer.h"
+#include "playback/Player.h"
+#include "playback/SoundFile.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// After the last note: long enough for a piano's release and the reverb's tail.
+constexpr std::int64_t TailMicros = 2'000'000;
+constexpr int ColumnsPerProgressReport = 64;
+constexpr std::uint8_t AllNotesOffController = 123;
+
+std::uint32_t shortMessage(std::uint8_t status, int data1, int data2)
+{
+    return std::uint32_t(status) | (std::uint32_t(data1 & 0x7F) << 8) | (std::uint32_t(data2 & 0x7F) << 16);
+}
+
+// The renderer's note events straight to the synthesizer, at the column's time.
+class SinkOutput final : public ColumnOutput {
+public:
+    explicit SinkOutput(EventSink& sink) : m_sink(sink) {}
+    void setTime(std::int64_t micros) { m_micros = micros; }
+    void emitEvent(int device, std::uint32_t word) override
+    {
+        if (device >= 0)
+            m_sink.sendAt(word, m_micros);
+    }
+
+private:
+    EventSink& m_sink;
+    std::int64_t m_micros = 0;
+};
+
+// Sound files of audio events, each added to the mix from its first frame on.
+class SoundMix {
+public:
+    void add(std::shared_ptr<const DecodedSound> sound, std::int64_t firstFrame)
+    {
+        m_placed.push_back({std::move(sound), firstFrame});
+    }
+    std::int64_t endFrame() const
+    {
+        std::int64_t end = 0;
+        for (const Placed& p : m_placed)
+            end = std::max(end, p.firstFrame + std::int64_t(p.sound->left.size()));
+        return end;
+    }
+    void mix(std::int64_t firstFrame, int frames, float* left, float* right) const
+    {
+        for (const Placed& p : m_placed) {
+            const auto length = std::int64_t(p.sound->left.size());
+            const std::int64_t from = std::max(firstFrame, p.firstFrame);
+            const std::int64_t to = std::min(firstFrame + frames, p.firstFrame + length);
+            for (std::int64_t f = from; f < to; ++f) {
+                left[f - firstFrame] += p.sound->left[std::size_t(f - p.firstFrame)];
+                right[f - firstFrame] += p.sound->right[std::size_t(f - p.firstFrame)];
+            }
+        }
+    }
+
+private:
+    struct Placed {
+        std::shared_ptr<const DecodedSound> sound;
+        std::int64_t firstFrame;
+    };
+    std::vector<Placed> m_placed;
+};
+
+} // namespace
+
+WavExportSettings WavExportSettings::fromProgram(const ChannelSetup& channels, const MidiPortBank& ports,
+                                                 const Player& player, std::uint32_t background)
+{
+    WavExportSettings s;
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        const ChannelState& state = channels.channel(c);
+        const auto i = std::size_t(c);
+        s.routes[i] = ChannelRoute{ports.outputSelected(state.device) ? state.device : -1, state.enabled};
+        const bool hasProgram = state.programChannel >= 0 && state.instrument >= 0 && state.instrument <= midi::DataMax;
+        s.programs[i] = hasProgram ? state.instrument : -1;
+        s.programChannels[i] = state.programChannel;
+        s.pans[i] = state.pan;
+        s.volumes[i] = state.volume;
+    }
+    s.polyphonyLimit = player.polyphonyLimit();
+    s.background = background;
+    s.tempo = player.tempo();
+    s.timeDivision = player.timeDivision();
+    return s;
+}
+
+double WavExportSettings::columnMicros() const
+{
+    const std::uint32_t division = timeDivision == 0 ? Player::DefaultTimeDivision : timeDivision;
+    return double(Player::TicksPerColumn) * double(tempo) / double(division);
+}
+
+WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
+                          const WavExportSettings& settings, const std::function<bool(int permille)>& progress)
+{
+    WavExportResult result;
+    std::shared_ptr<WavRenderer> renderer = WavRenderer::create(path, settings.synth, result.error);
+    if (!renderer)
+        return result;
+    const std::shared_ptr<EventSink> sink = renderer->sink();
+    const double rate = renderer->sampleRate();
+
+    // The channel setup Play finds on the devices: programs, pans and volumes.
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        const auto i = std::size_t(c);
+        if (settings.routes[i].device < 0)
+            continue;
+        if (settings.programs[i] >= 0 && settings.programChannels[i] >= 0)
+            sink->sendAt(shortMessage(midi::status(midi::ProgramChange, settings.programChannels[i] & 0x0F),
+                                      settings.programs[i], 0),
+                         0);
+        sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), midi::cc::Pan, settings.pans[i]), 0);
+        sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), midi::cc::Volume, settings.volumes[i]), 0);
+    }
+
+    ColumnRenderer columns;
+    columns.setRoutes(settings.routes);
+    columns.setPolyphonyLimit(settings.polyphonyLimit);
+    columns.resetRows(settings.background);
+    SinkOutput output(*sink);
+    SoundMix sounds;
+    QHash<QString, std::shared_ptr<const DecodedSound>> decoded;
+
+    renderer->setMixer(
+        [&sounds](std::int64_t first, int frames, float* l, float* r) { sounds.mix(first, frames, l, r); });
+
+    const double columnMicros = settings.columnMicros();
+    const auto timeOf = [columnMicros](int column) { return std::llround(double(column) * columnMicros); };
+    // Play ends two columns after the last used one, and never sounds the last column.
+    const int endColumn = std::min(canvas.width() - 1, lastUsedColumn(canvas, events, 0) + 2);
+    int cursor = 0;
+    for (int column = 0; column < endColumn; ++column) {
+        const std::int64_t at = timeOf(column);
+        output.setTime(at);
+        columns.render(canvas, column, output);
+        for (; cursor < events.count() && events.at(cursor).column <= column; ++cursor) {
+            const SpecialEvent e = events.at(cursor);
+            if (e.column < column || settings.routes[std::size_t(e.channel & 0x0F)].device < 0)
+                continue;
+            if (e.kindNumber() == eventkind::Audio) {
+                const QString file = events.mediaName(e.mediaIndex());
+                auto found = decoded.find(file);
+                if (found == decoded.end())
+                    found = decoded.insert(file, std::make_shared<DecodedSound>(decodeWavFile(file, rate)));
+                if ((*found)->ok())
+                    sounds.add(*found, std::llround(double(at) * rate / 1e6));
+                else if (!result.skippedSounds.contains((*found)->error))
+                    result.skippedSounds.append((*found)->error);
+            } else if (e.kindNumber() != eventkind::Video) {
+                sink->sendAt(e.event & 0x00FFFFFFu, at);
+            }
+        }
+        if (!renderer->renderUntil(at, result.error))
+            return result;
+        if (column % ColumnsPerProgressReport == 0 && progress && !progress(int(qint64(column) * 1000 / endColumn))) {
+            result.status = WavExportResult::Status::Cancelled;
+            return result;
+        }
+    }
+    // Play's stop silences every channel.
+    const std::int64_t end = timeOf(std::max(endColumn, 0));
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), AllNotesOffController, 0), end);
+    const std::int64_t soundsEnd = std::llround(double(sounds.endFrame()) * 1e6 / rate);
+    if (!renderer->renderUntil(std::max(end + TailMicros, soundsEnd), result.error))
+        return result;
+    result.frames = std::llround(double(renderer->nowMicros()) * rate / 1e6);
+    if (!renderer->finish(result.error))
+        return result;
+    if (progress)
+        progress(1000);
+    result.status = WavExportResult::Status::Written;
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "midi/system/fluidsynth/FluidSynthOptions.h"
+#include "playback/ColumnRenderer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class ChannelSetup;
+class MidiPortBank;
+class Player;
+class ScoreCanvas;
+class SpecialEventList;
+
+// What an export plays: the routing, polyphony, tempo and channel setup that Play uses,
+// taken from the running program (fromProgram) or set by a caller without windows.
+struct WavExportSettings {
+    ChannelRoutes routes;                  // device -1: the channel is not heard
+    std::array<int, 16> programs{};        // program per channel, -1: none
+    std::array<int, 16> programChannels{}; // MIDI channel its program change goes to
+    std::array<int, 16> pans{};
+    std::array<int, 16> volumes{};
+    int polyphonyLimit = 32;
+    std::uint32_t background = 0; // colour value: the rows start from it
+    std::uint32_t tempo = 5000;   // microseconds per quarter note
+    std::uint32_t timeDivision = 120;
+    FluidSynthOptions synth;
+
+    static WavExportSettings fromProgram(const ChannelSetup& channels, const MidiPortBank& ports, const Player& player,
+                                         std::uint32_t background);
+    // How long one column lasts.
+    double columnMicros() const;
+};
+
+struct WavExportResult {
+    enum class Status { Written, Cancelled, Failed };
+    Status status = Status::Failed;
+    QString error;             // for Failed, ready to show
+    QStringList skippedSounds; // sound files that could not be mixed in
+    std::int64_t frames = 0;   // written
+};
+
+// Renders the canvas from its first column to two columns past the last used one, and
+// then the sounds' release, into a 16-bit stereo WAV file through the built-in
+// synthesizer, offline and as fast as it can: the events Play would send, at the times
+// Play would send them, with the sound files of audio events mixed in at their columns.
+// `progress` gets 0..1000 now and then; returning false cancels. A cancelled or failed
+// export leaves no file (and an earlier file of that name as it was).
+WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
+                          const WavExportSettings& settings, const std::function<bool(int permille)>& progress = {});
