@@ -1,0 +1,202 @@
+#include "app/MainWindow.h"
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+#include "midi/MidiPortBank.h"
+#include "playback/Player.h"
+#include "playback/PresentationWindow.h"
+#include "playback/TransportPanel.h"
+#include "support/Children.h"
+#include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr std::int64_t ColumnMicros = 30'000;
+
+struct Started : StartedProgram {
+    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) { specialEvents().clear(); }
+    ~Started() { specialEvents().clear(); }
+    MainWindow& main() { return app->mainWindow(); }
+    Player& player() { return app->player(); }
+    TransportPanel& transport() { return main().transport(); }
+    QToolButton* button(const char* name) { return child<QToolButton>(main(), QLatin1String(name)); }
+    QString positionText() { return child<QLineEdit>(main(), QStringLiteral("positionField"))->text(); }
+
+    // Sound runs for some columns, the position timer following it.
+    void playFor(int columns)
+    {
+        for (int i = 0; i < columns && player().playing(); ++i) {
+            midi.advance(ColumnMicros);
+            player().positionStep();
+        }
+    }
+    void paintNote(int row, int from, int to)
+    {
+        for (int x = from; x <= to; ++x)
+            app->canvas().SetPixel(x, row, colour::HlsToColour(120, 3, 240));
+    }
+    // Note-ons device 0 received, with their stream ticks.
+    QList<std::uint32_t> noteOnTicks()
+    {
+        QList<std::uint32_t> ticks;
+        for (const auto& m : midi.messages(0))
+            if ((quint8(m.bytes.at(0)) & 0xF0) == 0x90 && m.bytes.size() > 2 && m.bytes.at(2) != 0)
+                ticks.append(m.ticks);
+        return ticks;
+    }
+    bool sentSystemOn()
+    {
+        for (const auto& m : midi.messages(0))
+            if (m.bytes == QByteArray::fromHex("F07E7F0901F7"))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+class TransportWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stopWhileNotPlayingSilencesAndKeepsThePointer();
+    void stopThenPlayGoesOnFromTheDisplayedColumn();
+    void spaceIsPlayWhileStoppedAndStopWhilePlaying();
+    void resetSendsSystemOnOnlyWhenStopped();
+    void aVideoThatCannotPlayIsToldOnceAndPlayGoesOn();
+    void thePresentationDrawsThePlayedColumnsAndAClickStops();
+    void noOutputDeviceIsWarnedAndNothingPlays();
+};
+
+void TransportWindowTest::stopWhileNotPlayingSilencesAndKeepsThePointer()
+{
+    Started s;
+    s.transport().setPointer(25);
+    s.transport().stopCommand();
+    QVERIFY(!s.player().playing());
+    QCOMPARE(s.positionText(), QStringLiteral("25"));
+    QCOMPARE(s.player().currentColumn(), 25);
+    int silencings = 0;
+    for (const auto& m : s.midi.messages(0))
+        silencings += m.bytes == QByteArray::fromHex("BF7B00");
+    QCOMPARE(silencings, 1);
+}
+
+void TransportWindowTest::stopThenPlayGoesOnFromTheDisplayedColumn()
+{
+    Started s;
+    s.main().show();
+    s.paintNote(60, 40, 45);
+    s.button("playButton")->click();
+    QVERIFY(s.player().playing());
+    QVERIFY(s.button("playButton")->isChecked());
+    s.playFor(20);
+    const int displayed = s.player().displayedColumn();
+    QVERIFY2(displayed >= 18 && displayed <= 21, qPrintable(QString::number(displayed)));
+    QCOMPARE(s.positionText(), QString::number(displayed));
+    s.button("playButton")->click(); // the button down stops
+    QVERIFY(!s.player().playing());
+    QVERIFY(!s.button("playButton")->isChecked());
+    QCOMPARE(s.player().currentColumn(), displayed);
+
+    s.midi.clearMessages();
+    s.button("playButton")->click();
+    s.playFor(40);
+    // The note at column 40 comes (40 - displayed) columns into the restarted stream.
+    QCOMPARE(s.noteOnTicks(), QList<std::uint32_t>{std::uint32_t((40 - displayed) * Player::TicksPerColumn)});
+    s.transport().stopCommand();
+}
+
+void TransportWindowTest::spaceIsPlayWhileStoppedAndStopWhilePlaying()
+{
+    Started s;
+    QAction* play = child<QAction>(s.main(), QStringLiteral("playAction"));
+    QAction* stop = child<QAction>(s.main(), QStringLiteral("stopAction"));
+    QCOMPARE(play->shortcut(), QKeySequence(Qt::Key_Space));
+    QCOMPARE(stop->shortcut(), QKeySequence(Qt::Key_Space));
+    QVERIFY(play->isEnabled() && !stop->isEnabled());
+    play->trigger();
+    QVERIFY(s.player().playing());
+    QVERIFY(!play->isEnabled() && stop->isEnabled());
+    stop->trigger();
+    QVERIFY(!s.player().playing());
+    QVERIFY(play->isEnabled() && !stop->isEnabled());
+}
+
+void TransportWindowTest::resetSendsSystemOnOnlyWhenStopped()
+{
+    Started s;
+    s.transport().playCommand();
+    s.playFor(3);
+    s.midi.clearMessages();
+    s.button("resetButton")->click();
+    QVERIFY2(!s.sentSystemOn(), "a System On while playing would silence the song");
+    s.transport().stopCommand();
+    s.midi.clearMessages();
+    child<QAction>(s.main(), QStringLiteral("resetAction"))->trigger();
+    QVERIFY(s.sentSystemOn());
+}
+
+void TransportWindowTest::aVideoThatCannotPlayIsToldOnceAndPlayGoesOn()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.paintNote(60, 30, 31);
+    specialEvents().insert(eventkind::Video, eventkind::MediaEventWord, 5, QStringLiteral("/no/existe/video.avi"), true,
+                           false);
+    s.transport().playCommand();
+    s.playFor(6);
+    QVERIFY(s.player().heldByMedia());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.player().heldByMedia(), 5000);
+    QCOMPARE(boxes.count(), 1);
+    s.playFor(30);
+    QCOMPARE(s.noteOnTicks().size(), 1); // the note after the video sounds, once
+    s.transport().stopCommand();
+}
+
+void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()
+{
+    Started s;
+    s.main().show();
+    s.paintNote(60, 0, 30);
+    child<QCheckBox>(s.main(), QStringLiteral("fullScreenBox"))->setChecked(true);
+    s.transport().playCommand();
+    PresentationWindow& screen = s.transport().presentation();
+    QVERIFY(screen.isVisible());
+    QCOMPARE(screen.windowTitle(), QStringLiteral("Pantalla completa"));
+    s.playFor(10);
+    QVERIFY(screen.pageColumn() > 0);
+    const QImage picture = screen.picture();
+    bool drawn = false;
+    for (int x = 0; x < picture.width() && !drawn; ++x)
+        for (int y = 0; y < picture.height() && !drawn; ++y)
+            drawn = (picture.pixel(x, y) & 0xFFFFFF) != 0;
+    QVERIFY2(drawn, "the note's columns show");
+    QTest::mouseClick(&screen, Qt::LeftButton);
+    QVERIFY(!s.player().playing());
+    QVERIFY(!screen.isVisible());
+}
+
+void TransportWindowTest::noOutputDeviceIsWarnedAndNothingPlays()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.app->ports().setSelected(MidiPortBank::Side::Output, 0, false);
+    s.transport().playCommand();
+    QVERIFY(!s.player().playing());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(
+        boxes.shown().front().text,
+        QStringLiteral("Se requiere al menos un dispositivo MIDI de salida seleccionado para que Lumisona funcione."));
+    QVERIFY(!s.button("playButton")->isChecked());
+}
+
+QTEST_MAIN(TransportWindowTest)
+#include "TransportWindowTest.moc"
