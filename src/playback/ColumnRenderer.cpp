@@ -6,6 +6,9 @@
 #include "core/MidiVocabulary.h"
 #include "events/SpecialEventList.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::uint32_t RgbMask = 0x00FFFFFFu;
@@ -17,18 +20,68 @@ std::uint32_t shortWord(std::uint8_t status, int note, int velocity)
 
 } // namespace
 
-void ColumnRenderer::resetRows(std::uint32_t colourValue) { m_rowRgb.fill(colourvalue::toRgb(colourValue) & RgbMask); }
+void ColumnRenderer::resetRows(std::uint32_t colourValue)
+{
+    m_rowRgb.fill(colourvalue::toRgb(colourValue) & RgbMask);
+    forgetBlock();
+}
+
+void ColumnRenderer::forgetBlock()
+{
+    m_blockStart = -1;
+    m_heldColumn = -1;
+    m_memo.fill(Decoded{});
+}
 
 std::uint32_t ColumnRenderer::rowColour(int row) const { return colourvalue::fromRgb(m_rowRgb[std::size_t(row)]); }
 
-void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput& out)
+void ColumnRenderer::loadBlock(const ScoreCanvas& canvas, int column)
 {
     const QImage& image = canvas.image();
-    const uchar* bits = image.constBits() + std::size_t(column) * sizeof(std::uint32_t);
+    m_blockStart = column;
+    m_blockWidth = std::min(BlockColumns, image.width() - column);
+    m_columnDiffers.fill(0);
+    const uchar* bits = image.constBits();
     const qsizetype stride = image.bytesPerLine();
+    const int width = m_blockWidth;
+    for (int row = 0; row < Rows; ++row) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(bits + row * stride) + column;
+        m_blockRows[std::size_t(row)] = line;
+        // Most rows hold one colour all through the block.
+        std::uint32_t differs = 0;
+        for (int k = 1; k < width; ++k)
+            differs |= line[k] ^ line[0];
+        if ((differs & RgbMask) == 0)
+            continue;
+        for (int k = 1; k < width; ++k)
+            m_columnDiffers[std::size_t(k)] |= std::uint8_t(((line[k] ^ line[k - 1]) & RgbMask) != 0);
+    }
+}
+
+const ColumnRenderer::Decoded& ColumnRenderer::decode(std::uint32_t rgb)
+{
+    Decoded& slot = m_memo[(rgb * 0x9E3779B1u) >> 26];
+    if (slot.rgb != rgb) {
+        const colour::NoteColour note = colour::DecodeNote(colourvalue::fromRgb(rgb));
+        slot = Decoded{rgb, std::uint8_t(note.channel & 0x0F), note.velocity};
+    }
+    return slot;
+}
+
+void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput& out)
+{
+    if (m_blockStart < 0 || column < m_blockStart || column >= m_blockStart + m_blockWidth)
+        loadBlock(canvas, column);
+    const int k = column - m_blockStart;
+    // Most columns are the column before them again: nothing starts or ends.
+    if (k > 0 && m_heldColumn == column - 1 && !m_columnDiffers[std::size_t(k)]) {
+        m_heldColumn = column;
+        return;
+    }
     int started = 0;
+    bool complete = true;
     for (int row = Rows - 1; row >= 0; --row) {
-        const std::uint32_t rgb = *reinterpret_cast<const std::uint32_t*>(bits + row * stride) & RgbMask;
+        const std::uint32_t rgb = m_blockRows[std::size_t(row)][k] & RgbMask;
         std::uint32_t& held = m_rowRgb[std::size_t(row)];
         if (rgb == held)
             continue;
@@ -40,18 +93,21 @@ void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput&
                 out.emitEvent(route.device, shortWord(midi::status(midi::NoteOff, channel), note, 0));
         }
         if (rgb != 0) {
-            const colour::NoteColour decoded = colour::DecodeNote(colourvalue::fromRgb(rgb));
-            const ChannelRoute& route = m_routes[decoded.channel & 0x0F];
+            const Decoded& decoded = decode(rgb);
+            const ChannelRoute& route = m_routes[decoded.channel];
             if (route.enabled && route.device >= 0)
                 out.emitEvent(route.device,
-                              shortWord(midi::status(midi::NoteOn, decoded.channel & 0x0F), note, decoded.velocity));
-            m_rowChannel[std::size_t(row)] = std::uint8_t(decoded.channel & 0x0F);
+                              shortWord(midi::status(midi::NoteOn, decoded.channel), note, decoded.velocity));
+            m_rowChannel[std::size_t(row)] = decoded.channel;
             ++started;
         }
         held = rgb;
-        if (started > m_polyphonyLimit)
+        if (started > m_polyphonyLimit) {
+            complete = row == 0;
             break;
+        }
     }
+    m_heldColumn = complete ? column : -1;
 }
 
 int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, int previous)

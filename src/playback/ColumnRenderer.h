@@ -41,16 +41,46 @@ public:
     void setRoutes(const ChannelRoutes& routes) { m_routes = routes; }
 
     // Renders one column (0 <= column < canvas width).
+    //
+    // The pixels are read a block of columns at a time (one row of the canvas image lies
+    // a memory page or more from the next, so reading a single column touches 128 pages),
+    // and a column equal to the one before it is passed over at once. Call forgetBlock()
+    // whenever the canvas may have changed since the last render, or the colour rules
+    // (the anti-colour channel) may have: a feeding pass starts with it.
     void render(const ScoreCanvas& canvas, int column, ColumnOutput& out);
+    void forgetBlock();
 
     // The colour value row `row` holds now (0 is silence).
     std::uint32_t rowColour(int row) const;
 
 private:
+    // Long runs of each row, so that the reads stream.
+    static constexpr int BlockColumns = 128;
+    static constexpr int MemoSlots = 64;
+    struct Decoded {
+        std::uint32_t rgb = 0xFFFFFFFFu; // no colour has it: an empty slot
+        std::uint8_t channel = 0;
+        std::uint8_t velocity = 0;
+    };
+    void loadBlock(const ScoreCanvas& canvas, int column);
+    const Decoded& decode(std::uint32_t rgb);
+
     std::array<std::uint32_t, Rows> m_rowRgb{}; // 0x00RRGGBB, as the canvas stores it
     std::array<std::uint8_t, Rows> m_rowChannel{};
     ChannelRoutes m_routes{};
     int m_polyphonyLimit = 32;
+
+    // The rows of the canvas image from column m_blockStart on (valid while the canvas is
+    // neither painted nor resized: see forgetBlock), and which of the block's columns
+    // differ from the column before them (non-zero at k: column m_blockStart + k).
+    std::array<const std::uint32_t*, Rows> m_blockRows{};
+    std::array<std::uint8_t, BlockColumns> m_columnDiffers{};
+    int m_blockStart = -1;
+    int m_blockWidth = 0;
+    // The column the rows' colours are equal to, all 128 of them, or -1.
+    int m_heldColumn = -1;
+    // Recently decoded colours: a canvas holds few different ones.
+    std::array<Decoded, MemoSlots> m_memo{};
 };
 
 // The last column with content: the last column holding a pixel other than the background

@@ -227,6 +227,7 @@ void Player::feed()
     if (!m_feeding)
         return;
     StreamOutput output(*this);
+    m_renderer.forgetBlock(); // the canvas may have been painted since the last pass
     bool ready = allSelectedCanQueue();
     while (ready) {
         bool anyFull = false;
@@ -241,6 +242,7 @@ void Player::feed()
             if (m_currentColumn % ColumnsPerPositionStep == 0 && !m_priming) {
                 positionStep();
                 emit repaintRequested();
+                m_renderer.forgetBlock();
                 if (!m_feeding)
                     return; // the step ended play
             }

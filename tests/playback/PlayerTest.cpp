@@ -98,6 +98,32 @@ TEST_F(Playback, ARowOverTenColumnsIsOneNoteOfSevenThousandTwoHundredTicks)
     EXPECT_EQ(sent(), expected);
 }
 
+// Painting goes on while the canvas plays: what is painted ahead of the rendered columns
+// sounds, also in a column next to one already rendered.
+TEST_F(Playback, NotesPaintedWhilePlayingAheadOfTheRenderedColumnsSound)
+{
+    // Busy columns fill the buffers, so that rendering stays a few columns ahead.
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = 0; row < 50; ++row)
+            canvas.SetPixel(x, row, noteColour(1, 60 + 60 * (x % 2)));
+    player.play(false);
+    playFor(1);
+    const int rendered = player.currentColumn();
+    ASSERT_LT(rendered + 1, canvas.width() - 1);
+    const std::uint32_t c = noteColour(4);
+    paintRow(70, rendered, rendered, c);
+    paintRow(71, rendered + 1, rendered + 1, c);
+    playFor(rendered + 5);
+    const std::vector<Sent> notes = sent();
+    ASSERT_FALSE(notes.empty());
+    auto has = [&](int tick, int note) {
+        return std::find(notes.begin(), notes.end(), Sent{std::uint32_t(tick * 720), 0x94, note, velocityOf(c)}) !=
+               notes.end();
+    };
+    EXPECT_TRUE(has(rendered, 127 - 70)) << "column " << rendered;
+    EXPECT_TRUE(has(rendered + 1, 127 - 71)) << "column " << rendered + 1;
+}
+
 TEST_F(Playback, AChangeOfColourEndsTheOldNoteBeforeTheNewOneAtTheSameTick)
 {
     const std::uint32_t a = noteColour(0), b = noteColour(5);

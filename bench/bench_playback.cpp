@@ -1,0 +1,314 @@
+// Speed and memory of playing: rendering columns, the feeding of eight devices, the
+// full-screen presentation's step, a long looped play, and the WAV export against the
+// fluidsynth command line.
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/test/TestMidiSystem.h"
+#include "playback/ColumnRenderer.h"
+#include "playback/Player.h"
+#include "playback/PresentationWindow.h"
+#include "playback/WavExport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct CountingOutput final : ColumnOutput {
+    long events = 0;
+    void emitEvent(int, std::uint32_t) override { ++events; }
+};
+
+std::uint32_t noteColour(int channel, int luminance)
+{
+    return colour::HlsToColour(luminance, std::uint8_t(channel + 1), 240);
+}
+
+ChannelRoutes allOnDevices(int devices)
+{
+    ChannelRoutes routes;
+    for (int c = 0; c < 16; ++c)
+        routes[std::size_t(c)] = ChannelRoute{c % devices, true};
+    return routes;
+}
+
+// Every one of the 128 rows changes colour in every column.
+void paintAllRowsChanging(ScoreCanvas& canvas)
+{
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int y = 0; y < ScoreCanvas::NoteRows; ++y)
+            canvas.SetPixel(x, y, noteColour((x + y) % 16, 60 + (x % 2) * 60));
+}
+
+void renderColumns(benchmark::State& state, ScoreCanvas& canvas)
+{
+    ColumnRenderer renderer;
+    renderer.setRoutes(allOnDevices(1));
+    renderer.setPolyphonyLimit(ColumnRenderer::Unlimited);
+    CountingOutput out;
+    for (auto _ : state) {
+        renderer.resetRows(0);
+        for (int x = 0; x < canvas.width(); ++x)
+            renderer.render(canvas, x, out);
+    }
+    benchmark::DoNotOptimize(out.events);
+    state.counters["columns"] = canvas.width();
+    state.counters["events_per_pass"] = double(out.events) / double(state.iterations());
+}
+
+void BM_RenderEmptyCanvas(benchmark::State& state)
+{
+    ScoreCanvas canvas(20000);
+    canvas.fill(0);
+    renderColumns(state, canvas);
+}
+BENCHMARK(BM_RenderEmptyCanvas)->Unit(benchmark::kMillisecond);
+
+void BM_RenderAllRowsChanging(benchmark::State& state)
+{
+    ScoreCanvas canvas(20000);
+    paintAllRowsChanging(canvas);
+    renderColumns(state, canvas);
+}
+BENCHMARK(BM_RenderAllRowsChanging)->Unit(benchmark::kMillisecond);
+
+// A player on eight test outputs, the sixteen channels spread over them.
+struct EightDevices {
+    TestMidiSystem system{{"A", "B", "C", "D", "E", "F", "G", "H"}, {}};
+    MidiPortBank ports{system};
+    ChannelSetup channels{ports};
+    ScoreCanvas canvas;
+    SpecialEventList events;
+    Player player{canvas, ports, channels, events};
+
+    explicit EightDevices(int width) : canvas(width)
+    {
+        for (int d = 0; d < MidiPortBank::Count; ++d)
+            ports.useDevice(MidiPortBank::Side::Output, d, true);
+        ports.updateReferenceDevice();
+        channels.initialise();
+        for (int c = 0; c < ChannelSetup::Channels; ++c)
+            channels.setDevice(c, c % MidiPortBank::Count);
+        player.setPolyphonyLimit(ColumnRenderer::Unlimited);
+    }
+};
+
+// Play's start primes four buffers on each of the eight devices: four feeding passes,
+// each a full batch (every buffer past its high-water mark) for all eight devices.
+void BM_FeedingPassEightDevices(benchmark::State& state)
+{
+    EightDevices eight(20000);
+    paintAllRowsChanging(eight.canvas);
+    long columns = 0;
+    for (auto _ : state) {
+        if (eight.player.play(false) != Player::StartResult::Started) {
+            state.SkipWithError("play did not start");
+            return;
+        }
+        state.PauseTiming();
+        columns += eight.player.currentColumn();
+        eight.player.stop();
+        eight.player.rewind();
+        eight.system.advance(1); // the stopped streams give their buffers back
+        eight.system.clearMessages();
+        state.ResumeTiming();
+    }
+    state.counters["feeding_passes"] =
+        benchmark::Counter(MidiPort::BufferCount, benchmark::Counter::kIsIterationInvariantRate);
+    // Columns of 256 events each (every row ends a note and starts one), over 8 devices.
+    state.counters["columns_per_pass"] = double(columns) / double(state.iterations()) / MidiPort::BufferCount;
+}
+BENCHMARK(BM_FeedingPassEightDevices)->Unit(benchmark::kMillisecond);
+
+// The presentation's drawing for one position step (2 columns) at zoom 5 on 1920 x 1080,
+// with the window's own repaint.
+void presentationStep(benchmark::State& state, bool uniform)
+{
+    ScoreCanvas canvas(20000);
+    paintAllRowsChanging(canvas);
+    PresentationWindow window(canvas);
+    PresentationWindow::Options options;
+    options.zoom = 5;
+    options.uniform = uniform;
+    options.centreLine = true;
+    window.prepare(options, QRect(0, 0, 1920, 1080));
+    int column = 0;
+    for (auto _ : state) {
+        column = column + 2 >= canvas.width() ? 2 : column + 2;
+        window.columnsPlayed(column, 2);
+        window.repaint();
+    }
+}
+void BM_PresentationStepPage(benchmark::State& state) { presentationStep(state, false); }
+void BM_PresentationStepUniform(benchmark::State& state) { presentationStep(state, true); }
+BENCHMARK(BM_PresentationStepPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentationStepUniform)->Unit(benchmark::kMillisecond);
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Ten minutes of looped play on the test system's clock (it runs faster than real time):
+// the resident memory after the first minute and at the end.
+void BM_TenMinutesOfLoopedPlay(benchmark::State& state)
+{
+    EightDevices eight(2000); // one minute of columns, looped ten times
+    paintAllRowsChanging(eight.canvas);
+    long growth = 0;
+    for (auto _ : state) {
+        eight.player.setLoop(true);
+        eight.player.play(false);
+        long afterFirstMinute = 0;
+        for (int step = 0; step < 10 * 60 * 20; ++step) { // 50 ms steps
+            eight.system.advance(50'000);
+            eight.player.positionStep();
+            eight.system.clearMessages(); // the test system's own record, not the player's
+            if (step == 60 * 20)
+                afterFirstMinute = residentKilobytes();
+        }
+        growth = residentKilobytes() - afterFirstMinute;
+        eight.player.stop();
+        eight.player.rewind();
+    }
+    state.counters["rss_growth_kB"] = double(growth);
+    state.counters["rss_kB"] = double(residentKilobytes());
+}
+BENCHMARK(BM_TenMinutesOfLoopedPlay)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A three-minute tune: a melody, a bass and chords on four channels.
+void paintTune(ScoreCanvas& canvas)
+{
+    canvas.fill(0);
+    const int melody[] = {60, 62, 64, 65, 67, 69, 71, 72};
+    for (int x = 0; x + 8 < canvas.width(); x += 8) {
+        const int step = x / 8;
+        for (int k = 0; k < 7; ++k) {
+            canvas.SetPixel(x + k, 127 - melody[step % 8], noteColour(0, 120));
+            canvas.SetPixel(x + k, 127 - (36 + (step / 4) % 12), noteColour(1, 100));
+        }
+        if (step % 4 == 0)
+            for (int k = 0; k < 30; ++k)
+                for (int n : {48, 52, 55})
+                    canvas.SetPixel(x + k, 127 - n, noteColour(2, 90));
+    }
+}
+
+// The same notes as a Standard MIDI File (one track, 120 ticks per quarter, 5000 us per
+// quarter: a column is 720 ticks, as in play).
+QByteArray tuneAsMidiFile(const ScoreCanvas& canvas)
+{
+    struct Collect final : ColumnOutput {
+        QByteArray track;
+        std::uint32_t lastTick = 0, tick = 0;
+        void emitEvent(int, std::uint32_t word) override
+        {
+            std::uint32_t delta = tick - lastTick;
+            lastTick = tick;
+            QByteArray vlq;
+            vlq.prepend(char(delta & 0x7F));
+            while (delta >>= 7)
+                vlq.prepend(char(0x80 | (delta & 0x7F)));
+            track += vlq;
+            track += char(word & 0xFF);
+            track += char((word >> 8) & 0x7F);
+            track += char((word >> 16) & 0x7F);
+        }
+    } out;
+    out.track += QByteArray::fromHex("00FF5103001388"); // tempo: 5000 us per quarter
+    ColumnRenderer renderer;
+    renderer.setRoutes(allOnDevices(1));
+    renderer.resetRows(0);
+    const int end = std::min(canvas.width() - 1, lastUsedColumn(canvas, SpecialEventList(), 0) + 2);
+    for (int x = 0; x < end; ++x) {
+        out.tick = std::uint32_t(x) * 720;
+        renderer.render(canvas, x, out);
+    }
+    out.track += QByteArray::fromHex("00FF2F00");
+    QByteArray file = QByteArray::fromHex("4D546864000000060000000100784D54726B");
+    char length[4];
+    qToBigEndian(std::uint32_t(out.track.size()), length);
+    return file + QByteArray(length, 4) + out.track;
+}
+
+void BM_WavExportOfThreeMinutes(benchmark::State& state)
+{
+    ScoreCanvas canvas(6000); // 6000 columns of 30 ms
+    paintTune(canvas);
+    SpecialEventList events;
+    WavExportSettings settings;
+    for (int c = 0; c < 16; ++c) {
+        settings.routes[std::size_t(c)] = ChannelRoute{0, true};
+        settings.programs[std::size_t(c)] = 0;
+        settings.programChannels[std::size_t(c)] = c;
+        settings.pans[std::size_t(c)] = 64;
+        settings.volumes[std::size_t(c)] = 100;
+    }
+    settings.polyphonyLimit = ColumnRenderer::Unlimited;
+    QTemporaryDir dir;
+    double seconds = 0, audioSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const WavExportResult result = exportWav(dir.filePath("tune.wav"), canvas, events, settings);
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (result.status != WavExportResult::Status::Written) {
+            state.SkipWithError(qPrintable(result.error));
+            return;
+        }
+        audioSeconds = double(result.frames) / 44100.0;
+    }
+    state.counters["audio_s"] = audioSeconds;
+    state.counters["x_realtime"] = audioSeconds / seconds;
+
+    // The fluidsynth command line on the same notes, when it is installed.
+    const QString fluidsynth = QStandardPaths::findExecutable("fluidsynth");
+    const QString soundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+    if (fluidsynth.isEmpty() || !QFile::exists(soundFont))
+        return;
+    QFile midiFile(dir.filePath("tune.mid"));
+    midiFile.open(QIODevice::WriteOnly);
+    midiFile.write(tuneAsMidiFile(canvas));
+    midiFile.close();
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(fluidsynth,
+                  {"-ni", "-q", "-r", "44100", "-F", dir.filePath("reference.wav"), soundFont, midiFile.fileName()});
+    process.waitForFinished(600'000);
+    const double reference = double(timer.nsecsElapsed()) / 1e9;
+    state.counters["fluidsynth_F_s"] = reference;
+    state.counters["ours_s"] = seconds;
+    state.counters["ours_vs_fluidsynth"] = seconds / reference;
+}
+BENCHMARK(BM_WavExportOfThreeMinutes)->Unit(benchmark::kSecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
