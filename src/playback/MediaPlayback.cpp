@@ -51,15 +51,20 @@ void MediaPlayback::playVideo(const QString& path, QWidget* display)
     m_videoWidget->setObjectName(QStringLiteral("videoWidget"));
     m_video->setVideoOutput(m_videoWidget);
     m_videoWidget->show();
-    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    // Play waits for the video; one that cannot play is told once and play goes on.
+    const auto fail = [this, path](const QString& why) {
+        emit videoFailed(QStringLiteral("Lumisona"),
+                         QStringLiteral("No se pudo reproducir el archivo \"%1\".\n%2").arg(path, why));
+        endVideo(true);
+    };
+    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [this, fail](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             endVideo(true);
+        else if (status == QMediaPlayer::InvalidMedia)
+            fail(QStringLiteral("El formato del archivo no es compatible."));
     });
-    connect(m_video, &QMediaPlayer::errorOccurred, this, [this, path](QMediaPlayer::Error, const QString& text) {
-        emit videoFailed(QStringLiteral("Lumisona"),
-                         QStringLiteral("No se pudo reproducir el archivo \"%1\".\n%2").arg(path, text));
-        endVideo(true);
-    });
+    connect(m_video, &QMediaPlayer::errorOccurred, this,
+            [fail](QMediaPlayer::Error, const QString& text) { fail(text); });
     m_video->setSource(fileUrl(path));
     m_video->play();
 }
