@@ -175,18 +175,6 @@ QGroupBox* PreferencesDialog::buildSoundingGroup()
     for (QCheckBox* c :
          {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
         layout->addWidget(c);
-    // The built-in synthesizer's loudness, for playing and for the WAV export.
-    auto* gainRow = new QHBoxLayout;
-    auto* gainLabel = new QLabel(QStringLiteral("Volumen del sintetizador interno"), box);
-    m_synthGainSpin = new QSpinBox(box);
-    m_synthGainSpin->setObjectName(QStringLiteral("synthGainSpin"));
-    m_synthGainSpin->setRange(0, 100);
-    m_synthGainSpin->setValue(SettingsValues{}.synthGain);
-    m_synthGainSpin->setToolTip(QStringLiteral("60: dieciséis canales a toda velocidad suenan sin saturar"));
-    gainLabel->setBuddy(m_synthGainSpin);
-    gainRow->addWidget(gainLabel);
-    gainRow->addWidget(m_synthGainSpin);
-    layout->addLayout(gainRow);
     return box;
 }
 
@@ -282,6 +270,18 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
                  QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
     layout->addWidget(m_useMidiChannelBox);
     layout->addWidget(m_programInstrumentsBox);
+    // The built-in synthesizer's loudness, for playing and for the WAV export.
+    auto* gainRow = new QHBoxLayout;
+    auto* gainLabel = new QLabel(QStringLiteral("Volumen del sintetizador interno"), box);
+    m_synthGainSpin = new QSpinBox(box);
+    m_synthGainSpin->setObjectName(QStringLiteral("synthGainSpin"));
+    m_synthGainSpin->setRange(0, 100);
+    m_synthGainSpin->setValue(SettingsValues{}.synthGain);
+    m_synthGainSpin->setToolTip(QStringLiteral("60: dieciséis canales a toda velocidad suenan sin saturar"));
+    gainLabel->setBuddy(m_synthGainSpin);
+    gainRow->addWidget(gainLabel);
+    gainRow->addWidget(m_synthGainSpin);
+    layout->addLayout(gainRow);
     return box;
 }
 
