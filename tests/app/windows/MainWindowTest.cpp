@@ -94,6 +94,7 @@ private slots:
     void corruptSettingsGiveOopsAndNoCrash();
     void markersFollowTheEventsOnPressAndScroll();
     void tempoSliderShowsBeatsPerMinute();
+    void theSynthesizerLoudnessIsAppliedAndKept();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65ShowsAsANumber();
 };
@@ -362,6 +363,20 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
     QCOMPARE(f.markerStrip().picture().pixel(20, 5), qRgb(255, 0, 0));
     QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(192, 192, 192));
+}
+
+void MainWindowTest::theSynthesizerLoudnessIsAppliedAndKept()
+{
+    Started s;
+    QCOMPARE(s.midi.synthesizerGain(), 0.6); // the default, given as the program starts
+    s.pref<QSpinBox>("synthGainSpin")->setValue(85);
+    QCOMPARE(s.midi.synthesizerGain(), 0.85);
+    QVERIFY(s.app->saveSettings());
+    QVERIFY(s.savedFile().contains("\"SynthGain\"=dword:00000055"));
+    s.midi.setSynthesizerGain(-1);
+    s.start();
+    QCOMPARE(s.pref<QSpinBox>("synthGainSpin")->value(), 85);
+    QCOMPARE(s.midi.synthesizerGain(), 0.85);
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()

@@ -1,6 +1,7 @@
 #include "BackendTestSupport.h"
 
 #include "midi/system/ScheduledStream.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/fluidsynth/WavRenderer.h"
 
 #include <QFile>
@@ -248,3 +249,53 @@ TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)
 }
 
 } // namespace
+
+// The loudness preference: the options' gain sets the level a renderer starts with, and
+// the sink's base gain changes it later, with the device volume still scaling it.
+TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
+{
+    const auto peakOf = [](const std::vector<float>& samples, std::size_t from, std::size_t to) {
+        float peak = 0;
+        for (std::size_t i = from; i < std::min(to, samples.size()); ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        return peak;
+    };
+    std::vector<float> peaks;
+    for (const double gain : {0.3, 0.6}) {
+        FluidSynthOptions options = offlineOptions(44100);
+        options.gain = gain;
+        QString error;
+        auto renderer = WavRenderer::create(path("gain.wav"), options, error);
+        ASSERT_TRUE(renderer) << qPrintable(error);
+        for (const TimedMessage& m : noteStream())
+            renderer->sink()->sendAt(m.message, m.micros);
+        finish(*renderer, endOfNotes());
+        const auto audio = readWav(path("gain.wav"));
+        ASSERT_TRUE(audio);
+        peaks.push_back(peakOf(audio->left, 0, audio->left.size()));
+    }
+    ASSERT_GT(peaks[0], 0.01f);
+    EXPECT_NEAR(peaks[1] / peaks[0], 2.0f, 0.05f);
+
+    // Halfway through, a base gain of a third of the first, at half the device volume.
+    auto renderer = create(path("changed.wav"));
+    ASSERT_TRUE(renderer);
+    for (const TimedMessage& m : noteStream())
+        renderer->sink()->sendAt(m.message, m.micros);
+    QString error;
+    const std::int64_t half = noteTimes()[5] - 20'000;
+    ASSERT_TRUE(renderer->renderUntil(half, error));
+    auto* synth = dynamic_cast<FluidSynthSink*>(renderer->sink().get());
+    ASSERT_TRUE(synth);
+    synth->setBaseGain(FluidSynthOptions::DefaultGain / 3);
+    synth->setVolume(0x7FFF7FFF);
+    finish(*renderer, endOfNotes());
+    const auto audio = readWav(path("changed.wav"));
+    ASSERT_TRUE(audio);
+    const auto split = std::size_t(double(half) * 44100 / 1e6);
+    const float before = peakOf(audio->left, 0, split);
+    // FluidSynth eases a voice into a new gain; a note later it holds.
+    const auto settled = std::size_t(double(noteTimes()[6] - 20'000) * 44100 / 1e6);
+    const float after = peakOf(audio->left, settled, audio->left.size());
+    EXPECT_NEAR(after / before, 1.0f / 6.0f, 0.02f);
+}

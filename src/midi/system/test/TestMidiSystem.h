@@ -77,6 +77,10 @@ public:
     bool outputOpen(unsigned device) const;
     int resetCount(unsigned device) const;
     std::uint32_t volume(unsigned device) const;
+    // The loudness asked of a built-in synthesizer (this system has none to apply it to);
+    // negative until asked.
+    void setSynthesizerGain(double gain) override { m_synthesizerGain = gain; }
+    double synthesizerGain() const { return m_synthesizerGain; }
 
     bool inputOpen(unsigned device) const;
     bool inputStarted(unsigned device) const;
@@ -89,4 +93,5 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    double m_synthesizerGain = -1;
 };
