@@ -1,0 +1,180 @@
+#include "smf/MidiFileWriter.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "core/ColourValue.h"
+#include "events/SpecialEventList.h"
+#include "playback/ColumnRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr int TicksPerColumnTimesDivision = 720;
+constexpr int ColumnsAfterLastUsed = 10;
+constexpr int ProgressEveryColumns = 128;
+constexpr double VelocityScale = 1.066666;
+constexpr std::uint8_t NoteOn = 0x90;
+constexpr std::uint8_t ProgramChange = 0xC0;
+constexpr std::uint8_t MetaEvent = 0xFF;
+constexpr std::uint8_t MetaMediaEvent = 0x70;
+constexpr std::uint8_t MetaMediaName = 0x71;
+constexpr std::uint8_t MetaTempo = 0x51;
+
+void appendVariableLength(QByteArray& out, std::uint32_t value)
+{
+    char bytes[4];
+    int n = 0;
+    bytes[n++] = char(value & 0x7F);
+    while ((value >>= 7) != 0 && n < 4)
+        bytes[n++] = char(0x80 | (value & 0x7F));
+    while (n > 0)
+        out.append(bytes[--n]);
+}
+
+void appendBigEndian(QByteArray& out, std::uint32_t value, int bytes)
+{
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+}
+
+// The track events, with the delta rule: each delta is the columns since the last event
+// times 720, divided by D with the remainder dropped.
+class Track {
+public:
+    explicit Track(std::uint32_t division) : m_division(division == 0 ? 1 : division) {}
+    QByteArray& bytes() { return m_bytes; }
+    void deltaTo(int column)
+    {
+        appendVariableLength(
+            m_bytes, std::uint32_t(std::int64_t(column - m_lastColumn) * TicksPerColumnTimesDivision / m_division));
+        m_lastColumn = column;
+    }
+    void zeroDelta() { m_bytes.append('\0'); }
+    void add(std::initializer_list<std::uint8_t> data)
+    {
+        for (std::uint8_t b : data)
+            m_bytes.append(char(b));
+    }
+
+private:
+    QByteArray m_bytes;
+    std::uint32_t m_division;
+    int m_lastColumn = 0;
+};
+
+void writeSpecialEvent(Track& track, const SpecialEvent& e)
+{
+    const auto status = std::uint8_t(e.event & 0xFF);
+    const auto first = std::uint8_t((e.event >> 8) & 0x7F);
+    const auto second = std::uint8_t((e.event >> 16) & 0x7F);
+    switch (e.kindNumber()) {
+    case eventkind::PolyAfterTouch:
+    case eventkind::Controller:
+    case eventkind::PitchWheel:
+        track.add({status, first, second});
+        break;
+    case eventkind::ProgramChange:
+    case eventkind::ChannelAfterTouch:
+        track.add({status, first});
+        break;
+    case eventkind::Audio:
+    case eventkind::Video:
+        track.add({MetaEvent, MetaMediaEvent, 2, std::uint8_t(e.mediaIndex() & 0x7F), e.kindNumber()});
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& events, const MidiFileSettings& settings,
+                         const std::function<void()>& beep, const std::function<void(int percent)>& progress)
+{
+    Track track(settings.timeDivision);
+    for (int i = 0; i < SpecialEventList::MediaNames; ++i) {
+        const QByteArray name = QFile::encodeName(events.mediaName(i));
+        if (name.isEmpty())
+            break;
+        track.add({0, MetaEvent, MetaMediaName});
+        appendVariableLength(track.bytes(), std::uint32_t(name.size()));
+        track.bytes().append(name);
+    }
+    track.add({0, MetaEvent, MetaTempo, 3});
+    appendBigEndian(track.bytes(), settings.tempoPosition * settings.timeDivision, 3);
+    for (int c = 0; c < 16; ++c) {
+        const int instrument = settings.instruments[std::size_t(c)];
+        track.add(
+            {0, std::uint8_t(ProgramChange + c), std::uint8_t(instrument >= 0 && instrument <= 127 ? instrument : 0)});
+    }
+
+    const QImage& image = canvas.image();
+    const int width = image.width();
+    const int lastColumn = lastUsedColumn(canvas, events, 0) + ColumnsAfterLastUsed;
+    std::array<std::uint32_t, ScoreCanvas::NoteRows> previous{};
+    const int eventCount = events.count();
+    int cursor = 0;
+    for (int column = 0; column <= lastColumn; ++column) {
+        for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+            const std::uint32_t colour =
+                column < width ? colourvalue::fromRgb(reinterpret_cast<const QRgb*>(image.constScanLine(row))[column])
+                               : 0;
+            std::uint32_t& held = previous[std::size_t(row)];
+            if (colour != held) {
+                const auto note = std::uint8_t(127 - row);
+                track.deltaTo(column);
+                if (held != 0) {
+                    track.add({std::uint8_t(NoteOn + (colour::DecodeNote(held).channel & 0x0F)), note, 0});
+                    if (colour != 0)
+                        track.zeroDelta();
+                }
+                if (colour != 0) {
+                    const colour::NoteColour decoded = colour::DecodeNote(colour);
+                    long velocity = std::lround(decoded.velocity * VelocityScale);
+                    if (velocity > 127) {
+                        velocity = 127;
+                        if (beep)
+                            beep();
+                    }
+                    track.add({std::uint8_t(NoteOn + (decoded.channel & 0x0F)), note, std::uint8_t(velocity)});
+                }
+                held = colour;
+            }
+            for (; cursor < eventCount; ++cursor) {
+                const SpecialEvent e = events.at(cursor);
+                if (e.column != column)
+                    break;
+                track.deltaTo(column);
+                writeSpecialEvent(track, e);
+            }
+        }
+        if (progress && column % ProgressEveryColumns == 0)
+            progress(int(std::lround(100.0 * column / lastColumn)));
+    }
+    track.add({0, MetaEvent, 0x2F, 0});
+
+    QByteArray file("MThd");
+    appendBigEndian(file, 6, 4);
+    appendBigEndian(file, 0, 2); // format 0
+    appendBigEndian(file, 1, 2); // one track
+    appendBigEndian(file, settings.timeDivision & 0xFF, 2);
+    file.append("MTrk");
+    appendBigEndian(file, std::uint32_t(track.bytes().size()), 4);
+    file.append(track.bytes());
+    return file;
+}
+
+bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    error =
+        QStringLiteral("No se pudo grabar el archivo %1.\n%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+}

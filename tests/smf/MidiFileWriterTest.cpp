@@ -1,0 +1,196 @@
+#include "smf/MidiFileWriter.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "core/ColourValue.h"
+#include "events/SpecialEventList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A colour of the channel whose velocity decodes to exactly v.
+std::uint32_t colourWithVelocity(int channel, int v)
+{
+    for (int luminance = 0; luminance <= 240; ++luminance)
+        for (int saturation : {240, 200, 160}) {
+            const std::uint32_t c = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
+            const colour::NoteColour n = colour::DecodeNote(c);
+            if (n.velocity == v && n.channel == channel)
+                return c;
+        }
+    ADD_FAILURE() << "no colour of channel " << channel << " with velocity " << v;
+    return 0;
+}
+
+// A grey of velocity v (the velocity is half the brightness, 0..255): white is 127.
+std::uint32_t greyWithVelocity(int v)
+{
+    const auto level = std::uint8_t(std::min(255, 2 * v + 1));
+    return colourvalue::fromComponents(level, level, level);
+}
+
+QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+
+// The sixteen program changes of a score whose instruments are all 0.
+QByteArray programChanges()
+{
+    QByteArray out;
+    for (int c = 0; c < 16; ++c)
+        out += QByteArray("\x00", 1) + char(0xC0 + c) + QByteArray("\x00", 1);
+    return out;
+}
+
+struct Writer : ::testing::Test {
+    ScoreCanvas canvas{725};
+    SpecialEventList events;
+    MidiFileSettings settings;
+    int beeps = 0;
+
+    Writer() { canvas.fill(0); }
+    QByteArray build()
+    {
+        return buildMidiFile(canvas, events, settings, [this] { ++beeps; });
+    }
+    // The track events after the header, the track length, the tempo and the programs.
+    QByteArray notes()
+    {
+        const QByteArray file = build();
+        return file.mid(14 + 8 + 7 + 48);
+    }
+    void paint(int row, int from, int to, std::uint32_t colour)
+    {
+        for (int x = from; x <= to; ++x)
+            canvas.SetPixel(x, row, colour);
+    }
+};
+
+} // namespace
+
+TEST_F(Writer, ANewCanvasIsTheHeaderTheTempoAndTheProgramsAlone)
+{
+    const QByteArray file = build();
+    EXPECT_EQ(file.left(14), hex("4D546864000000060000000100 78"));
+    EXPECT_EQ(file.mid(14, 4), QByteArray("MTrk"));
+    EXPECT_EQ(file.mid(22, 7), hex("00FF51030927C0"));
+    EXPECT_EQ(file.mid(29, 48), programChanges());
+    EXPECT_EQ(file.mid(77), hex("00FF2F00"));
+    EXPECT_EQ(file.mid(18, 4), hex("0000003B")); // 7 + 48 + 4
+}
+
+TEST_F(Writer, OneNoteOverThreeColumnsIsTheTrackOfLengthSixtySeven)
+{
+    paint(67, 2, 4, colourWithVelocity(0, 90));
+    const QByteArray file = build();
+    EXPECT_EQ(file.mid(18, 4), hex("00000043"));
+    EXPECT_EQ(file.mid(77), hex("0C903C60"
+                                "12903C00"
+                                "00FF2F00"));
+    EXPECT_EQ(file.size(), 22 + 67);
+}
+
+TEST_F(Writer, VelocityIsScaledAndClampedWithOneBeepPerNote)
+{
+    struct Case {
+        int v;
+        char written;
+        int beeps;
+    } cases[] = {{90, 96, 0}, {119, 127, 0}, {120, 127, 1}, {127, 127, 1}};
+    for (const Case& c : cases) {
+        canvas.fill(0);
+        beeps = 0;
+        paint(60, 1, 1, greyWithVelocity(c.v));
+        paint(61, 1, 1, greyWithVelocity(c.v));
+        const QByteArray track = notes();
+        ASSERT_GE(track.size(), 4) << c.v;
+        EXPECT_EQ(track.at(3), c.written) << "v = " << c.v;
+        EXPECT_EQ(beeps, 2 * c.beeps) << "v = " << c.v;
+    }
+}
+
+TEST_F(Writer, AChangeOfColourIsTheEndAZeroDeltaAndTheStart)
+{
+    const std::uint32_t a = colourWithVelocity(1, 60), b = colourWithVelocity(2, 60);
+    paint(10, 0, 0, a);
+    paint(10, 1, 1, b);
+    // 127 - 10 = 117 (0x75); velocity 60 x 1.066666 = 64 (0x40).
+    EXPECT_EQ(notes(), hex("0091 7540"
+                           "0691 7500"
+                           "0092 7540"
+                           "0692 7500"
+                           "00FF2F00"));
+}
+
+TEST_F(Writer, ADivisionThatDoesNotDivideSevenHundredTwentyDrifts)
+{
+    settings.timeDivision = 96;
+    const std::uint32_t c = colourWithVelocity(0, 90);
+    paint(0, 1, 1, c);
+    paint(0, 3, 3, c);
+    // 720 / 96 = 7.5: one column is 7 ticks, two are 15.
+    const QByteArray track = notes();
+    EXPECT_EQ(track, hex("07907F60"
+                         "07907F00"
+                         "07907F60"
+                         "07907F00"
+                         "00FF2F00"));
+    const QByteArray file = build();
+    EXPECT_EQ(file.mid(12, 2), hex("0060"));
+    EXPECT_EQ(file.mid(22, 7), hex("00FF510307530 0").replace(" ", "")) << "tempo 5000 x 96";
+}
+
+TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
+{
+    const std::uint32_t c = colourWithVelocity(0, 90);
+    paint(0, 5, 5, c);  // note 127
+    paint(20, 5, 5, c); // note 107
+    events.insert(eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), true, false);
+    events.insert(eventkind::ProgramChange, 0xC0 | (40u << 8), 8, QString(), true, false);
+    EXPECT_EQ(notes(), hex("1E907F60"
+                           "00B00764"
+                           "00906B60"
+                           "06907F00"
+                           "00906B00"
+                           "0CC028"
+                           "00FF2F00"));
+}
+
+TEST_F(Writer, MediaNamesAndEventsAreThePrivateMetaEvents)
+{
+    const QString name = QStringLiteral("/s/") + QString(197, QLatin1Char('a')); // 200 bytes
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 3, name, true, false);
+    events.insert(eventkind::Video, eventkind::MediaEventWord, 4, QStringLiteral("/v.avi"), true, false);
+    const QByteArray file = build();
+    const QByteArray track = file.mid(22);
+    EXPECT_TRUE(track.startsWith(hex("00FF718148") + name.toLatin1() + hex("00FF7106") + QByteArray("/v.avi")));
+    const qsizetype names = 3 + 2 + 200 + 4 + 6;
+    EXPECT_EQ(track.mid(names + 7 + 48), hex("12FF70020005"
+                                             "06FF70020106"
+                                             "00FF2F00"));
+}
+
+TEST(MidiFileSave, ASaveThatFailsLeavesTheEarlierFileAndNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("obra.mid"));
+    QString error;
+    ASSERT_TRUE(saveMidiFile(path, QByteArray("primera"), error));
+    ASSERT_TRUE(saveMidiFile(path, QByteArray("segunda"), error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("segunda"));
+    f.close();
+
+    EXPECT_FALSE(saveMidiFile(dir.filePath(QStringLiteral("no/existe.mid")), QByteArray("x"), error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo grabar el archivo"))) << qPrintable(error);
+    // A folder where the file should go: nothing can be written, nothing is left.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta.mid")));
+    EXPECT_FALSE(saveMidiFile(dir.filePath(QStringLiteral("carpeta.mid")), QByteArray("tercera"), error));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("segunda"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("obra.mid")});
+}
