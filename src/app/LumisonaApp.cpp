@@ -16,10 +16,19 @@
 #include "midi/system/MidiSystem.h"
 #include "playback/Player.h"
 #include "playback/WavExport.h"
+#include "smf/MidiFileWriter.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +75,8 @@ void LumisonaApp::connectWindows()
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     connect(main, &MainWindow::wavExportRequested, this, &LumisonaApp::exportWav);
+    connect(main, &MainWindow::midiSaveRequested, this, &LumisonaApp::saveMidi);
+    connect(main, &MainWindow::midiClipboardRequested, this, &LumisonaApp::copyMidiToClipboard);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -184,6 +195,95 @@ bool LumisonaApp::exportWavTo(const QString& path)
                         .arg(result.skippedSounds.join(QLatin1Char('\n'))),
                     MsgButtons::Ok, 0, MsgIcon::Warning);
     return true;
+}
+
+namespace {
+
+// "Grabando": what the MIDI save is doing, without buttons or a close box. It is modal, so
+// no other command runs in the pauses in which it repaints.
+class SavingWindow : public QDialog {
+public:
+    explicit SavingWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("savingWindow"));
+        setWindowTitle(QStringLiteral("Grabando"));
+        setModal(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Convirtiendo..."), this));
+        converting = new QProgressBar(this);
+        layout->addWidget(converting);
+        layout->addWidget(new QLabel(QStringLiteral("Guardando..."), this));
+        saving = new QProgressBar(this);
+        layout->addWidget(saving);
+        for (QProgressBar* bar : {converting, saving})
+            bar->setRange(0, 100);
+        setMinimumWidth(320);
+    }
+    void reject() override {} // no way out but the end of the save
+    QProgressBar* converting;
+    QProgressBar* saving;
+};
+
+} // namespace
+
+QByteArray LumisonaApp::midiFileBytes(const std::function<void(int)>& progress) const
+{
+    MidiFileSettings settings;
+    settings.timeDivision = m_player->timeDivision();
+    settings.tempoPosition = m_player->tempo();
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        settings.instruments[std::size_t(c)] = m_channels->channel(c).instrument;
+    return buildMidiFile(
+        m_canvas, specialEvents(), settings, [] { QApplication::beep(); }, progress);
+}
+
+void LumisonaApp::saveMidi(bool askName)
+{
+    QString path = m_midiFileName;
+    if (askName || path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como MIDI"),
+                                            m_preferences->midiFolder(),
+                                            QStringLiteral("Midi Files (*.mid);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".mid");
+    }
+    saveMidiTo(path);
+}
+
+bool LumisonaApp::saveMidiTo(const QString& path)
+{
+    SavingWindow window(m_mainWindow.get());
+    window.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QByteArray bytes = midiFileBytes([&window](int percent) {
+        window.converting->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    window.converting->setValue(100);
+    QString error;
+    const bool saved = saveMidiFile(path, bytes, error);
+    window.saving->setValue(100);
+    QApplication::restoreOverrideCursor();
+    window.hide();
+    if (!saved) {
+        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    }
+    m_midiFileName = path;
+    m_mainWindow->setWorkSaved(true);
+    return true;
+}
+
+void LumisonaApp::copyMidiToClipboard()
+{
+    const QByteArray bytes = midiFileBytes({});
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("audio/midi"), bytes);
+    data->setData(QStringLiteral("Standard MIDI File"), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)

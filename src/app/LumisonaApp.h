@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ChannelSetup;
@@ -48,6 +49,15 @@ public:
     // Renders the canvas into a WAV file with a progress window that can cancel; tells
     // the user what went wrong. True when the file was written.
     bool exportWavTo(const QString& path);
+    // "Guardar MIDI" / "Guardar Como MIDI": asks for a name when told to or when there is
+    // none yet, then saveMidiTo().
+    void saveMidi(bool askName);
+    // Writes the score as a MIDI file with the "Grabando" window; tells what went wrong.
+    // True when written: the work counts as saved.
+    bool saveMidiTo(const QString& path);
+    // The same bytes on the clipboard, as audio/midi and as "Standard MIDI File".
+    void copyMidiToClipboard();
+    QString midiFileName() const { return m_midiFileName; }
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
     PreferencesDialog& preferences() const { return *m_preferences; }
@@ -65,6 +75,7 @@ public:
 
 private:
     void connectWindows();
+    QByteArray midiFileBytes(const std::function<void(int)>& progress) const;
     void loadSettings();
     void applyPercussion(int channel, bool on);
     void applyPaintingPreferences();
@@ -72,6 +83,7 @@ private:
     void showColourChange();
 
     bool m_exitSaveDone = false;
+    QString m_midiFileName; // where "Guardar MIDI" saves without asking
     std::unique_ptr<MidiSystem> m_ownedMidi;
     MidiSystem& m_midi;
     QString m_settingsPath;

@@ -103,6 +103,15 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("Archivo   "));
     file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* saveMidi =
+        addItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* saveMidiAs =
+        addItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    QAction* midiClipboard = addItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
+    connect(saveMidi, &QAction::triggered, this, [this] { emit midiSaveRequested(false); });
+    connect(saveMidiAs, &QAction::triggered, this, [this] { emit midiSaveRequested(true); });
+    connect(midiClipboard, &QAction::triggered, this, &MainWindow::midiClipboardRequested);
+    file->addSeparator();
     QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
     connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
     file->addSeparator();

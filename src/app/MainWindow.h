@@ -116,6 +116,10 @@ signals:
     void toolsRequested();
     // "Exportar WAV..." in the file menu.
     void wavExportRequested();
+    // "Guardar MIDI" (asks for a name only the first time) and "Guardar Como MIDI".
+    void midiSaveRequested(bool askName);
+    // "Exportar MIDI al Portapapeles".
+    void midiClipboardRequested();
     // A key typed in the window: digits set the line width.
     void keyTyped(int key);
     // The user closed the window and the program is about to end.

@@ -336,6 +336,8 @@ void PreferencesDialog::announceLoadedState()
     emit synthGainChanged(synthGain());
 }
 
+QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text(); }
+
 int PreferencesDialog::synthGain() const { return m_synthGainSpin->value(); }
 
 void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }

@@ -28,6 +28,8 @@ public:
     int polyphonyLimit() const { return m_polyphonyLimit; }
     // "Volumen del sintetizador interno", in hundredths of the synthesizer's gain.
     int synthGain() const;
+    // "Directorio MIDI": where the MIDI file dialogs start.
+    QString midiFolder() const;
     bool allowSaturationZero() const;
     bool programInstruments() const;
     // What painting reads: when notes sound, scrolling past the edge, the note readout,
