@@ -1,0 +1,494 @@
+#include "smf/MidiFileReader.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+
+#include <array>
+#include <bitset>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int MaxDivision = 144;
+constexpr int TempoFloor = 2000; // the tempo slider's minimum
+constexpr std::int64_t DefaultTempo = 500000;
+constexpr int EarlyColumns = 50; // program changes and tempos before it set up the score
+constexpr int TempoMapSize = 256;
+constexpr int MediaNameSlots = 128;
+constexpr int EnlargeMargin = 60;
+constexpr int EventsPerProgressStep = 11;
+constexpr int Channels = 16;
+constexpr int Notes = 128;
+constexpr std::uint8_t MediaChannel = 15;
+// Far past the last column any canvas can have; keeps the arithmetic of a hostile file
+// within 64 bits.
+constexpr std::int64_t MaxTime = std::int64_t(1) << 40;
+
+const QString FileErrorTitle = QStringLiteral("Error con el archivo");
+const QString StrangeTitle = QStringLiteral("I hate it when it happen!");
+
+// Rounded to the nearest integer, a half to the even one.
+std::int64_t nearest(double x) { return std::llrint(x); }
+
+// The file's bytes with a read position; reading past the end gives 0 and marks it.
+class Bytes {
+public:
+    explicit Bytes(const QByteArray& data) : m_data(data) {}
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    bool overrun() const { return m_overrun; }
+    qsizetype pos() const { return m_pos; }
+    qsizetype size() const { return m_data.size(); }
+    std::uint8_t byte()
+    {
+        if (atEnd()) {
+            m_overrun = true;
+            return 0;
+        }
+        return std::uint8_t(m_data[m_pos++]);
+    }
+    void back() { --m_pos; }
+    std::uint32_t bigEndian(int bytes)
+    {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | byte();
+        return v;
+    }
+    // A variable-length quantity; one of more than four bytes keeps its last 28 bits.
+    std::uint32_t variableLength()
+    {
+        std::uint32_t v = 0;
+        std::uint8_t b;
+        do {
+            b = byte();
+            v = ((v << 7) | (b & 0x7F)) & 0x0FFFFFFF;
+        } while ((b & 0x80) && !m_overrun);
+        return v;
+    }
+    void skip(std::uint32_t n)
+    {
+        if (qsizetype(n) > m_data.size() - m_pos) {
+            m_pos = m_data.size();
+            m_overrun = true;
+            return;
+        }
+        m_pos += qsizetype(n);
+    }
+    QByteArray take(std::uint32_t n)
+    {
+        const qsizetype available = std::min<qsizetype>(qsizetype(n), m_data.size() - m_pos);
+        const QByteArray out = m_data.mid(m_pos, available);
+        m_pos += available;
+        if (available < qsizetype(n))
+            m_overrun = true;
+        return out;
+    }
+    // Looks for the four letters; a mismatch starts over at the first letter, or, when
+    // `lenient`, is just passed over.
+    bool find(const char* tag, bool lenient)
+    {
+        int matched = 0;
+        while (matched < 4 && !atEnd()) {
+            const char b = char(byte());
+            if (b == tag[matched])
+                ++matched;
+            else if (!lenient)
+                matched = 0;
+        }
+        return matched == 4;
+    }
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+    bool m_overrun = false;
+};
+
+struct NoteState {
+    std::array<std::bitset<Notes>, Channels> sounding;
+    std::array<std::array<std::uint8_t, Notes>, Channels> velocity{};
+    void clear()
+    {
+        for (auto& s : sounding)
+            s.reset();
+        for (auto& v : velocity)
+            v.fill(0);
+    }
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events, bool ignoreUpper,
+           const MidiReadHooks& hooks)
+        : m_in(file), m_canvas(canvas), m_events(events), m_ignoreUpper(ignoreUpper), m_hooks(hooks)
+    {
+    }
+    MidiReadResult run();
+
+private:
+    enum class TrackEnd { No, Track, Reading };
+
+    int columnOf(std::int64_t time) const
+    {
+        const std::int64_t column = ((std::int64_t(m_division) * time + 359) / 720) / m_columnDivisor;
+        return int(std::min<std::int64_t>(column, std::numeric_limits<int>::max() / 2));
+    }
+    void raiseColumnDivisor()
+    {
+        const std::int64_t step = nearest(double(m_tempo) / double(m_division));
+        if (step <= 0) {
+            m_columnDivisor = std::max(m_columnDivisor, TempoFloor);
+            return;
+        }
+        while (step * m_columnDivisor < TempoFloor)
+            ++m_columnDivisor;
+    }
+    void beep() const
+    {
+        if (m_hooks.beep)
+            m_hooks.beep();
+    }
+    void tell(const QString& title, const QString& text)
+    {
+        if (m_hooks.message)
+            m_hooks.message(title, text);
+    }
+    bool readHeader();
+    TrackEnd readEvent(int column);
+    TrackEnd readMeta(int column);
+    void storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file = {});
+    void draw(int from, int to);
+    void addLines(QStringList& list, const QByteArray& text);
+
+    Bytes m_in;
+    ScoreCanvas& m_canvas;
+    SpecialEventList& m_events;
+    const bool m_ignoreUpper;
+    const MidiReadHooks& m_hooks;
+    MidiReadResult m_result;
+
+    int m_format = 0;
+    int m_tracksLeft = 0;
+    int m_k = 1;
+    std::uint32_t m_division = 120;
+    std::int64_t m_tempo = DefaultTempo;
+    std::int64_t m_baseTempo = DefaultTempo;
+    double m_factor = 1.0;
+    int m_columnDivisor = 1;
+    std::int64_t m_time = 0;
+    std::uint8_t m_runningStatus = 0;
+    NoteState m_current;
+    NoteState m_previous;
+    std::array<std::pair<int, std::int64_t>, TempoMapSize> m_tempoMap;
+    int m_tempoCursor = 0;
+    int m_tempoCount = 0;
+    std::vector<QString> m_mediaNames;
+};
+
+bool Reader::readHeader()
+{
+    if (!m_in.find("MThd", true))
+        return false;
+    const std::uint32_t length = m_in.bigEndian(4);
+    m_format = int(m_in.bigEndian(2));
+    m_tracksLeft = int(m_in.bigEndian(2));
+    std::uint32_t division = m_in.bigEndian(2);
+    if (m_in.overrun())
+        return false;
+    if (division & 0x8000) {
+        // Time code: frames per second times ticks per frame, as ticks per second, read
+        // as ticks per quarter note at 120 quarter notes a minute.
+        const int frames = -std::int8_t(division >> 8);
+        const int ticksPerFrame = int(division & 0xFF);
+        division = std::uint32_t(std::max(1, frames * ticksPerFrame / 2));
+    }
+    if (division == 0)
+        division = 120;
+    m_k = 1;
+    while (division / std::uint32_t(m_k) > MaxDivision)
+        ++m_k;
+    m_division = division / std::uint32_t(m_k);
+    m_tempo = m_baseTempo = DefaultTempo / m_k;
+    m_columnDivisor = 1;
+    raiseColumnDivisor();
+    if (length > 6)
+        m_in.skip(length - 6);
+    return true;
+}
+
+void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file)
+{
+    const SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, true, false);
+    if (!outcome.refusal.isEmpty())
+        tell(QStringLiteral("Lumisona"), outcome.refusal);
+}
+
+void Reader::addLines(QStringList& list, const QByteArray& text)
+{
+    QString line;
+    for (const char ch : text) {
+        if (ch == '\n') {
+            list.append(line);
+            line.clear();
+        } else {
+            line.append(QChar::fromLatin1(ch));
+        }
+    }
+    list.append(line);
+}
+
+Reader::TrackEnd Reader::readMeta(int column)
+{
+    const std::uint8_t type = m_in.byte();
+    switch (type) {
+    case 0x00: {
+        if (m_in.byte() != 2)
+            beep();
+        m_in.skip(2);
+        break;
+    }
+    case 0x01:
+        addLines(m_result.texts.notes, m_in.take(m_in.variableLength()));
+        break;
+    case 0x02:
+        m_result.texts.copyright += QString::fromLatin1(m_in.take(m_in.variableLength()));
+        break;
+    case 0x03: {
+        const QByteArray name = m_in.take(m_in.variableLength());
+        m_result.texts.trackNames.append(QStringLiteral("%1: %2").arg(m_tracksLeft).arg(QString::fromLatin1(name)));
+        break;
+    }
+    case 0x04:
+        addLines(m_result.texts.instruments, m_in.take(m_in.variableLength()));
+        break;
+    case 0x2F:
+        if (m_in.byte() == 0)
+            return TrackEnd::Track;
+        tell(StrangeTitle, QStringLiteral("Algo extraño ocurrio. Algo anduvo mal con la etiqueta \"termino de pista\" "
+                                          "en el archivo MIDI. Sorry. Intentaré seguir leyendo el archivo."));
+        break;
+    case 0x51: {
+        if (m_in.byte() != 3)
+            tell(StrangeTitle, QStringLiteral("Algo inesperado ocurrió (algo muy extraño). Sorry."));
+        m_tempo = std::int64_t(m_in.bigEndian(3)) / m_k;
+        if (column < EarlyColumns) {
+            m_baseTempo = m_tempo;
+        } else {
+            m_factor = m_baseTempo > 0 ? double(m_tempo) / double(m_baseTempo) : 1.0;
+            if (m_format == 1 && m_tempoCursor < TempoMapSize) {
+                m_tempoMap[std::size_t(m_tempoCursor++)] = {column, m_tempo};
+                m_tempoCount = std::max(m_tempoCount, m_tempoCursor);
+            }
+        }
+        raiseColumnDivisor();
+        break;
+    }
+    case 0x54:
+    case 0x58:
+    case 0x59: {
+        const std::uint8_t expected = type == 0x54 ? 5 : type == 0x58 ? 4 : 2;
+        const std::uint8_t length = m_in.byte();
+        if (length != expected)
+            beep();
+        m_in.skip(length);
+        break;
+    }
+    case 0x70: {
+        const std::uint8_t length = m_in.byte();
+        if (length != 2) {
+            m_in.skip(length); // not ours: passed over
+            break;
+        }
+        const std::uint8_t index = m_in.byte();
+        const std::uint8_t kind = m_in.byte();
+        if ((kind == eventkind::Audio || kind == eventkind::Video) && index < m_mediaNames.size())
+            storeEvent(kind, MediaChannel, column, m_mediaNames[index]);
+        break;
+    }
+    case 0x71: {
+        const QByteArray name = m_in.take(m_in.variableLength());
+        if (m_mediaNames.size() < MediaNameSlots)
+            m_mediaNames.push_back(QString::fromLocal8Bit(name));
+        break;
+    }
+    default:
+        m_in.skip(m_in.variableLength());
+        break;
+    }
+    return TrackEnd::No;
+}
+
+Reader::TrackEnd Reader::readEvent(int column)
+{
+    std::uint8_t status = m_in.byte();
+    if (status < 0x80) {
+        m_in.back();
+        status = m_runningStatus;
+        if (status < 0x80) {
+            m_in.byte(); // a data byte before any status: passed over
+            return TrackEnd::No;
+        }
+    } else {
+        m_runningStatus = status;
+    }
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90: {
+        const std::uint8_t note = m_in.byte();
+        const std::uint8_t velocity = m_in.byte();
+        const bool on = (status & 0xF0) == 0x90;
+        if (on && m_ignoreUpper && channel >= 10)
+            break;
+        if (note > 127 || velocity > 127) {
+            tell(FileErrorTitle, QStringLiteral("Un byte en offset %1 debería ser menor a 127, pero es mayor que 127. "
+                                                "Pruebe el archivo con otro programa. Según yo, está malo.")
+                                     .arg(m_time));
+            return TrackEnd::Track;
+        }
+        m_current.sounding[std::size_t(channel)].set(note, on && velocity != 0);
+        m_current.velocity[std::size_t(channel)][note] = velocity;
+        break;
+    }
+    case 0xA0:
+    case 0xB0:
+    case 0xE0: {
+        const std::uint8_t first = m_in.byte();
+        const std::uint8_t second = m_in.byte();
+        const std::uint8_t kind = (status & 0xF0) == 0xA0   ? eventkind::PolyAfterTouch
+                                  : (status & 0xF0) == 0xB0 ? eventkind::Controller
+                                                            : eventkind::PitchWheel;
+        storeEvent(kind, status | (std::uint32_t(first) << 8) | (std::uint32_t(second) << 16), column);
+        if (kind == eventkind::Controller && column == 0 && first == 10 && m_hooks.pan)
+            m_hooks.pan(channel, second & 0x7F);
+        break;
+    }
+    case 0xC0: {
+        const std::uint8_t program = m_in.byte();
+        if (column < EarlyColumns) {
+            if (m_hooks.programChange)
+                m_hooks.programChange(channel, program & 0x7F);
+        } else {
+            storeEvent(eventkind::ProgramChange, status | (std::uint32_t(program) << 8), column);
+        }
+        break;
+    }
+    case 0xD0:
+        storeEvent(eventkind::ChannelAfterTouch, status | (std::uint32_t(m_in.byte()) << 8), column);
+        break;
+    default:
+        if (status == 0xF0 || status == 0xF7)
+            m_in.skip(m_in.variableLength());
+        else if (status == 0xFF)
+            return readMeta(column);
+        else
+            m_runningStatus = 0x80;
+        break;
+    }
+    return TrackEnd::No;
+}
+
+// The notes that sounded before this event, from the previous column up to this one.
+void Reader::draw(int from, int to)
+{
+    for (int channel = 0; channel < Channels; ++channel) {
+        const std::bitset<Notes>& sounding = m_previous.sounding[std::size_t(channel)];
+        if (sounding.none())
+            continue;
+        for (int note = 0; note < Notes; ++note) {
+            const int v = m_previous.velocity[std::size_t(channel)][std::size_t(note)];
+            if (!sounding.test(std::size_t(note)) || v == 0)
+                continue;
+            const int luminance = int(nearest(v * 1.7));
+            const int saturation = luminance <= 120 ? luminance : 240 - luminance;
+            const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
+            const int row = 127 - note;
+            if (from == to) {
+                m_canvas.SetPixel(to, row, colour);
+                continue;
+            }
+            auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
+            const QRgb rgb = colourvalue::toRgb(colour);
+            for (int x = std::max(0, from); x < std::min(to, m_canvas.width()); ++x)
+                line[x] = rgb;
+        }
+    }
+    m_previous = m_current;
+}
+
+MidiReadResult Reader::run()
+{
+    m_tempoMap.fill({-1, -1});
+    const bool header = readHeader();
+    int events = 0;
+    bool stop = !header;
+    while (!stop) {
+        --m_tracksLeft;
+        m_factor = 1.0;
+        m_tempoCursor = 0;
+        m_current.clear();
+        m_previous.clear();
+        if (m_format != 2)
+            m_time = 0;
+        if (m_in.atEnd() || !m_in.find("MTrk", false))
+            break;
+        const std::uint32_t length = m_in.bigEndian(4);
+        const qsizetype first = m_in.pos();
+        for (;;) {
+            const int previousColumn = columnOf(m_time);
+            m_time = std::min(MaxTime, m_time + nearest(double(m_in.variableLength()) * m_factor));
+            const int column = columnOf(m_time);
+            if (m_format == 1 && m_tempoCursor < TempoMapSize &&
+                m_tempoMap[std::size_t(m_tempoCursor)].first == column) {
+                m_factor = double(m_tempoMap[std::size_t(m_tempoCursor)].second) /
+                           double(std::max<std::int64_t>(1, m_baseTempo));
+                ++m_tempoCursor;
+            }
+            TrackEnd end = readEvent(column);
+            if (m_in.overrun())
+                break;
+            if (m_canvas.width() <= column) {
+                if (!m_hooks.enlarge || !m_hooks.enlarge(column - m_canvas.width() + EnlargeMargin)) {
+                    beep();
+                    end = TrackEnd::Track;
+                }
+            }
+            draw(previousColumn, column);
+            if (++events % EventsPerProgressStep == 0 && m_hooks.progress &&
+                !m_hooks.progress(
+                    int(nearest(100.0 * double(m_in.pos()) / double(std::max<qsizetype>(1, m_in.size())))))) {
+                beep();
+                m_result.cancelled = true;
+                stop = true;
+                break;
+            }
+            if (end != TrackEnd::No || m_in.pos() - first >= qsizetype(length) || m_in.atEnd())
+                break;
+        }
+        if (m_in.overrun())
+            break;
+        if (!stop && (m_in.atEnd() || m_tracksLeft == 0))
+            break;
+    }
+    if (!header || m_in.overrun()) {
+        m_result.problem = header
+                               ? QStringLiteral("El archivo MIDI termina antes de lo esperado. Se conserva lo leído.")
+                               : QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd.");
+        tell(FileErrorTitle, m_result.problem);
+    }
+    m_result.timeDivision = m_division;
+    m_result.divisionFactor = m_k;
+    m_result.columnDivisor = m_columnDivisor;
+    m_result.tempoPosition = int(nearest(double(m_baseTempo) / double(m_division)) * m_columnDivisor);
+    return m_result;
+}
+
+} // namespace
+
+MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,
+                            bool ignoreUpperChannels, const MidiReadHooks& hooks)
+{
+    return Reader(file, canvas, events, ignoreUpperChannels, hooks).run();
+}

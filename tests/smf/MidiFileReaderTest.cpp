@@ -1,0 +1,248 @@
+#include "smf/MidiFileReader.h"
+#include "smf/MidiFileWriter.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QByteArray bigEndian(std::uint32_t v, int bytes)
+{
+    QByteArray out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xFF));
+    return out;
+}
+
+QByteArray header(int format, int tracks, int division)
+{
+    return QByteArray("MThd") + bigEndian(6, 4) + bigEndian(format, 2) + bigEndian(tracks, 2) + bigEndian(division, 2);
+}
+
+// A track chunk around events given in hex, with the end of track added.
+QByteArray track(const char* eventsHex, bool endOfTrack = true)
+{
+    QByteArray events = QByteArray::fromHex(eventsHex);
+    if (endOfTrack)
+        events += QByteArray::fromHex("00FF2F00");
+    return QByteArray("MTrk") + bigEndian(std::uint32_t(events.size()), 4) + events;
+}
+
+// The note colour the reader draws for a velocity.
+std::uint32_t drawnColour(int channel, int velocity)
+{
+    const int luminance = int(std::llrint(velocity * 1.7));
+    return colour::HlsToColour(luminance, std::uint8_t(channel + 1), luminance <= 120 ? luminance : 240 - luminance);
+}
+
+struct Reading : ::testing::Test {
+    ScoreCanvas canvas{725};
+    SpecialEventList events;
+    QStringList messages;
+    int beeps = 0;
+    std::vector<std::pair<int, int>> programs;
+    MidiReadHooks hooks;
+
+    Reading()
+    {
+        canvas.fill(0);
+        hooks.enlarge = [this](int columns) { return canvas.setWidth(canvas.width() + columns); };
+        hooks.beep = [this] { ++beeps; };
+        hooks.message = [this](const QString& title, const QString& text) {
+            messages << title + QLatin1Char('|') + text;
+        };
+        hooks.programChange = [this](int channel, int program) { programs.emplace_back(channel, program); };
+    }
+    MidiReadResult read(const QByteArray& file, bool ignoreUpper = false)
+    {
+        return readMidiFile(file, canvas, events, ignoreUpper, hooks);
+    }
+    // The columns of a row that hold a colour, as [from, to] runs.
+    std::vector<std::pair<int, int>> runs(int row) const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.GetPixel(x, row) == 0)
+                continue;
+            if (!out.empty() && out.back().second == x - 1)
+                out.back().second = x;
+            else
+                out.emplace_back(x, x);
+        }
+        return out;
+    }
+};
+
+using Runs = std::vector<std::pair<int, int>>;
+
+} // namespace
+
+TEST_F(Reading, AFileOfOursReadsBackWithItsNotesTempoProgramsAndEvents)
+{
+    ScoreCanvas painted(725);
+    painted.fill(0);
+    for (int x = 2; x <= 4; ++x)
+        painted.SetPixel(x, 67, colour::HlsToColour(120, 1, 240));
+    for (int x = 30; x <= 60; ++x)
+        painted.SetPixel(x, 20, colour::HlsToColour(90, 5, 240));
+    SpecialEventList written;
+    written.insert(eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 10, QString(), true, false);
+    written.insert(eventkind::Audio, eventkind::MediaEventWord, 40, QStringLiteral("/sonidos/gong.wav"), true, false);
+    MidiFileSettings settings;
+    settings.tempoPosition = 4000;
+    settings.instruments[3] = 40;
+
+    const MidiReadResult result = read(buildMidiFile(painted, written, settings));
+    EXPECT_EQ(result.timeDivision, 120u);
+    EXPECT_EQ(result.divisionFactor, 1);
+    EXPECT_EQ(result.columnDivisor, 1);
+    EXPECT_EQ(result.tempoPosition, 4000);
+    EXPECT_EQ(runs(67), (Runs{{2, 4}}));
+    EXPECT_EQ(runs(20), (Runs{{30, 60}}));
+    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(3, 67)).channel, 0);
+    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(40, 20)).channel, 4);
+    ASSERT_EQ(programs.size(), 16u);
+    EXPECT_EQ(programs[3], (std::pair{3, 40}));
+    ASSERT_EQ(events.count(), 2);
+    EXPECT_EQ(events.at(0).column, 10);
+    EXPECT_EQ(events.at(0).event, 0xB3 | (7u << 8) | (90u << 16));
+    EXPECT_EQ(events.at(1).column, 40);
+    EXPECT_EQ(events.at(1).kindNumber(), eventkind::Audio);
+    EXPECT_EQ(events.at(1).channel, 15);
+    EXPECT_EQ(events.mediaName(events.at(1).mediaIndex()), QStringLiteral("/sonidos/gong.wav"));
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
+}
+
+TEST_F(Reading, TheDivisionIsReducedAndTheColumnsFollowIt)
+{
+    struct Case {
+        int division;
+        const char* tempo; // a tempo event at time 0, or none
+        std::uint32_t d;
+        int k, l, tempoPosition;
+    } cases[] = {
+        {480, "", 120, 4, 2, 2084},    {96, "00FF5103 07A120", 96, 1, 1, 5208},
+        {120, "", 120, 1, 1, 4167},    {0, "", 120, 1, 1, 4167}, // no division: 120
+        {0xE728, "", 125, 4, 2, 2000}, // 25 frames of 40 ticks: 1000 a second, read as 500 a beat
+    };
+    for (const Case& c : cases) {
+        const MidiReadResult r = read(header(0, 1, c.division) + track(c.tempo));
+        EXPECT_EQ(r.timeDivision, c.d) << c.division;
+        EXPECT_EQ(r.divisionFactor, c.k) << c.division;
+        EXPECT_EQ(r.columnDivisor, c.l) << c.division;
+        EXPECT_EQ(r.tempoPosition, c.tempoPosition) << c.division;
+    }
+}
+
+TEST_F(Reading, TimesFallInTheirColumns)
+{
+    // Division 96: one quarter note (96 ticks) is column 13. Division 480: 12 ticks a
+    // column. Division 120: 9 ticks (D x A = 1080) is exactly half-way and goes to column 1.
+    read(header(0, 1, 96) + track("00FF510307A120 00903C40 60803C00"));
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 12}}));
+    canvas.fill(0);
+    read(header(0, 1, 480) + track("00903D40 18803D00"));
+    EXPECT_EQ(runs(127 - 61), (Runs{{0, 1}}));
+    canvas.fill(0);
+    read(header(0, 1, 120) + track("09903E40 09803E00"));
+    EXPECT_EQ(runs(127 - 62), (Runs{{1, 2}}));
+}
+
+TEST_F(Reading, ATempoFromColumnFiftyStretchesWhatFollows)
+{
+    // 300 ticks is column 50 at division 120; the tempo doubles there, so the next 120
+    // ticks take 40 columns rather than 20. At column 49 (294 ticks) it only sets the speed.
+    read(header(0, 1, 120) + track("00FF51030927C0 00903C40 822C FF510312 4F80 7880 3C00"));
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 89}}));
+    canvas.fill(0);
+    const MidiReadResult early = read(header(0, 1, 120) + track("00FF51030927C0 00903C40 8226FF510312 4F80 7880 3C00"));
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 68}}));
+    EXPECT_EQ(early.tempoPosition, 10000);
+}
+
+TEST_F(Reading, NotesAreDrawnInTheirChannelsColoursFromVelocity)
+{
+    const int velocities[] = {5, 25, 45, 65, 70, 71, 85, 105, 125};
+    QByteArray events;
+    for (int i = 0; i < 9; ++i)
+        events += QByteArray::fromHex("0094") + char(40 + i) + char(velocities[i]);
+    events += QByteArray::fromHex("0A80") + char(40) + char(0);
+    read(header(0, 1, 120) + track(events.toHex().constData()));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(canvas.GetPixel(0, 127 - 40 - i), drawnColour(4, velocities[i])) << "velocity " << velocities[i];
+    EXPECT_EQ(drawnColour(4, 70), colour::HlsToColour(119, 5, 119));
+    EXPECT_EQ(drawnColour(4, 71), colour::HlsToColour(121, 5, 119));
+}
+
+TEST_F(Reading, NoteOnsAndOffsCases)
+{
+    // A note-on again does not break the line; velocity 0 ends a note; a note that starts and
+    // ends in one column is one pixel; channel 11 is passed over when asked, its note-off
+    // read normally.
+    read(header(0, 1, 120) + track("00903C40 0C903C60 0C903C00 00903D40 00803D00 00 9A4040 0C8A4000"), true);
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 3}}));
+    EXPECT_EQ(canvas.GetPixel(2, 127 - 60), drawnColour(0, 0x60));
+    EXPECT_EQ(runs(127 - 61), (Runs{{4, 4}}));
+    EXPECT_TRUE(runs(127 - 64).empty());
+}
+
+TEST_F(Reading, TextsProgramsAndSystemExclusive)
+{
+    QByteArray sysex = QByteArray::fromHex("00F08148") + QByteArray(200, '\x11');
+    const QByteArray file =
+        header(1, 2, 120) +
+        track("00FF0302 5069 00FF0102 6162 00FF0102 6364 00FF0203 2863 29 00FF0409 5069616E6F 0A 42616A") +
+        track((sysex.toHex() + "0AC105 8222C207").constData());
+    const MidiReadResult r = read(file);
+    EXPECT_EQ(r.texts.trackNames, QStringList{QStringLiteral("1: Pi")});
+    EXPECT_EQ(r.texts.notes, (QStringList{QStringLiteral("ab"), QStringLiteral("cd")}));
+    EXPECT_EQ(r.texts.copyright, QStringLiteral("(c)"));
+    EXPECT_EQ(r.texts.instruments, (QStringList{QStringLiteral("Piano"), QStringLiteral("Baj")}));
+    // The program at column 10 is sent and chosen; the one at column 50 is stored.
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0], (std::pair{1, 5}));
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.at(0).column, 50);
+    EXPECT_EQ(events.at(0).kindNumber(), eventkind::ProgramChange);
+    EXPECT_EQ(events.at(0).event, 0xC2u | (7u << 8));
+}
+
+TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
+{
+    // A data byte above 127: the track ends with the message, the next track is read.
+    const MidiReadResult bad = read(header(1, 2, 120) + track("00903C40 0C903CF0") + track("00903E40 0C803E00"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error con el archivo|Un byte en offset 12 debería ser menor")));
+    EXPECT_EQ(runs(127 - 62), (Runs{{0, 1}}));
+    EXPECT_TRUE(bad.problem.isEmpty());
+
+    struct Case {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"no header", QByteArray("no es midi")},
+        {"cut in the header", header(0, 1, 120).left(10)},
+        {"cut in an event", header(0, 1, 120) + track("00903C40 0C90", false)},
+        {"a length past the end", header(0, 1, 120) + track("00903C40 00FF017F 41", false)},
+        {"a sysex past the end", header(0, 1, 120) + track("00F0FFFFFF7F", false)},
+        {"a delta of five bytes", header(0, 1, 120) + track("FFFFFFFF7F 903C40", false)},
+        {"data before any status", header(0, 1, 120) + track("003C40 00903C40 0C803C00")},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        canvas.fill(0);
+        const MidiReadResult r = read(c.file);
+        EXPECT_LE(messages.size(), 1) << c.what;
+        if (!r.problem.isEmpty())
+            EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Error con el archivo|"))) << c.what;
+    }
+    canvas.fill(0);
+    const MidiReadResult cut = read(header(0, 1, 120) + track("00903C40 0C803C00 0C903D40 0C", false));
+    EXPECT_FALSE(cut.problem.isEmpty());
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << "what was read stays";
+}
