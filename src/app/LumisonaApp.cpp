@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/PreferencesDialog.h"
+#include "canvas/CanvasSize.h"
 #include "canvas/ColourSelection.h"
 #include "core/Messages.h"
 #include "draw/ColourChangeDialog.h"
@@ -16,12 +17,16 @@
 #include "midi/system/MidiSystem.h"
 #include "playback/Player.h"
 #include "playback/WavExport.h"
+#include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
+#include "smf/MidiInfoWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
     : LumisonaApp(*midi, std::move(settingsPath))
@@ -60,6 +66,7 @@ void LumisonaApp::createWindows()
     m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
     m_colourChange = std::make_unique<ColourChangeDialog>(m_canvas, *m_ports, m_mainWindow.get());
     m_magnifier = std::make_unique<MagnifierWindow>(m_canvas, *m_paint, m_mainWindow.get());
+    m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -77,6 +84,7 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::wavExportRequested, this, &LumisonaApp::exportWav);
     connect(main, &MainWindow::midiSaveRequested, this, &LumisonaApp::saveMidi);
     connect(main, &MainWindow::midiClipboardRequested, this, &LumisonaApp::copyMidiToClipboard);
+    connect(main, &MainWindow::midiOpenRequested, this, &LumisonaApp::openMidi);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -284,6 +292,82 @@ void LumisonaApp::copyMidiToClipboard()
     data->setData(QStringLiteral("audio/midi"), bytes);
     data->setData(QStringLiteral("Standard MIDI File"), bytes);
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void LumisonaApp::openMidi()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Abrir Archivo MIDI"),
+                                     m_preferences->midiFolder(), QStringLiteral("Midi Files (*.mid);;All Files (*)"));
+    if (!path.isEmpty())
+        openMidiFile(path);
+}
+
+bool LumisonaApp::openMidiFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showMessage(QStringLiteral("Error con el archivo"),
+                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
+    MainWindow& main = *m_mainWindow;
+    main.clearScore();
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        m_channels->setInstrument(c, 0);
+
+    QProgressDialog progress(QStringLiteral("% Archivo  convertido en imagen"), QStringLiteral("Cancelar"), 0, 100,
+                             &main);
+    progress.setObjectName(QStringLiteral("midiReadProgress"));
+    progress.setWindowTitle(QStringLiteral("Por favor espere..."));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MidiReadHooks hooks;
+    // Past the soft limit the user is asked once for the whole file.
+    std::optional<bool> pastLimit;
+    hooks.allowWidth = [&pastLimit](int width) {
+        if (width <= canvassize::SoftLimit)
+            return true;
+        if (!pastLimit) {
+            QApplication::restoreOverrideCursor();
+            pastLimit = showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                                    MsgIcon::Warning) == MsgAnswer::Ok;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return *pastLimit;
+    };
+    hooks.programChange = [this](int channel, int program) {
+        m_channels->setInstrument(channel, program);
+        m_channels->sendOnChannelDevice(channel, std::uint8_t(0xC0 | channel), std::uint8_t(program), 0);
+    };
+    hooks.pan = [this](int channel, int value) { m_channels->setPan(channel, value); };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.message = [](const QString& title, const QString& text) {
+        QApplication::restoreOverrideCursor();
+        showMessage(title, text, MsgButtons::Ok, 0, MsgIcon::Error);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progress = [&progress](int percent) {
+        progress.setValue(percent);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const MidiReadResult result =
+        readMidiFile(bytes, m_canvas, specialEvents(), m_preferences->ignoreChannels11To16(), hooks);
+    QApplication::restoreOverrideCursor();
+    progress.reset();
+    main.scoreRead(result.timeDivision, result.tempoPosition, path);
+    const MidiFileTexts& texts = result.texts;
+    m_midiInfo->add(texts);
+    if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
+        !texts.notes.isEmpty())
+        m_midiInfo->show();
+    return true;
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)

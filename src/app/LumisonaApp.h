@@ -16,6 +16,7 @@ class MagnifierWindow;
 class InstrumentsDialog;
 class MainWindow;
 class MidiDevicesDialog;
+class MidiInfoWindow;
 class MidiPortBank;
 class MidiSystem;
 class PaintSession;
@@ -57,6 +58,12 @@ public:
     bool saveMidiTo(const QString& path);
     // The same bytes on the clipboard, as audio/midi and as "Standard MIDI File".
     void copyMidiToClipboard();
+    // "Abrir Archivo MIDI": asks for a file, then openMidiFile().
+    void openMidi();
+    // Reads a MIDI file into the score with the progress window ("Cancelar" keeps what was
+    // read so far) and shows its texts. False when the file could not be opened.
+    bool openMidiFile(const QString& path);
+    MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
     QString midiFileName() const { return m_midiFileName; }
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
@@ -102,4 +109,5 @@ private:
     std::unique_ptr<ToolsPalette> m_toolsPalette;
     std::unique_ptr<ColourChangeDialog> m_colourChange;
     std::unique_ptr<MagnifierWindow> m_magnifier;
+    std::unique_ptr<MidiInfoWindow> m_midiInfo;
 };

@@ -111,6 +111,10 @@ void MainWindow::buildMenus()
     connect(saveMidi, &QAction::triggered, this, [this] { emit midiSaveRequested(false); });
     connect(saveMidiAs, &QAction::triggered, this, [this] { emit midiSaveRequested(true); });
     connect(midiClipboard, &QAction::triggered, this, &MainWindow::midiClipboardRequested);
+    QAction* openMidi =
+        addItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(openMidi, &QAction::triggered, this, &MainWindow::midiOpenRequested);
+    file->insertAction(saveMidi, openMidi);
     file->addSeparator();
     QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
     connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
@@ -525,6 +529,34 @@ bool MainWindow::enlarge(int columns)
     const canvassize::Growth grown = told(canvassize::enlarge(m_canvas, columns, confirmPastLimit));
     canvasChanged();
     return grown == canvassize::Growth::Grown;
+}
+
+void MainWindow::clearScore()
+{
+    m_player.stop();
+    m_stamp->hideStamp();
+    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
+    m_canvas.fill(m_canvas.backgroundColour());
+    specialEvents().clear();
+    m_transport->setTimeDivision(Player::DefaultTimeDivision);
+    canvasChanged();
+    m_transport->setPointer(0);
+    m_canvasScrollBox->horizontalScrollBar()->setValue(0);
+    showMarkers();
+}
+
+void MainWindow::scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName)
+{
+    canvasChanged();
+    m_transport->setTimeDivision(timeDivision);
+    m_transport->setTempoPosition(tempoPosition);
+    m_transport->setPointer(1);
+    m_canvasScrollBox->horizontalScrollBar()->setValue(m_canvasView->zoom());
+    setWindowTitle(QStringLiteral("Lumisona   ") + fileName);
+    takeSnapshot();
+    m_workSaved = true;
+    m_canvasView->update();
+    showMarkers();
 }
 
 void MainWindow::shrink()

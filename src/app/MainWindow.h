@@ -89,6 +89,12 @@ public:
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
     bool enlarge(int columns);
+    // Before a file is read into it: the score empty, 725 columns of the background, no
+    // special events, the time division 120 and the pointer at the start.
+    void clearScore();
+    // After a file was read: the tempo and division it set, the pointer at column 1, the
+    // caption with the file's name, an undo snapshot.
+    void scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName);
     void shrink();
     void insertSpace();
     // The play-position pointer's column.
@@ -120,6 +126,8 @@ signals:
     void midiSaveRequested(bool askName);
     // "Exportar MIDI al Portapapeles".
     void midiClipboardRequested();
+    // "Abrir Archivo MIDI".
+    void midiOpenRequested();
     // A key typed in the window: digits set the line width.
     void keyTyped(int key);
     // The user closed the window and the program is about to end.

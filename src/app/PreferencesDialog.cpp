@@ -338,6 +338,8 @@ void PreferencesDialog::announceLoadedState()
 
 QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text(); }
 
+bool PreferencesDialog::ignoreChannels11To16() const { return m_ignoreChannelsBox->isChecked(); }
+
 int PreferencesDialog::synthGain() const { return m_synthGainSpin->value(); }
 
 void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }

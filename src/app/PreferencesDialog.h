@@ -30,6 +30,8 @@ public:
     int synthGain() const;
     // "Directorio MIDI": where the MIDI file dialogs start.
     QString midiFolder() const;
+    // "Ignorar canales 11 .. 16,": MIDI files are read without the note-ons of those channels.
+    bool ignoreChannels11To16() const;
     bool allowSaturationZero() const;
     bool programInstruments() const;
     // What painting reads: when notes sound, scrolling past the edge, the note readout,

@@ -60,6 +60,8 @@ int main(int argc, char** argv)
         lumisona.createWindows();
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
+        if (startupFileKind(cmd.file) == StartupFileKind::Midi)
+            lumisona.openMidiFile(cmd.file);
         rc = QApplication::exec();
         lumisona.saveSettingsAtExit();
     }

@@ -240,6 +240,12 @@ void TransportPanel::applyTempo()
     m_tempoLabel->setText(Player::tempoText(position, m_player.timeDivision()));
 }
 
+void TransportPanel::setTempoPosition(int microsPerQuarter)
+{
+    m_tempoSlider->setValue(std::clamp(microsPerQuarter, m_tempoSlider->minimum(), m_tempoSlider->maximum()));
+    applyTempo();
+}
+
 void TransportPanel::setTimeDivision(std::uint32_t ticksPerQuarter)
 {
     m_player.setTimeDivision(ticksPerQuarter);

@@ -46,6 +46,8 @@ public:
     void setCanvasWidth(int width);
     // Applies the tempo slider: speed label and every device.
     void applyTempo();
+    // The tempo slider moved to a position (kept within its range) and applied.
+    void setTempoPosition(int microsPerQuarter);
     // A file set its time division: the label follows.
     void setTimeDivision(std::uint32_t ticksPerQuarter);
     void focusTempo();

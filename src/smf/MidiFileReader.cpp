@@ -18,6 +18,7 @@ constexpr int EarlyColumns = 50; // program changes and tempos before it set up 
 constexpr int TempoMapSize = 256;
 constexpr int MediaNameSlots = 128;
 constexpr int EnlargeMargin = 60;
+constexpr int MaxWidth = 1'000'000;
 constexpr int EventsPerProgressStep = 11;
 constexpr int Channels = 16;
 constexpr int Notes = 128;
@@ -155,6 +156,7 @@ private:
         if (m_hooks.message)
             m_hooks.message(title, text);
     }
+    bool grow(int column);
     bool readHeader();
     TrackEnd readEvent(int column);
     TrackEnd readMeta(int column);
@@ -185,7 +187,22 @@ private:
     int m_tempoCursor = 0;
     int m_tempoCount = 0;
     std::vector<QString> m_mediaNames;
+    int m_width = 0; // the canvas's width as reading makes it; the picture may be wider meanwhile
 };
+
+bool Reader::grow(int column)
+{
+    const int width = column + EnlargeMargin;
+    if (width > MaxWidth || (m_hooks.allowWidth && !m_hooks.allowWidth(width)))
+        return false;
+    if (m_canvas.width() < width) {
+        const int roomy = std::min(MaxWidth, std::max(width, m_canvas.width() + m_canvas.width() / 2));
+        if (!m_canvas.setWidth(roomy) && !m_canvas.setWidth(width))
+            return false;
+    }
+    m_width = width;
+    return true;
+}
 
 bool Reader::readHeader()
 {
@@ -406,12 +423,13 @@ void Reader::draw(int from, int to)
             const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
             const int row = 127 - note;
             if (from == to) {
-                m_canvas.SetPixel(to, row, colour);
+                if (to < m_width)
+                    m_canvas.SetPixel(to, row, colour);
                 continue;
             }
             auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
             const QRgb rgb = colourvalue::toRgb(colour);
-            for (int x = std::max(0, from); x < std::min(to, m_canvas.width()); ++x)
+            for (int x = std::max(0, from); x < std::min(to, m_width); ++x)
                 line[x] = rgb;
         }
     }
@@ -421,6 +439,7 @@ void Reader::draw(int from, int to)
 MidiReadResult Reader::run()
 {
     m_tempoMap.fill({-1, -1});
+    m_width = m_canvas.width();
     const bool header = readHeader();
     int events = 0;
     bool stop = !header;
@@ -449,11 +468,9 @@ MidiReadResult Reader::run()
             TrackEnd end = readEvent(column);
             if (m_in.overrun())
                 break;
-            if (m_canvas.width() <= column) {
-                if (!m_hooks.enlarge || !m_hooks.enlarge(column - m_canvas.width() + EnlargeMargin)) {
-                    beep();
-                    end = TrackEnd::Track;
-                }
+            if (m_width <= column && !grow(column)) {
+                beep();
+                end = TrackEnd::Track;
             }
             draw(previousColumn, column);
             if (++events % EventsPerProgressStep == 0 && m_hooks.progress &&
@@ -478,6 +495,8 @@ MidiReadResult Reader::run()
                                : QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd.");
         tell(FileErrorTitle, m_result.problem);
     }
+    if (m_canvas.width() > m_width)
+        m_canvas.setWidth(m_width);
     m_result.timeDivision = m_division;
     m_result.divisionFactor = m_k;
     m_result.columnDivisor = m_columnDivisor;

@@ -13,8 +13,9 @@ class SpecialEventList;
 // What reading a MIDI file does besides drawing on the canvas and storing special events;
 // every hook is optional.
 struct MidiReadHooks {
-    // The canvas must grow by this many columns; false when it could not.
-    std::function<bool(int columns)> enlarge;
+    // The canvas is to grow to this width (60 columns past an event beyond its end); false
+    // refuses, and the track ends there. Without the hook any width is allowed.
+    std::function<bool(int width)> allowWidth;
     // A program change near the start: sent to the channel's device and chosen as its
     // instrument.
     std::function<void(int channel, int program)> programChange;
@@ -52,6 +53,10 @@ struct MidiReadResult {
 // its channel and velocity; the other channel events and the media events as special
 // events; the first tempo as the playback speed, later ones stretching the columns that
 // follow. Every length is checked against what is left of the file.
+//
+// The canvas grows as the notes need it, in large steps while reading (so that a long
+// file is not copied over and over) and to its final width at the end; columns a file
+// cannot have (past a million) end the track with a beep, as a canvas that cannot grow.
 //
 // `ignoreUpperChannels`: note-ons of channels 11..16 are not drawn.
 MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,

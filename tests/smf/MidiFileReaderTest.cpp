@@ -5,6 +5,9 @@
 #include "colour/ColourModel.h"
 #include "events/SpecialEventList.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,7 +54,6 @@ struct Reading : ::testing::Test {
     Reading()
     {
         canvas.fill(0);
-        hooks.enlarge = [this](int columns) { return canvas.setWidth(canvas.width() + columns); };
         hooks.beep = [this] { ++beeps; };
         hooks.message = [this](const QString& title, const QString& text) {
             messages << title + QLatin1Char('|') + text;
@@ -191,6 +193,22 @@ TEST_F(Reading, NoteOnsAndOffsCases)
     EXPECT_TRUE(runs(127 - 64).empty());
 }
 
+TEST_F(Reading, TheCanvasGrowsSixtyColumnsPastTheLastEventBeyondItsEnd)
+{
+    // 6 ticks a column at division 120: 6000 ticks is column 1000.
+    read(header(0, 1, 120) + track("00903C40 AE7080 3C00"));
+    EXPECT_EQ(canvas.width(), 1060);
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 999}}));
+
+    // Refused past 900 columns: the track ends there, with a beep.
+    canvas.setWidth(725);
+    canvas.fill(0);
+    hooks.allowWidth = [](int width) { return width <= 900; };
+    read(header(0, 1, 120) + track("00903C40 AE7080 3C00"));
+    EXPECT_EQ(canvas.width(), 725);
+    EXPECT_EQ(beeps, 1);
+}
+
 TEST_F(Reading, TextsProgramsAndSystemExclusive)
 {
     QByteArray sysex = QByteArray::fromHex("00F08148") + QByteArray(200, '\x11');
@@ -245,4 +263,36 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
     const MidiReadResult cut = read(header(0, 1, 120) + track("00903C40 0C803C00 0C903D40 0C", false));
     EXPECT_FALSE(cut.problem.isEmpty());
     EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << "what was read stays";
+}
+
+// Files written by others: every one opens without a crash; the ones that are not MIDI
+// files or are cut short say so; a plain scale is drawn note by note.
+TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
+{
+    const QDir corpus(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"));
+    const QStringList files = corpus.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus at " << qPrintable(corpus.path());
+    for (const QString& name : files) {
+        QFile f(corpus.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
+        ScoreCanvas canvas(725);
+        canvas.fill(0);
+        SpecialEventList events;
+        int messages = 0;
+        MidiReadHooks hooks;
+        hooks.message = [&messages](const QString&, const QString&) { ++messages; };
+        const MidiReadResult r = readMidiFile(f.readAll(), canvas, events, false, hooks);
+        if (name.contains(QStringLiteral("not-a-midi")) || name == QStringLiteral("test-empty-file.mid"))
+            EXPECT_FALSE(r.problem.isEmpty()) << qPrintable(name);
+        EXPECT_LE(messages, 16) << qPrintable(name);
+        if (name == QStringLiteral("test-c-major-scale.mid")) {
+            int notes = 0;
+            for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+                for (int x = 0; x < canvas.width(); ++x)
+                    if (canvas.GetPixel(x, row) != 0 && (x == 0 || canvas.GetPixel(x - 1, row) == 0))
+                        ++notes;
+            EXPECT_GE(notes, 8) << "the scale's notes";
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "playback/TransportPanel.h"
+#include "smf/MidiInfoWindow.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
@@ -10,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTest>
+#include <QtEndian>
 
 class MidiSaveWindowTest : public QObject {
     Q_OBJECT
@@ -19,6 +23,8 @@ private slots:
     void savingWritesTheFileAndTheWorkCountsAsSaved();
     void aFailedSaveSaysSoKeepsTheWorkUnsavedAndWritesNothing();
     void theClipboardGetsTheSameBytes();
+    void openingAFileReplacesTheScoreAndShowsItsTexts();
+    void aFileThatCannotBeOpenedIsToldAndChangesNothing();
 };
 
 namespace {
@@ -77,6 +83,49 @@ void MidiSaveWindowTest::theClipboardGetsTheSameBytes()
     QVERIFY(data);
     QCOMPARE(data->data(QStringLiteral("audio/midi")), s.read(path));
     QCOMPARE(data->data(QStringLiteral("Standard MIDI File")), s.read(path));
+}
+
+void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
+{
+    Started s;
+    s.app->mainWindow().transport().setTempoPosition(4000);
+    const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
+    QVERIFY(s.app->saveMidiTo(path));
+    // A text event added by hand after the tempo: it shows in the information window.
+    QByteArray file = s.read(path);
+    const QByteArray text = QByteArray::fromHex("00FF0104") + "hola";
+    file.insert(22, text);
+    const quint32 length = qFromBigEndian<quint32>(file.constData() + 18) + quint32(text.size());
+    qToBigEndian(length, file.data() + 18);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    s.app->canvas().SetPixel(100, 10, colour::HlsToColour(120, 5, 240)); // not in the file
+    s.app->mainWindow().transport().setTempoPosition(9000);
+    QVERIFY(s.app->openMidiFile(path));
+    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
+    QCOMPARE(s.app->canvas().GetPixel(100, 10), 0u);
+    QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
+    QCOMPARE(s.app->mainWindow().tempo(), 4000u);
+    QCOMPARE(s.app->mainWindow().playColumn(), 1);
+    QCOMPARE(s.app->mainWindow().windowTitle(), QStringLiteral("Lumisona   ") + path);
+    QVERIFY(s.app->midiFileName().isEmpty());
+    QVERIFY(s.app->midiInfo().isVisible());
+    auto* notes = child<QListWidget>(s.app->midiInfo(), QStringLiteral("notesList"));
+    QCOMPARE(notes->count(), 1);
+    QCOMPARE(notes->item(0)->text(), QStringLiteral("hola"));
+}
+
+void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
+{
+    ScriptedMessages boxes;
+    Started s;
+    QVERIFY(!s.app->openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown().front().title, QStringLiteral("Error con el archivo"));
+    QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
 }
 
 QTEST_MAIN(MidiSaveWindowTest)
