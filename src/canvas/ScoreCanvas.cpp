@@ -35,11 +35,13 @@ bool ScoreCanvas::setWidth(int width, std::uint32_t newColumns)
     QImage resized(width, Height, QImage::Format_RGB32);
     if (resized.isNull())
         return false;
-    resized.fill(colourvalue::toRgb(newColumns));
+    const QRgb fresh = colourvalue::toRgb(newColumns);
     const int kept = std::min(width, m_image.width());
-    for (int row = 0; row < Height; ++row)
-        std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(row)), kept,
-                    reinterpret_cast<QRgb*>(resized.scanLine(row)));
+    for (int row = 0; row < Height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(resized.scanLine(row));
+        std::copy_n(reinterpret_cast<const QRgb*>(m_image.constScanLine(row)), kept, line);
+        std::fill(line + kept, line + width, fresh);
+    }
     m_image = std::move(resized);
     return true;
 }

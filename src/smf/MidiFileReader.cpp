@@ -187,7 +187,8 @@ private:
     int m_tempoCursor = 0;
     int m_tempoCount = 0;
     std::vector<QString> m_mediaNames;
-    int m_width = 0; // the canvas's width as reading makes it; the picture may be wider meanwhile
+    int m_width = 0;           // the canvas's width as reading makes it; the picture may be wider meanwhile
+    int m_touchedChannel = -1; // the channel whose notes the last event changed
 };
 
 bool Reader::grow(int column)
@@ -196,7 +197,7 @@ bool Reader::grow(int column)
     if (width > MaxWidth || (m_hooks.allowWidth && !m_hooks.allowWidth(width)))
         return false;
     if (m_canvas.width() < width) {
-        const int roomy = std::min(MaxWidth, std::max(width, m_canvas.width() + m_canvas.width() / 2));
+        const int roomy = std::min(MaxWidth, std::max(width, 2 * m_canvas.width()));
         if (!m_canvas.setWidth(roomy) && !m_canvas.setWidth(width))
             return false;
     }
@@ -367,6 +368,7 @@ Reader::TrackEnd Reader::readEvent(int column)
         }
         m_current.sounding[std::size_t(channel)].set(note, on && velocity != 0);
         m_current.velocity[std::size_t(channel)][note] = velocity;
+        m_touchedChannel = channel;
         break;
     }
     case 0xA0:
@@ -414,14 +416,14 @@ void Reader::draw(int from, int to)
         const std::bitset<Notes>& sounding = m_previous.sounding[std::size_t(channel)];
         if (sounding.none())
             continue;
-        for (int note = 0; note < Notes; ++note) {
-            const int v = m_previous.velocity[std::size_t(channel)][std::size_t(note)];
-            if (!sounding.test(std::size_t(note)) || v == 0)
+        for (std::size_t note = sounding._Find_first(); note < Notes; note = sounding._Find_next(note)) {
+            const int v = m_previous.velocity[std::size_t(channel)][note];
+            if (v == 0)
                 continue;
             const int luminance = int(nearest(v * 1.7));
             const int saturation = luminance <= 120 ? luminance : 240 - luminance;
             const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
-            const int row = 127 - note;
+            const int row = 127 - int(note);
             if (from == to) {
                 if (to < m_width)
                     m_canvas.SetPixel(to, row, colour);
@@ -433,7 +435,13 @@ void Reader::draw(int from, int to)
                 line[x] = rgb;
         }
     }
-    m_previous = m_current;
+    // Only note events change the state, one channel at a time.
+    if (m_touchedChannel >= 0) {
+        const auto c = std::size_t(m_touchedChannel);
+        m_previous.sounding[c] = m_current.sounding[c];
+        m_previous.velocity[c] = m_current.velocity[c];
+        m_touchedChannel = -1;
+    }
 }
 
 MidiReadResult Reader::run()
@@ -449,6 +457,7 @@ MidiReadResult Reader::run()
         m_tempoCursor = 0;
         m_current.clear();
         m_previous.clear();
+        m_touchedChannel = -1;
         if (m_format != 2)
             m_time = 0;
         if (m_in.atEnd() || !m_in.find("MTrk", false))

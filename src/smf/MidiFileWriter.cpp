@@ -17,6 +17,7 @@ namespace {
 constexpr int TicksPerColumnTimesDivision = 720;
 constexpr int ColumnsAfterLastUsed = 10;
 constexpr int ProgressEveryColumns = 128;
+constexpr int ChangeBlock = 128;
 constexpr double VelocityScale = 1.066666;
 constexpr std::uint8_t NoteOn = 0x90;
 constexpr std::uint8_t ProgramChange = 0xC0;
@@ -116,41 +117,66 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
     const QImage& image = canvas.image();
     const int width = image.width();
     const int lastColumn = lastUsedColumn(canvas, events, 0) + ColumnsAfterLastUsed;
+    std::array<const QRgb*, ScoreCanvas::NoteRows> rows{};
+    for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+        rows[std::size_t(row)] = reinterpret_cast<const QRgb*>(image.constScanLine(row));
     std::array<std::uint32_t, ScoreCanvas::NoteRows> previous{};
     const int eventCount = events.count();
     int cursor = 0;
+    const auto writeEventsOf = [&](int column) {
+        for (; cursor < eventCount; ++cursor) {
+            const SpecialEvent e = events.at(cursor);
+            if (e.column != column)
+                break;
+            track.deltaTo(column);
+            writeSpecialEvent(track, e);
+        }
+    };
+    // Which columns of a block differ from the one before them: the others write nothing
+    // but their special events. Reading a block row by row keeps the reads in order.
+    std::array<std::uint8_t, ChangeBlock> differs{};
+    int blockStart = -ChangeBlock;
     for (int column = 0; column <= lastColumn; ++column) {
-        for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
-            const std::uint32_t colour =
-                column < width ? colourvalue::fromRgb(reinterpret_cast<const QRgb*>(image.constScanLine(row))[column])
-                               : 0;
-            std::uint32_t& held = previous[std::size_t(row)];
-            if (colour != held) {
-                const auto note = std::uint8_t(127 - row);
-                track.deltaTo(column);
-                if (held != 0) {
-                    track.add({std::uint8_t(NoteOn + (colour::DecodeNote(held).channel & 0x0F)), note, 0});
-                    if (colour != 0)
-                        track.zeroDelta();
-                }
-                if (colour != 0) {
-                    const colour::NoteColour decoded = colour::DecodeNote(colour);
-                    long velocity = std::lround(decoded.velocity * VelocityScale);
-                    if (velocity > 127) {
-                        velocity = 127;
-                        if (beep)
-                            beep();
-                    }
-                    track.add({std::uint8_t(NoteOn + (decoded.channel & 0x0F)), note, std::uint8_t(velocity)});
-                }
-                held = colour;
+        if (column >= blockStart + ChangeBlock) {
+            blockStart = column;
+            differs.fill(0);
+            differs[0] = 1;
+            const int end = std::min(width, blockStart + ChangeBlock);
+            for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+                const QRgb* line = rows[std::size_t(row)];
+                for (int x = blockStart + 1; x < end; ++x)
+                    differs[std::size_t(x - blockStart)] |= std::uint8_t(((line[x] ^ line[x - 1]) & 0xFFFFFF) != 0);
             }
-            for (; cursor < eventCount; ++cursor) {
-                const SpecialEvent e = events.at(cursor);
-                if (e.column != column)
-                    break;
-                track.deltaTo(column);
-                writeSpecialEvent(track, e);
+            if (end < blockStart + ChangeBlock) // the silence past the right edge
+                differs[std::size_t(std::max(0, end - blockStart))] = 1;
+        }
+        if (!differs[std::size_t(column - blockStart)]) {
+            writeEventsOf(column);
+        } else {
+            for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+                const std::uint32_t colour = column < width ? colourvalue::fromRgb(rows[std::size_t(row)][column]) : 0;
+                std::uint32_t& held = previous[std::size_t(row)];
+                if (colour != held) {
+                    const auto note = std::uint8_t(127 - row);
+                    track.deltaTo(column);
+                    if (held != 0) {
+                        track.add({std::uint8_t(NoteOn + (colour::DecodeNote(held).channel & 0x0F)), note, 0});
+                        if (colour != 0)
+                            track.zeroDelta();
+                    }
+                    if (colour != 0) {
+                        const colour::NoteColour decoded = colour::DecodeNote(colour);
+                        long velocity = std::lround(decoded.velocity * VelocityScale);
+                        if (velocity > 127) {
+                            velocity = 127;
+                            if (beep)
+                                beep();
+                        }
+                        track.add({std::uint8_t(NoteOn + (decoded.channel & 0x0F)), note, std::uint8_t(velocity)});
+                    }
+                    held = colour;
+                }
+                writeEventsOf(column);
             }
         }
         if (progress && column % ProgressEveryColumns == 0)

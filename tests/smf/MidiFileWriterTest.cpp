@@ -93,6 +93,15 @@ TEST_F(Writer, OneNoteOverThreeColumnsIsTheTrackOfLengthSixtySeven)
     EXPECT_EQ(file.size(), 22 + 67);
 }
 
+TEST_F(Writer, ANoteAtTheRightEdgeEndsPastItAndNothingMoreFollows)
+{
+    paint(67, 720, 724, colourWithVelocity(0, 90));
+    // 720 columns (4320 ticks, A1 60 as a variable-length quantity), then 5 columns.
+    EXPECT_EQ(notes(), hex("A160903C60"
+                           "1E903C00"
+                           "00FF2F00"));
+}
+
 TEST_F(Writer, VelocityIsScaledAndClampedWithOneBeepPerNote)
 {
     struct Case {
