@@ -69,14 +69,41 @@ CommandLine parseCommandLine(const QStringList& allArgs)
             return result;
         }
     }
-    for (const QString& arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
+            arg.startsWith(QLatin1String("--output="))) {
+            QString value = arg.startsWith(QLatin1String("--output=")) ? arg.mid(9) : args.value(i + 1);
+            if (!arg.startsWith(QLatin1String("--output=")))
+                ++i;
+            if (value.isEmpty()) {
+                result.action = CommandLine::Action::Error;
+                result.error = QStringLiteral("Falta el archivo de salida después de %1.").arg(arg);
+                return result;
+            }
+            result.action = CommandLine::Action::Convert;
+            result.output = value;
+            continue;
+        }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
             result.action = CommandLine::Action::Error;
             result.error = QStringLiteral("Opción desconocida: %1. Use --help para ver las opciones.").arg(arg);
             return result;
         }
+        if (!result.file.isEmpty() && result.action == CommandLine::Action::Convert) {
+            result.action = CommandLine::Action::Error;
+            result.error = QStringLiteral("Sobra el argumento %1: se convierte un archivo a la vez.").arg(arg);
+            return result;
+        }
         if (result.file.isEmpty())
             result.file = arg;
+    }
+    if (result.action == CommandLine::Action::Convert && result.file.isEmpty()) {
+        result.action = CommandLine::Action::Error;
+        result.error = QStringLiteral("Falta el archivo de entrada: lumisona -o SALIDA ENTRADA.");
+    } else if (result.action == CommandLine::Action::Convert && outputKind(result.output) == OutputKind::Unknown) {
+        result.action = CommandLine::Action::Error;
+        result.error = QStringLiteral("No se sabe escribir %1: use .mid o .wav.").arg(result.output);
     }
     return result;
 }
@@ -87,12 +114,27 @@ QString commandLineHelp()
         "Uso: lumisona [opciones]\n"
         "Pinte música: las columnas son el tiempo, las filas las notas MIDI, el color el canal y la velocidad.\n"
         "\n"
+        "  -o, --output SALIDA ENTRADA\n"
+        "                   convierte sin ventanas: ENTRADA es un archivo MIDI; SALIDA, por su\n"
+        "                   extensión, un archivo MIDI (.mid) o un sonido (.wav). Termina con 0\n"
+        "                   si SALIDA se escribió, 1 si ENTRADA no se pudo leer o SALIDA no se\n"
+        "                   pudo escribir (entonces no queda SALIDA), 2 si la orden está mal.\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
         "  --version        muestra la versión y termina\n"
         "  --help           muestra esta ayuda y termina\n");
 }
 
 QString versionText() { return QStringLiteral("Lumisona 2.0.0.0\n"); }
+
+OutputKind outputKind(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mid"))
+        return OutputKind::Midi;
+    if (suffix == QLatin1String("wav"))
+        return OutputKind::Wav;
+    return OutputKind::Unknown;
+}
 
 StartupFileKind startupFileKind(const QString& path)
 {

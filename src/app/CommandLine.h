@@ -5,10 +5,11 @@
 
 // What the program was asked to do on its command line.
 struct CommandLine {
-    enum class Action { Run, Help, Version, ListDevices, Error };
+    enum class Action { Run, Help, Version, ListDevices, Convert, Error };
     Action action = Action::Run;
-    QString file;  // Run: the optional file to open
-    QString error; // Error: what was wrong, in the program's words
+    QString file;   // Run: the optional file to open; Convert: the input
+    QString output; // Convert: the file to write
+    QString error;  // Error: what was wrong, in the program's words
 };
 
 // args without the program name. Qt's own options (-platform, -style, -display, ...) are
@@ -22,3 +23,7 @@ QString versionText();
 // the extension count (".mid"/".MID", ".bmp"/".BMP"); anything else is ignored.
 enum class StartupFileKind { None, Midi, Picture };
 StartupFileKind startupFileKind(const QString& path);
+
+// What a conversion writes, by the output's extension (any case).
+enum class OutputKind { Unknown, Midi, Wav };
+OutputKind outputKind(const QString& path);

@@ -1,5 +1,6 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
+#include "app/Conversion.h"
 #include "app/LumisonaApp.h"
 #include "app/MainWindow.h"
 #include "core/SettingsStore.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,23 @@ int main(int argc, char** argv)
     const CommandLine cmd = parseCommandLine(args);
     if (const int rc = runCommand(cmd); rc >= 0)
         return rc;
+    if (cmd.action == CommandLine::Action::Convert) {
+        QCoreApplication core(argc, argv);
+        const bool terminal = isatty(fileno(stderr)) != 0;
+        int shown = -1;
+        const int rc = convertFile(
+            cmd.file, cmd.output, SettingsStore::defaultPath(),
+            [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); },
+            [terminal, &shown](int percent) {
+                if (terminal && percent != shown) {
+                    shown = percent;
+                    std::fprintf(stderr, "\r%3d %%", percent);
+                }
+            });
+        if (terminal && shown >= 0)
+            std::fputs("\n", stderr);
+        return rc;
+    }
     if (cmd.action == CommandLine::Action::ListDevices) {
         QCoreApplication core(argc, argv);
         const std::unique_ptr<MidiSystem> midi = createMidiSystem();

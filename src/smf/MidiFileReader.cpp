@@ -449,6 +449,7 @@ MidiReadResult Reader::run()
     m_tempoMap.fill({-1, -1});
     m_width = m_canvas.width();
     const bool header = readHeader();
+    m_result.headerFound = header;
     int events = 0;
     bool stop = !header;
     while (!stop) {

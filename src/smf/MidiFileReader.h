@@ -42,6 +42,7 @@ struct MidiReadResult {
     int divisionFactor = 1;           // k
     int columnDivisor = 1;            // l
     bool cancelled = false;
+    bool headerFound = false; // false: not a MIDI file at all
     // The file was cut short or damaged: what was read stays, and this says what happened
     // (already told through the message hook).
     QString problem;

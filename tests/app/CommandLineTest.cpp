@@ -47,6 +47,14 @@ TEST(CommandLine, OptionsAndFile)
         {{"--display", ":1", "-reverse", "b.bmp"}, A::Run, "b.bmp"},
         {{"-platform", "xcb", "--list-devices"}, A::ListDevices, ""},
         {{"-platform", "offscreen", "-bogus"}, A::Error, ""},
+        // Conversions: -o OUT IN, --output OUT, --output=OUT; the output's kind by extension.
+        {{"-o", "out.wav", "in.mid"}, A::Convert, "in.mid"},
+        {{"in.mid", "--output", "out.MID"}, A::Convert, "in.mid"},
+        {{"--output=out.mid", "in.mid"}, A::Convert, "in.mid"},
+        {{"-o"}, A::Error, ""},
+        {{"-o", "out.mid"}, A::Error, ""},
+        {{"-o", "out.txt", "in.mid"}, A::Error, "in.mid"},
+        {{"-o", "out.mid", "a.mid", "b.mid"}, A::Error, "a.mid"},
     };
     for (const Case& c : cases) {
         const CommandLine cmd = parseCommandLine(c.args);

@@ -1,0 +1,131 @@
+#include "app/Conversion.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+#include "smf/MidiFileReader.h"
+#include "smf/MidiFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Converting : ::testing::Test {
+    QTemporaryDir dir;
+    QStringList told;
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // A short tune saved as a MIDI file at a tempo of 4000.
+    void writeTune(const QString& file)
+    {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        for (int x = 10; x < 40; ++x)
+            canvas.SetPixel(x, 60, colour::HlsToColour(120, 1, 240));
+        SpecialEventList events;
+        MidiFileSettings settings;
+        settings.tempoPosition = 4000;
+        QString error;
+        ASSERT_TRUE(saveMidiFile(file, buildMidiFile(canvas, events, settings), error));
+    }
+    int convert(const QString& in, const QString& out)
+    {
+        return convertFile(in, out, path("no-settings.reg"), [this](const QString& t) { told << t; });
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The written file holds the tune: its note over columns 10..39 and its tempo.
+    static void expectTune(const QString& file)
+    {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        SpecialEventList events;
+        const MidiReadResult r = readMidiFile(read(file), canvas, events, false);
+        EXPECT_EQ(r.tempoPosition, 4000);
+        for (int x = 0; x < 50; ++x)
+            EXPECT_EQ(canvas.GetPixel(x, 60) != 0, x >= 10 && x < 40) << "column " << x;
+    }
+};
+
+} // namespace
+
+TEST_F(Converting, AMidiFileBecomesTheSameMidiFileAndASound)
+{
+    writeTune(path("in.mid"));
+    ASSERT_EQ(convert(path("in.mid"), path("out.mid")), 0) << qPrintable(told.join('\n'));
+    expectTune(path("out.mid"));
+
+    ASSERT_EQ(convert(path("in.mid"), path("out.wav")), 0) << qPrintable(told.join('\n'));
+    const QByteArray wav = read(path("out.wav"));
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    // To two columns past the last note (41 columns of 24 ms at tempo 4000) and two seconds
+    // of release, 4 bytes a frame.
+    EXPECT_NEAR(double(wav.size() - 44) / 4 / 44100, 41 * 0.024 + 2.0, 0.001);
+}
+
+TEST_F(Converting, WhatCannotBeReadOrWrittenEndsWithOneAndNoOutput)
+{
+    writeTune(path("in.mid"));
+    QFile text(path("texto.mid"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("esto no es un archivo MIDI");
+    text.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta.mid")));
+
+    struct Case {
+        const char* in;
+        const char* out;
+        const char* says;
+    } cases[] = {
+        {"falta.mid", "a.mid", "No se pudo abrir el archivo"},
+        {"texto.mid", "b.mid", "no es un archivo MIDI"},
+        {"in.mid", "no/existe.mid", "No se pudo grabar el archivo"},
+        {"in.mid", "carpeta.mid", "No se pudo grabar el archivo"},
+        {"in.mid", "no/existe.wav", "No se pudo"},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        EXPECT_EQ(convert(path(c.in), path(c.out)), 1) << c.in << " -> " << c.out;
+        EXPECT_TRUE(told.join('\n').contains(QLatin1String(c.says))) << qPrintable(told.join('\n'));
+        if (QLatin1String(c.out) != QLatin1String("carpeta.mid"))
+            EXPECT_FALSE(QFile::exists(path(c.out))) << c.out;
+    }
+}
+
+// The program itself, with no display at all: no window system is touched.
+TEST_F(Converting, TheProgramConvertsWithoutADisplay)
+{
+    writeTune(path("in.mid"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(LUMISONA_PROGRAM), args);
+        EXPECT_TRUE(p.waitForFinished(60'000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto [written, writtenSays] = run({QStringLiteral("-o"), path("out.mid"), path("in.mid")});
+    EXPECT_EQ(written, 0) << qPrintable(writtenSays);
+    expectTune(path("out.mid"));
+    const auto [missing, missingSays] = run({QStringLiteral("-o"), path("b.mid"), path("falta.mid")});
+    EXPECT_EQ(missing, 1);
+    EXPECT_TRUE(missingSays.contains(QStringLiteral("No se pudo abrir el archivo"))) << qPrintable(missingSays);
+    const auto [usage, usageSays] = run({QStringLiteral("-o"), path("b.txt"), path("in.mid")});
+    EXPECT_EQ(usage, 2);
+    EXPECT_TRUE(usageSays.contains(QStringLiteral("No se sabe escribir"))) << qPrintable(usageSays);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Lumisona")))) << "the settings are never written";
+}
