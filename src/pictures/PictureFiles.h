@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class ScoreCanvas;
+
+// The settings row, row 128 of a saved picture: the tempo and each channel's setup, every
+// value stored as a pixel's colour value.
+struct SettingsRowValues {
+    int tempo = 5000;           // the tempo slider, 2000..50000
+    int antiColourChannel = 16; // 1..16
+    std::array<int, 16> program{};
+    std::array<int, 16> pan{};
+    std::array<int, 16> volume{};
+    std::array<int, 16> device{};
+    std::array<int, 16> outputChannel{};
+    std::array<bool, 16> enabled{};
+};
+
+// What a picture's row gives back: a value outside its range keeps the current setting.
+struct SettingsRowRead {
+    std::optional<int> tempo;
+    std::optional<int> antiColourChannel;
+    std::array<std::optional<int>, 16> program;
+    std::array<std::optional<int>, 16> pan;
+    std::array<std::optional<int>, 16> volume;
+    std::array<std::optional<int>, 16> device;
+    std::array<std::optional<int>, 16> outputChannel;
+    std::array<std::optional<bool>, 16> enabled;
+};
+
+void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& values);
+SettingsRowRead readSettingsRow(const ScoreCanvas& canvas);
+
+// What a picture is saved as, by the extension exactly as written (".bmp" or ".BMP", ...).
+enum class PictureFormat { Unknown, Bitmap, Png, Icon };
+PictureFormat pictureFormat(const QString& path);
+
+// Saves the canvas, all 129 rows, as a 24-bit bitmap or a PNG (pixel for pixel) or as a
+// 32 x 32 icon of the whole canvas. Written all at once: a failure, or an extension this
+// program cannot write, leaves no file and any earlier file as it was; false and `error`.
+bool savePicture(const QString& path, const ScoreCanvas& canvas, QString& error);
+
+// Loads a picture file; a null image and `error` when it cannot be read.
+QImage loadPicture(const QString& path, QString& error);

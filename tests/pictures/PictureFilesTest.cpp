@@ -1,0 +1,133 @@
+#include "pictures/PictureFiles.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A canvas with notes of many colours and a full settings row.
+ScoreCanvas busyCanvas()
+{
+    ScoreCanvas canvas(900);
+    canvas.fill(0);
+    for (int x = 0; x < canvas.width(); x += 3)
+        for (int row = x % 7; row < ScoreCanvas::NoteRows; row += 7)
+            canvas.SetPixel(x, row, colour::HlsToColour(x % 240, std::uint8_t(1 + x % 16), 240));
+    SettingsRowValues v;
+    v.tempo = 7321;
+    v.antiColourChannel = 9;
+    for (int i = 0; i < 16; ++i) {
+        const auto c = std::size_t(i);
+        v.program[c] = 10 * i % 128;
+        v.pan[c] = 8 * i;
+        v.volume[c] = 127 - i;
+        v.device[c] = i % 8;
+        v.outputChannel[c] = 15 - i;
+        v.enabled[c] = i % 3 != 0;
+    }
+    writeSettingsRow(canvas, v);
+    return canvas;
+}
+
+bool samePixels(const ScoreCanvas& a, const QImage& b)
+{
+    if (b.width() != a.width() || b.height() != a.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.image().pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF))
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
+{
+    QTemporaryDir dir;
+    const ScoreCanvas canvas = busyCanvas();
+    for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QString error;
+        ASSERT_TRUE(savePicture(path, canvas, error)) << qPrintable(error);
+        const QImage back = loadPicture(path, error);
+        ASSERT_FALSE(back.isNull()) << qPrintable(error);
+        EXPECT_TRUE(samePixels(canvas, back)) << name;
+    }
+    // A 24-bit Windows bitmap.
+    QFile bmp(dir.filePath(QStringLiteral("obra.bmp")));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    const QByteArray bytes = bmp.readAll();
+    EXPECT_TRUE(bytes.startsWith("BM"));
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), 24);
+}
+
+TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
+{
+    ScoreCanvas canvas = busyCanvas();
+    canvas.SetPixel(34, ScoreCanvas::SettingsRow, 0x123456);
+    writeSettingsRow(canvas, SettingsRowValues{});
+    EXPECT_EQ(canvas.GetPixel(34, ScoreCanvas::SettingsRow), 0x123456u);
+
+    canvas = busyCanvas();
+    canvas.SetPixel(2, ScoreCanvas::SettingsRow, 200);  // channel 1's program out of range
+    canvas.SetPixel(0, ScoreCanvas::SettingsRow, 1999); // tempo below the slider
+    canvas.SetPixel(85, ScoreCanvas::SettingsRow, 2);   // enable neither 0 nor 1
+    const SettingsRowRead r = readSettingsRow(canvas);
+    EXPECT_FALSE(r.tempo);
+    EXPECT_EQ(r.antiColourChannel, 9);
+    EXPECT_FALSE(r.program[0]);
+    EXPECT_EQ(r.program[1], 10);
+    EXPECT_EQ(r.pan[15], 120);
+    EXPECT_EQ(r.volume[3], 124);
+    EXPECT_EQ(r.device[9], 1);
+    EXPECT_EQ(r.outputChannel[0], 15);
+    EXPECT_EQ(r.enabled[0], false);
+    EXPECT_FALSE(r.enabled[1]);
+    EXPECT_EQ(r.enabled[2], true);
+}
+
+TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
+{
+    QTemporaryDir dir;
+    const ScoreCanvas canvas = busyCanvas();
+    QString error;
+    for (const char* name : {"obra.gif", "obra.jpg", "obra.Bmp", "obra"}) {
+        error.clear();
+        EXPECT_FALSE(savePicture(dir.filePath(QLatin1String(name)), canvas, error)) << name;
+        EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png o .ico"))) << qPrintable(error);
+    }
+    EXPECT_FALSE(savePicture(dir.filePath(QStringLiteral("no/existe.bmp")), canvas, error));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // An icon is the whole canvas in 32 x 32.
+    ASSERT_TRUE(savePicture(dir.filePath(QStringLiteral("obra.ico")), canvas, error)) << qPrintable(error);
+    EXPECT_EQ(loadPicture(dir.filePath(QStringLiteral("obra.ico")), error).size(), QSize(32, 32));
+}
+
+TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
+{
+    const QDir suite(QStringLiteral(LUMISONA_CORPORA_DIR "/bmpsuite"));
+    if (!suite.exists())
+        GTEST_SKIP() << "no corpus at " << qPrintable(suite.path());
+    for (const char* folder : {"g", "q", "b"}) {
+        const QDir d(suite.filePath(QLatin1String(folder)));
+        for (const QString& name : d.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
+            QString error;
+            const QImage picture = loadPicture(d.filePath(name), error);
+            if (QLatin1String(folder) == QLatin1String("g"))
+                EXPECT_FALSE(picture.isNull()) << "g/" << qPrintable(name) << ": " << qPrintable(error);
+            if (QLatin1String(folder) == QLatin1String("b")) {
+                EXPECT_TRUE(picture.isNull()) << "b/" << qPrintable(name);
+                EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo leer la imagen"))) << qPrintable(error);
+            }
+        }
+    }
+}
