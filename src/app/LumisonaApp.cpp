@@ -15,7 +15,11 @@
 #include "midi/MidiDevicesDialog.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
+#include "pictures/PictureFiles.h"
+#include "pictures/RecentFiles.h"
+#include "playback/ColumnRenderer.h"
 #include "playback/Player.h"
+#include "playback/TransportPanel.h"
 #include "playback/WavExport.h"
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
@@ -31,6 +35,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QVBoxLayout>
@@ -85,6 +90,10 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::midiSaveRequested, this, &LumisonaApp::saveMidi);
     connect(main, &MainWindow::midiClipboardRequested, this, &LumisonaApp::copyMidiToClipboard);
     connect(main, &MainWindow::midiOpenRequested, this, &LumisonaApp::openMidi);
+    connect(main, &MainWindow::pictureOpenRequested, this, [this] { openPicture(PictureOpen::Open); });
+    connect(main, &MainWindow::pictureInsertRequested, this, [this] { openPicture(PictureOpen::Insert); });
+    connect(main, &MainWindow::pictureSaveRequested, this, &LumisonaApp::savePicture);
+    connect(main, &MainWindow::recentFileChosen, this, &LumisonaApp::openRecentFile);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -281,6 +290,8 @@ bool LumisonaApp::saveMidiTo(const QString& path)
         return false;
     }
     m_midiFileName = path;
+    addRecent(path);
+    m_mainWindow->setWindowTitle(QStringLiteral("Lumisona") + QFileInfo(m_pictureFileName).fileName());
     m_mainWindow->setWorkSaved(true);
     return true;
 }
@@ -314,6 +325,7 @@ bool LumisonaApp::openMidiFile(const QString& path)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    addRecent(path);
     m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
     MainWindow& main = *m_mainWindow;
     main.clearScore();
@@ -370,6 +382,175 @@ bool LumisonaApp::openMidiFile(const QString& path)
     return true;
 }
 
+void LumisonaApp::addRecent(const QString& path)
+{
+    addRecentFile(m_recentFiles, path);
+    m_mainWindow->setRecentFiles(m_recentFiles);
+}
+
+void LumisonaApp::openRecentFile(const QString& path)
+{
+    if (opensAsMidi(path)) {
+        if (QFileInfo::exists(path))
+            openMidiFile(path);
+        return;
+    }
+    openPictureFile(path, PictureOpen::Recent);
+}
+
+namespace {
+
+const QString PictureFilter = QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico)");
+
+} // namespace
+
+void LumisonaApp::openPicture(PictureOpen how)
+{
+    const QString path =
+        QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Open Bitmap"), m_preferences->pictureFolder(),
+                                     QStringLiteral("All (*.bmp *.png *.ico);;") + PictureFilter);
+    if (!path.isEmpty())
+        openPictureFile(path, how);
+}
+
+bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    MainWindow& main = *m_mainWindow;
+    addRecent(path);
+    m_pictureFileName = path;
+    main.setWindowTitle(QStringLiteral("Lumisona  ") + path);
+    QString error;
+    QImage picture = loadPicture(path, error);
+    if (picture.isNull()) {
+        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    }
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    TransportPanel& transport = main.transport();
+    if (transport.pointer() + picture.width() > m_canvas.width())
+        transport.setPointer(std::max(0, transport.pointer() - picture.width()));
+
+    enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
+    if (how == PictureOpen::Insert) {
+        action = Action::Stamp;
+    } else if (how == PictureOpen::Open && picture.height() < ScoreCanvas::Height) {
+        action = Action::StampGrowing;
+    } else if (how == PictureOpen::Open && picture.height() > ScoreCanvas::Height) {
+        const MsgAnswer answer = showMessage(
+            QStringLiteral("I have a little Problem..."),
+            QStringLiteral("La imagen es mas de 128 pixeles de alto. Apriete \"Si\" para cargar la imagen en el "
+                           "portapapeles. Apriete \"No\" para escalar la imagen a 128 Pixel de altura."),
+            MsgButtons::YesNoCancel, 0, MsgIcon::Question);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        action = answer == MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
+    }
+    m_player->stop();
+    switch (action) {
+    case Action::Stamp:
+    case Action::StampGrowing:
+        main.offerStamp(picture, action == Action::StampGrowing);
+        return true;
+    case Action::Scale: {
+        if (!m_canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+            return false;
+        QPainter(&m_canvas.image()).drawImage(QRect(0, 0, picture.width(), ScoreCanvas::Height), picture);
+        break;
+    }
+    case Action::Replace: {
+        if (!m_canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+            return false;
+        m_canvas.fill(m_canvas.backgroundColour());
+        QPainter(&m_canvas.image()).drawImage(0, 0, picture);
+        // A picture without the settings row leaves the settings as they are.
+        if (picture.height() > ScoreCanvas::SettingsRow)
+            applySettingsRow();
+        transport.setPointer(1);
+        break;
+    }
+    }
+    main.pictureLoaded();
+    return true;
+}
+
+// The settings row of an opened picture: what is in range goes to the controls.
+void LumisonaApp::applySettingsRow()
+{
+    const SettingsRowRead row = readSettingsRow(m_canvas);
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        const auto i = std::size_t(c);
+        if (row.pan[i])
+            m_channels->setPan(c, *row.pan[i]);
+        if (row.volume[i])
+            m_channels->setVolume(c, *row.volume[i]);
+        if (row.device[i])
+            m_channels->setDevice(c, *row.device[i]);
+        if (row.outputChannel[i])
+            m_channels->setProgramChannel(c, *row.outputChannel[i]);
+        if (row.enabled[i])
+            m_channels->setEnabled(c, *row.enabled[i]);
+    }
+    if (row.antiColourChannel)
+        m_preferences->setAntiColourChannel(*row.antiColourChannel);
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        if (const std::optional<int> program = row.program[std::size_t(c)])
+            m_channels->changeInstrument(c, *program);
+    m_channels->sendPans();
+    if (row.tempo)
+        m_mainWindow->transport().setTempoPosition(*row.tempo);
+}
+
+void LumisonaApp::savePicture(bool askName)
+{
+    if (lastUsedColumn(m_canvas, specialEvents(), 0) == 0)
+        return; // an empty canvas is not saved
+    QString path = m_pictureFileName;
+    if (askName || path.isEmpty()) {
+        QString filter;
+        path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como Bitmap"),
+                                            path.isEmpty() ? m_preferences->pictureFolder() : path, PictureFilter,
+                                            &filter);
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += filter.startsWith(QLatin1String("PNG"))     ? QStringLiteral(".png")
+                    : filter.startsWith(QLatin1String("Icons")) ? QStringLiteral(".ico")
+                                                                : QStringLiteral(".bmp");
+    }
+    savePictureTo(path);
+}
+
+bool LumisonaApp::savePictureTo(const QString& path)
+{
+    if (lastUsedColumn(m_canvas, specialEvents(), 0) == 0)
+        return false;
+    addRecent(path);
+    SettingsRowValues row;
+    row.tempo = int(m_player->tempo());
+    row.antiColourChannel = m_preferences->antiColourChannel();
+    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        const ChannelState& s = m_channels->channel(c);
+        const auto i = std::size_t(c);
+        row.program[i] = std::max(0, s.instrument);
+        row.pan[i] = s.pan;
+        row.volume[i] = s.volume;
+        row.device[i] = std::max(0, s.device);
+        row.outputChannel[i] = std::max(0, s.programChannel);
+        row.enabled[i] = s.enabled;
+    }
+    writeSettingsRow(m_canvas, row);
+    QString error;
+    if (!savePictureFile(path, m_canvas, error)) {
+        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    }
+    m_pictureFileName = path;
+    m_mainWindow->setWorkSaved(true);
+    return true;
+}
+
 void LumisonaApp::applyPercussion(int channel, bool on)
 {
     // Like a click, a stored state that differs from the box's reloads its list.
@@ -390,6 +571,8 @@ void LumisonaApp::loadSettings()
         m_ports->setSelected(MidiPortBank::Side::Input, d, m_values.inputDevices[std::size_t(d)] != 0);
     }
     m_preferences->applySettings(m_values);
+    m_recentFiles = m_values.recentFiles;
+    m_mainWindow->setRecentFiles(m_recentFiles);
     m_toolsPalette->applyStoredToggles(m_values.fillShapes, m_values.continuousLine, m_values.pasteOver);
     m_magnifier->setGrid(m_values.magnifierGrid);
     applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
@@ -427,6 +610,7 @@ bool LumisonaApp::saveSettings()
         values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
         values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;
     }
+    values.recentFiles = m_recentFiles;
     values.channel10Drum = m_channels->percussion(ChannelSetup::DrumChannel10);
     values.channel16Drum = m_channels->percussion(ChannelSetup::DrumChannel16);
     const SettingsStoreResult result = saveSettingsFile(m_settingsPath, values);

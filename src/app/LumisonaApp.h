@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,21 @@ public:
     // read so far) and shows its texts. False when the file could not be opened.
     bool openMidiFile(const QString& path);
     MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
+
+    // How a picture is opened: from "Abrir Archivo Bitmap", "Insertar Archivo Bitmap", or a
+    // recent file (also the start-up argument), which replaces the canvas whatever its height.
+    enum class PictureOpen { Open, Insert, Recent };
+    void openPicture(PictureOpen how);
+    // False when nothing was opened (no such file, or not a picture: then it says why).
+    bool openPictureFile(const QString& path, PictureOpen how);
+    // "Guardar Como Bitmap" / "Guardar Bitmap".
+    void savePicture(bool askName);
+    // Writes the settings row and saves the canvas; an empty canvas is not saved. False
+    // (with a message) when nothing was written: the work then stays unsaved.
+    bool savePictureTo(const QString& path);
+    // A recent file: MIDI by its extension, otherwise a picture.
+    void openRecentFile(const QString& path);
+    const std::array<QString, 4>& recentFiles() const { return m_recentFiles; }
     QString midiFileName() const { return m_midiFileName; }
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
@@ -83,6 +99,8 @@ public:
 private:
     void connectWindows();
     QByteArray midiFileBytes(const std::function<void(int)>& progress) const;
+    void addRecent(const QString& path);
+    void applySettingsRow();
     void loadSettings();
     void applyPercussion(int channel, bool on);
     void applyPaintingPreferences();
@@ -90,7 +108,9 @@ private:
     void showColourChange();
 
     bool m_exitSaveDone = false;
-    QString m_midiFileName; // where "Guardar MIDI" saves without asking
+    QString m_midiFileName;    // where "Guardar MIDI" saves without asking
+    QString m_pictureFileName; // the picture last opened or saved: "Guardar Bitmap" saves there
+    std::array<QString, 4> m_recentFiles;
     std::unique_ptr<MidiSystem> m_ownedMidi;
     MidiSystem& m_midi;
     QString m_settingsPath;

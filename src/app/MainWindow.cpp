@@ -116,8 +116,32 @@ void MainWindow::buildMenus()
     connect(openMidi, &QAction::triggered, this, &MainWindow::midiOpenRequested);
     file->insertAction(saveMidi, openMidi);
     file->addSeparator();
+    QAction* openPicture =
+        addItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
+    QAction* savePictureAs =
+        addItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
+    // "Guardar Bitmap" is not in the menu; its shortcut works in the window.
+    auto* savePicture = new QAction(QStringLiteral("Guardar Bitmap"), this);
+    savePicture->setObjectName(QStringLiteral("savePictureAction"));
+    savePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(savePicture);
+    connect(openPicture, &QAction::triggered, this, &MainWindow::pictureOpenRequested);
+    connect(savePictureAs, &QAction::triggered, this, [this] { emit pictureSaveRequested(true); });
+    connect(savePicture, &QAction::triggered, this, [this] { emit pictureSaveRequested(false); });
+    file->insertAction(openMidi, openPicture);
+    file->insertAction(openMidi, savePictureAs);
+    file->addSeparator();
     QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
     connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
+    file->addSeparator();
+    for (int i = 0; i < int(m_recentFileActions.size()); ++i) {
+        QAction* recent = file->addAction(QString());
+        recent->setObjectName(QStringLiteral("recentFile%1Action").arg(i + 1));
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this,
+                [this, recent] { emit recentFileChosen(recent->data().toString()); });
+        m_recentFileActions[std::size_t(i)] = recent;
+    }
     file->addSeparator();
     QAction* exit = addItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -144,6 +168,11 @@ void MainWindow::buildMenus()
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
+
+    QMenu* insert = menuBar()->addMenu(QStringLiteral("Insertar    "));
+    insert->setObjectName(QStringLiteral("insertMenu"));
+    QAction* insertPicture = addItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
+    connect(insertPicture, &QAction::triggered, this, &MainWindow::pictureInsertRequested);
 
     QMenu* play = menuBar()->addMenu(QStringLiteral("Reproducción"));
     play->setObjectName(QStringLiteral("playMenu"));
@@ -557,6 +586,33 @@ void MainWindow::scoreRead(std::uint32_t timeDivision, int tempoPosition, const 
     m_workSaved = true;
     m_canvasView->update();
     showMarkers();
+}
+
+void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
+{
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        // The path is the caption as it stands: no accelerator is taken from it.
+        QString caption = paths[i];
+        m_recentFileActions[i]->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_recentFileActions[i]->setData(paths[i]);
+        m_recentFileActions[i]->setVisible(!paths[i].isEmpty());
+    }
+}
+
+void MainWindow::pictureLoaded()
+{
+    canvasChanged();
+    m_canvasView->update();
+    takeSnapshot();
+    showMarkers();
+}
+
+void MainWindow::offerStamp(const QImage& picture, bool growToFit)
+{
+    if (growToFit && picture.width() > m_canvas.width())
+        enlarge(picture.width() - m_canvas.width());
+    QGuiApplication::clipboard()->setImage(picture);
+    pasteArea(false);
 }
 
 void MainWindow::shrink()

@@ -4,6 +4,7 @@
 
 #include "draw/DrawingTool.h"
 
+#include <array>
 #include <cstdint>
 
 class CanvasView;
@@ -95,6 +96,13 @@ public:
     // After a file was read: the tempo and division it set, the pointer at column 1, the
     // caption with the file's name, an undo snapshot.
     void scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName);
+    // The four recent files in the file menu; empty ones are not shown.
+    void setRecentFiles(const std::array<QString, 4>& paths);
+    // A picture replaced the canvas (or was scaled into it): the view follows, the pointer's
+    // range is the new width and an undo snapshot is taken.
+    void pictureLoaded();
+    // A picture offered as the stamp, to be placed and stamped by the user.
+    void offerStamp(const QImage& picture, bool growToFit);
     void shrink();
     void insertSpace();
     // The play-position pointer's column.
@@ -128,6 +136,12 @@ signals:
     void midiClipboardRequested();
     // "Abrir Archivo MIDI".
     void midiOpenRequested();
+    // "Abrir Archivo Bitmap", "Insertar Archivo Bitmap", "Guardar Como Bitmap" (asking) and
+    // "Guardar Bitmap" (Ctrl+G, asking only the first time), a recent file chosen.
+    void pictureOpenRequested();
+    void pictureInsertRequested();
+    void pictureSaveRequested(bool askName);
+    void recentFileChosen(const QString& path);
     // A key typed in the window: digits set the line width.
     void keyTyped(int key);
     // The user closed the window and the program is about to end.
@@ -183,6 +197,7 @@ private:
     ColourPanel* m_colourPanel = nullptr;
     ChannelBoxes* m_channelBoxes = nullptr;
     TransportPanel* m_transport = nullptr;
+    std::array<QAction*, 4> m_recentFileActions{};
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     QAction* m_blackBackgroundAction = nullptr;

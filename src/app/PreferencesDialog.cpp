@@ -340,6 +340,12 @@ QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text();
 
 bool PreferencesDialog::ignoreChannels11To16() const { return m_ignoreChannelsBox->isChecked(); }
 
+QString PreferencesDialog::pictureFolder() const { return m_pictureFolderEdit->text(); }
+
+int PreferencesDialog::antiColourChannel() const { return m_antiColourChannelSpin->value(); }
+
+void PreferencesDialog::setAntiColourChannel(int channel) { m_antiColourChannelSpin->setValue(channel); }
+
 int PreferencesDialog::synthGain() const { return m_synthGainSpin->value(); }
 
 void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }

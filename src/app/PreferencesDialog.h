@@ -32,6 +32,11 @@ public:
     QString midiFolder() const;
     // "Ignorar canales 11 .. 16,": MIDI files are read without the note-ons of those channels.
     bool ignoreChannels11To16() const;
+    // "Canal para anti-colores", 1..16; a picture's settings row sets it.
+    int antiColourChannel() const;
+    // "Directorio de Dibujos": where the picture dialogs start.
+    QString pictureFolder() const;
+    void setAntiColourChannel(int channel);
     bool allowSaturationZero() const;
     bool programInstruments() const;
     // What painting reads: when notes sound, scrolling past the edge, the note readout,

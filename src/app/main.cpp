@@ -81,6 +81,8 @@ int main(int argc, char** argv)
         lumisona.mainWindow().show();
         if (startupFileKind(cmd.file) == StartupFileKind::Midi)
             lumisona.openMidiFile(cmd.file);
+        else if (startupFileKind(cmd.file) == StartupFileKind::Picture)
+            lumisona.openPictureFile(cmd.file, LumisonaApp::PictureOpen::Open);
         rc = QApplication::exec();
         lumisona.saveSettingsAtExit();
     }

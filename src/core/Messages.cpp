@@ -15,6 +15,7 @@ public:
         case MsgButtons::OkCancel:
             return MsgAnswer::Ok;
         case MsgButtons::YesNo:
+        case MsgButtons::YesNoCancel:
             return MsgAnswer::Yes;
         }
         return MsgAnswer::Ok;

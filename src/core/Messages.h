@@ -4,7 +4,7 @@
 
 // Every question and message box of the program goes through this interface, so the
 // windows show a real box and the tests script the answers and read what was shown.
-enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 

@@ -88,7 +88,7 @@ PictureFormat pictureFormat(const QString& path)
     return PictureFormat::Unknown;
 }
 
-bool savePicture(const QString& path, const ScoreCanvas& canvas, QString& error)
+bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error)
 {
     const PictureFormat format = pictureFormat(path);
     if (format == PictureFormat::Unknown) {

@@ -43,7 +43,7 @@ PictureFormat pictureFormat(const QString& path);
 // Saves the canvas, all 129 rows, as a 24-bit bitmap or a PNG (pixel for pixel) or as a
 // 32 x 32 icon of the whole canvas. Written all at once: a failure, or an extension this
 // program cannot write, leaves no file and any earlier file as it was; false and `error`.
-bool savePicture(const QString& path, const ScoreCanvas& canvas, QString& error);
+bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error);
 
 // Loads a picture file; a null image and `error` when it cannot be read.
 QImage loadPicture(const QString& path, QString& error);

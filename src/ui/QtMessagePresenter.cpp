@@ -24,7 +24,10 @@ QMessageBox::Icon iconOf(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-MsgAnswer firstButton(MsgButtons buttons) { return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok; }
+MsgAnswer firstButton(MsgButtons buttons)
+{
+    return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+}
 
 } // namespace
 
@@ -55,6 +58,11 @@ MsgAnswer QtMessagePresenter::showNow(const MessageRequest& request)
         break;
     case MsgButtons::YesNo:
         choices = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
+        break;
+    case MsgButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, MsgAnswer::Yes},
+                   {QMessageBox::No, MsgAnswer::No},
+                   {QMessageBox::Cancel, MsgAnswer::Cancel}};
         break;
     }
     for (const Choice& c : choices)

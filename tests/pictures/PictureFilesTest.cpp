@@ -1,4 +1,5 @@
 #include "pictures/PictureFiles.h"
+#include "pictures/RecentFiles.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -56,7 +57,7 @@ TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
     for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png"}) {
         const QString path = dir.filePath(QLatin1String(name));
         QString error;
-        ASSERT_TRUE(savePicture(path, canvas, error)) << qPrintable(error);
+        ASSERT_TRUE(savePictureFile(path, canvas, error)) << qPrintable(error);
         const QImage back = loadPicture(path, error);
         ASSERT_FALSE(back.isNull()) << qPrintable(error);
         EXPECT_TRUE(samePixels(canvas, back)) << name;
@@ -101,14 +102,14 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
     QString error;
     for (const char* name : {"obra.gif", "obra.jpg", "obra.Bmp", "obra"}) {
         error.clear();
-        EXPECT_FALSE(savePicture(dir.filePath(QLatin1String(name)), canvas, error)) << name;
+        EXPECT_FALSE(savePictureFile(dir.filePath(QLatin1String(name)), canvas, error)) << name;
         EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png o .ico"))) << qPrintable(error);
     }
-    EXPECT_FALSE(savePicture(dir.filePath(QStringLiteral("no/existe.bmp")), canvas, error));
+    EXPECT_FALSE(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas, error));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // An icon is the whole canvas in 32 x 32.
-    ASSERT_TRUE(savePicture(dir.filePath(QStringLiteral("obra.ico")), canvas, error)) << qPrintable(error);
+    ASSERT_TRUE(savePictureFile(dir.filePath(QStringLiteral("obra.ico")), canvas, error)) << qPrintable(error);
     EXPECT_EQ(loadPicture(dir.filePath(QStringLiteral("obra.ico")), error).size(), QSize(32, 32));
 }
 
@@ -130,4 +131,26 @@ TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
             }
         }
     }
+}
+
+TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)
+{
+    RecentFileList list;
+    for (const char* p : {"a.bmp", "b.mid", "c.bmp", "d.bmp"})
+        addRecentFile(list, QLatin1String(p));
+    EXPECT_EQ(list, (RecentFileList{"d.bmp", "c.bmp", "b.mid", "a.bmp"}));
+    addRecentFile(list, QStringLiteral("b.mid")); // listed: moves up, nothing falls out
+    EXPECT_EQ(list, (RecentFileList{"b.mid", "d.bmp", "c.bmp", "a.bmp"}));
+    addRecentFile(list, QStringLiteral("b.mid"));
+    EXPECT_EQ(list, (RecentFileList{"b.mid", "d.bmp", "c.bmp", "a.bmp"}));
+    addRecentFile(list, QStringLiteral("e.bmp")); // a fifth: the oldest goes
+    EXPECT_EQ(list, (RecentFileList{"e.bmp", "b.mid", "d.bmp", "c.bmp"}));
+    addRecentFile(list, QStringLiteral("E.bmp")); // compared exactly
+    EXPECT_EQ(list[0], QStringLiteral("E.bmp"));
+    EXPECT_EQ(list[1], QStringLiteral("e.bmp"));
+
+    EXPECT_TRUE(opensAsMidi(QStringLiteral("/x/song.mid")));
+    EXPECT_TRUE(opensAsMidi(QStringLiteral("SONG.MID")));
+    EXPECT_FALSE(opensAsMidi(QStringLiteral("song.Mid")));
+    EXPECT_FALSE(opensAsMidi(QStringLiteral("song.bmp")));
 }

@@ -26,6 +26,10 @@ MsgAnswer ScriptedMessages::show(const MessageRequest& request)
         return request.defaultButton == 0 ? MsgAnswer::Ok : MsgAnswer::Cancel;
     case MsgButtons::YesNo:
         return request.defaultButton == 0 ? MsgAnswer::Yes : MsgAnswer::No;
+    case MsgButtons::YesNoCancel:
+        return request.defaultButton == 0   ? MsgAnswer::Yes
+               : request.defaultButton == 1 ? MsgAnswer::No
+                                            : MsgAnswer::Cancel;
     }
     return MsgAnswer::Ok;
 }

@@ -1,0 +1,167 @@
+#include "app/MainWindow.h"
+#include "app/PreferencesDialog.h"
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "midi/ChannelSetup.h"
+#include "pictures/PictureFiles.h"
+#include "playback/TransportPanel.h"
+#include "support/Children.h"
+#include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class PictureWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aSavedPictureOpensWithItsNotesTempoAndChannels();
+    void whatCannotBeSavedIsToldAndTheWorkStaysUnsaved();
+    void pictureHeightsDecideStampScaleOrReplace();
+    void recentFilesAreKeptAndOpenByTheirExtension();
+};
+
+namespace {
+
+struct Started : StartedProgram {
+    Started() : StartedProgram({QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {}) {}
+    MainWindow& main() { return app->mainWindow(); }
+    ChannelSetup& channels() { return app->channels(); }
+    void paint()
+    {
+        for (int x = 5; x < 40; ++x)
+            app->canvas().SetPixel(x, 50, colour::HlsToColour(100, 3, 240));
+        main().setWorkSaved(false);
+    }
+    QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
+    static QImage picture(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(0, 200, 0));
+        return image;
+    }
+};
+
+} // namespace
+
+void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
+{
+    Started s;
+    s.paint();
+    s.channels().setPan(2, 10);
+    s.channels().setVolume(5, 70);
+    s.channels().setDevice(7, 1);
+    s.channels().setProgramChannel(4, 9);
+    s.channels().setEnabled(3, false);
+    s.main().transport().setTempoPosition(6500);
+    s.app->preferences().setAntiColourChannel(7);
+    QVERIFY(s.app->savePictureTo(s.path("obra.bmp")));
+    QVERIFY(s.main().workSaved());
+
+    // Everything changes, then the picture comes back from the recent list.
+    s.app->canvas().fill(0);
+    s.channels().setPan(2, 64);
+    s.channels().setVolume(5, 100);
+    s.channels().setDevice(7, 0);
+    s.channels().setProgramChannel(4, 4);
+    s.channels().setEnabled(3, true);
+    s.main().transport().setTempoPosition(5000);
+    s.app->preferences().setAntiColourChannel(16);
+    s.app->openRecentFile(s.path("obra.bmp"));
+    QCOMPARE(s.app->canvas().GetPixel(20, 50), colour::HlsToColour(100, 3, 240));
+    QCOMPARE(s.channels().channel(2).pan, 10);
+    QCOMPARE(s.channels().channel(5).volume, 70);
+    QCOMPARE(s.channels().channel(7).device, 1);
+    QCOMPARE(s.channels().channel(4).programChannel, 9);
+    QVERIFY(!s.channels().channel(3).enabled);
+    QCOMPARE(s.main().tempo(), 6500u);
+    QCOMPARE(s.app->preferences().antiColourChannel(), 7);
+    QCOMPARE(s.main().playColumn(), 1);
+    QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona  ") + s.path("obra.bmp"));
+}
+
+void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
+{
+    ScriptedMessages boxes;
+    Started s;
+    QVERIFY(!s.app->savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
+    QCOMPARE(boxes.count(), 0);
+    s.paint();
+    QVERIFY(!s.app->savePictureTo(s.path("obra.gif")));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png o .ico")));
+    QVERIFY(!s.main().workSaved());
+    QVERIFY(QDir(s.dir.path()).entryList({QStringLiteral("obra*"), QStringLiteral("vacia*")}, QDir::Files).isEmpty());
+}
+
+void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    QString error;
+    QVERIFY(Started::picture(300, 64).save(s.path("baja.bmp")));
+    QVERIFY(Started::picture(1000, 200).save(s.path("alta.bmp")));
+
+    // Shorter: offered as the stamp at once, the canvas untouched.
+    QVERIFY(s.app->openPictureFile(s.path("baja.bmp"), LumisonaApp::PictureOpen::Open));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(s.main().selectedArea().size(), QSize(300, 64));
+    QCOMPARE(s.app->canvas().GetPixel(10, 10), 0u);
+
+    // Taller: asked; Cancel changes nothing, No scales it into the 129 rows.
+    boxes.answer(MsgAnswer::Cancel);
+    QVERIFY(!s.app->openPictureFile(s.path("alta.bmp"), LumisonaApp::PictureOpen::Open));
+    QCOMPARE(boxes.shown().back().title, QStringLiteral("I have a little Problem..."));
+    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
+    boxes.answer(MsgAnswer::No);
+    QVERIFY(s.app->openPictureFile(s.path("alta.bmp"), LumisonaApp::PictureOpen::Open));
+    QCOMPARE(s.app->canvas().width(), 1000);
+    QCOMPARE(s.app->canvas().image().pixel(500, 128) & 0xFFFFFF, 0x00C800u);
+
+    // From the recent list any height replaces the canvas, without a question.
+    const int asked = boxes.count();
+    QVERIFY(s.app->openPictureFile(s.path("baja.bmp"), LumisonaApp::PictureOpen::Recent));
+    QCOMPARE(boxes.count(), asked);
+    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth); // its width, at least 725
+    QCOMPARE(s.app->canvas().image().pixel(100, 10) & 0xFFFFFF, 0x00C800u);
+    QCOMPARE(s.app->canvas().GetPixel(500, 10), 0u);
+    QCOMPARE(s.channels().channel(0).volume, 100); // no settings row: the settings stay
+
+    // A file that is no picture says so and changes nothing.
+    QFile text(s.path("texto.bmp"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("BMno es una imagen");
+    text.close();
+    QVERIFY(!s.app->openPictureFile(s.path("texto.bmp"), LumisonaApp::PictureOpen::Open));
+    QVERIFY(boxes.shown().back().text.startsWith(QStringLiteral("No se pudo leer la imagen")));
+}
+
+void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
+{
+    Started s;
+    s.paint();
+    QVERIFY(s.app->savePictureTo(s.path("a.bmp")));
+    QVERIFY(s.app->saveMidiTo(s.path("b.MID")));
+    QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
+    QCOMPARE(s.app->recentFiles()[1], s.path("a.bmp"));
+    QAction* first = child<QAction>(s.main(), QStringLiteral("recentFile1Action"));
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->data().toString(), s.path("b.MID"));
+    QVERIFY(!child<QAction>(s.main(), QStringLiteral("recentFile3Action"))->isVisible());
+
+    s.app->canvas().fill(0);
+    first->trigger(); // .MID: read as MIDI
+    QVERIFY(s.app->canvas().GetPixel(20, 50) != 0);
+    QVERIFY(s.main().windowTitle().startsWith(QStringLiteral("Lumisona   ")));
+
+    QVERIFY(s.app->saveSettings());
+    QVERIFY(s.savedFile().contains("\"file1\"="));
+    s.start();
+    QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
+}
+
+QTEST_MAIN(PictureWindowTest)
+#include "PictureWindowTest.moc"
