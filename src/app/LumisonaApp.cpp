@@ -94,6 +94,7 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::pictureInsertRequested, this, [this] { openPicture(PictureOpen::Insert); });
     connect(main, &MainWindow::pictureSaveRequested, this, &LumisonaApp::savePicture);
     connect(main, &MainWindow::recentFileChosen, this, &LumisonaApp::openRecentFile);
+    connect(main, &MainWindow::fileDropped, this, &LumisonaApp::openRecentFile);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);

@@ -142,6 +142,8 @@ signals:
     void pictureInsertRequested();
     void pictureSaveRequested(bool askName);
     void recentFileChosen(const QString& path);
+    // A file dropped on the window: it opens as a recent file does.
+    void fileDropped(const QString& path);
     // A key typed in the window: digits set the line width.
     void keyTyped(int key);
     // The user closed the window and the program is about to end.
@@ -150,6 +152,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();

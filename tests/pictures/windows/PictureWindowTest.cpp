@@ -11,8 +11,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 class PictureWindowTest : public QObject {
     Q_OBJECT
@@ -21,6 +25,7 @@ private slots:
     void whatCannotBeSavedIsToldAndTheWorkStaysUnsaved();
     void pictureHeightsDecideStampScaleOrReplace();
     void recentFilesAreKeptAndOpenByTheirExtension();
+    void aDroppedFileOpensAsARecentFileDoes();
 };
 
 namespace {
@@ -161,6 +166,22 @@ void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
     QVERIFY(s.savedFile().contains("\"file1\"="));
     s.start();
     QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
+}
+
+void PictureWindowTest::aDroppedFileOpensAsARecentFileDoes()
+{
+    Started s;
+    s.main().show();
+    QVERIFY(Started::picture(800, 129).save(s.path("soltada.bmp")));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(s.path("soltada.bmp"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&s.main(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&s.main(), &drop);
+    QCOMPARE(s.app->canvas().width(), 800);
+    QCOMPARE(s.app->recentFiles()[0], s.path("soltada.bmp"));
 }
 
 QTEST_MAIN(PictureWindowTest)
