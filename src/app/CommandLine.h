@@ -25,5 +25,5 @@ enum class StartupFileKind { None, Midi, Picture };
 StartupFileKind startupFileKind(const QString& path);
 
 // What a conversion writes, by the output's extension (any case).
-enum class OutputKind { Unknown, Midi, Wav };
+enum class OutputKind { Unknown, Midi, Wav, Picture };
 OutputKind outputKind(const QString& path);

@@ -54,6 +54,7 @@ TEST(CommandLine, OptionsAndFile)
         {{"-o"}, A::Error, ""},
         {{"-o", "out.mid"}, A::Error, ""},
         {{"-o", "out.txt", "in.mid"}, A::Error, "in.mid"},
+        {{"-o", "out.PNG", "in.bmp"}, A::Convert, "in.bmp"},
         {{"-o", "out.mid", "a.mid", "b.mid"}, A::Error, "a.mid"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "events/SpecialEventList.h"
+#include "pictures/PictureFiles.h"
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
 
@@ -73,6 +74,19 @@ TEST_F(Converting, AMidiFileBecomesTheSameMidiFileAndASound)
     EXPECT_NEAR(double(wav.size() - 44) / 4 / 44100, 41 * 0.024 + 2.0, 0.001);
 }
 
+TEST_F(Converting, APictureCarriesTheScoreAndItsSettingsBothWays)
+{
+    writeTune(path("in.mid"));
+    ASSERT_EQ(convert(path("in.mid"), path("obra.bmp")), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(convert(path("obra.bmp"), path("obra.png")), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(convert(path("obra.png"), path("out.mid")), 0) << qPrintable(told.join('\n'));
+    expectTune(path("out.mid")); // the notes, and the tempo through the settings row
+    QString error;
+    EXPECT_EQ(loadPicture(path("obra.bmp"), error).height(), ScoreCanvas::Height);
+    EXPECT_EQ(convert(path("obra.bmp"), path("obra.Bmp")), 1) << "an extension written otherwise";
+    EXPECT_FALSE(QFile::exists(path("obra.Bmp")));
+}
+
 TEST_F(Converting, WhatCannotBeReadOrWrittenEndsWithOneAndNoOutput)
 {
     writeTune(path("in.mid"));
@@ -124,6 +138,9 @@ TEST_F(Converting, TheProgramConvertsWithoutADisplay)
     const auto [missing, missingSays] = run({QStringLiteral("-o"), path("b.mid"), path("falta.mid")});
     EXPECT_EQ(missing, 1);
     EXPECT_TRUE(missingSays.contains(QStringLiteral("No se pudo abrir el archivo"))) << qPrintable(missingSays);
+    const auto [picture, pictureSays] = run({QStringLiteral("-o"), path("out.png"), path("in.mid")});
+    EXPECT_EQ(picture, 0) << qPrintable(pictureSays);
+    EXPECT_TRUE(QFile::exists(path("out.png")));
     const auto [usage, usageSays] = run({QStringLiteral("-o"), path("b.txt"), path("in.mid")});
     EXPECT_EQ(usage, 2);
     EXPECT_TRUE(usageSays.contains(QStringLiteral("No se sabe escribir"))) << qPrintable(usageSays);
