@@ -13,6 +13,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also look at the program under a virtual display and play through a null sink.
   packages+=(xvfb xauth x11-utils pulseaudio)
+  # The readers of outside files are fuzzed with libFuzzer, which comes with clang.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

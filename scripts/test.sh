@@ -43,4 +43,6 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_SANITIZE=ON -DLUMISONA_BUILD_BENCH=OFF
+  # Each reader of outside files a minute under libFuzzer, from its seeds.
+  "$root/scripts/fuzz.sh" 60
 fi

@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "core/ColourValue.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -255,22 +256,33 @@ QString bitmapProblem(const QByteArray& file)
 
 } // namespace
 
-QImage loadPicture(const QString& path, QString& error)
+QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name)
 {
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.peek(2) == "BM") {
-            const QString problem = bitmapProblem(file.readAll());
-            if (!problem.isEmpty()) {
-                error = QStringLiteral("No se pudo leer la imagen %1: %2").arg(shown(path), problem);
-                return {};
-            }
+    const QString shownName = name.isEmpty() ? QStringLiteral("(sin nombre)") : shown(name);
+    if (bytes.startsWith("BM")) {
+        const QString problem = bitmapProblem(bytes);
+        if (!problem.isEmpty()) {
+            error = QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem);
+            return {};
         }
     }
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        error = QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shown(path), reader.errorString());
+        error = QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shownName, reader.errorString());
     return picture;
+}
+
+QImage loadPicture(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shown(path), file.errorString());
+        return {};
+    }
+    return decodePicture(file.readAll(), error, path);
 }

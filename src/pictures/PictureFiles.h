@@ -47,3 +47,5 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
 
 // Loads a picture file; a null image and `error` when it cannot be read.
 QImage loadPicture(const QString& path, QString& error);
+// The same for the bytes of a file (`name` only for the message).
+QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name = {});

@@ -1,0 +1,35 @@
+// Feeds arbitrary bytes to the MIDI file reader: it must never crash, hang or read out of
+// bounds, and what it leaves must be a score the program can hold.
+#include "canvas/ScoreCanvas.h"
+#include "events/SpecialEventList.h"
+#include "smf/MidiFileReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ScoreCanvas canvas;
+    canvas.fill(0);
+    SpecialEventList events;
+    MidiReadHooks hooks;
+    constexpr int MaxWidth = 2'000; // small, so that many inputs run; growth is still exercised
+    hooks.allowWidth = [](int width) { return width <= MaxWidth; };
+    int calls = 0;
+    hooks.progress = [&calls](int percent) {
+        if (percent < 0 || percent > 100)
+            std::abort();
+        return ++calls < 100'000;
+    };
+    const MidiReadResult r = readMidiFile(file, canvas, events, size % 2 == 1, hooks);
+    if (canvas.width() < ScoreCanvas::DefaultWidth || canvas.width() > MaxWidth + 60)
+        std::abort();
+    if (r.timeDivision < 1 || r.timeDivision > 144 || r.columnDivisor < 1 || r.divisionFactor < 1)
+        std::abort();
+    for (int i = 0; i < events.count(); ++i)
+        if (events.at(i).column < 0 || events.at(i).column > SpecialEventList::MaxColumn)
+            std::abort();
+    return 0;
+}
