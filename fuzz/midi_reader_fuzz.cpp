@@ -11,9 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    ScoreCanvas canvas;
+    // Made once: a fresh list and canvas each run would spend most of the time allocating.
+    static ScoreCanvas canvas;
+    static SpecialEventList events;
+    canvas.setWidth(ScoreCanvas::DefaultWidth);
     canvas.fill(0);
-    SpecialEventList events;
+    events.clearAll();
     MidiReadHooks hooks;
     constexpr int MaxWidth = 2'000; // small, so that many inputs run; growth is still exercised
     hooks.allowWidth = [](int width) { return width <= MaxWidth; };

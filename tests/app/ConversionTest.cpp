@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +146,33 @@ TEST_F(Converting, TheProgramConvertsWithoutADisplay)
     EXPECT_EQ(usage, 2);
     EXPECT_TRUE(usageSays.contains(QStringLiteral("No se sabe escribir"))) << qPrintable(usageSays);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Lumisona")))) << "the settings are never written";
+}
+
+// A conversion killed while it writes leaves the file it was replacing as it was.
+TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
+{
+    ScoreCanvas canvas(20000); // ten minutes of sound: far longer than the kill takes
+    canvas.fill(0);
+    for (int x = 0; x < canvas.width(); x += 2)
+        canvas.SetPixel(x, 60, colour::HlsToColour(120, 1, 240));
+    SpecialEventList events;
+    QString error;
+    ASSERT_TRUE(saveMidiFile(path("largo.mid"), buildMidiFile(canvas, events, MidiFileSettings{}), error));
+    QFile previous(path("out.wav"));
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("anterior");
+    previous.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMISONA_PROGRAM), {QStringLiteral("-o"), path("out.wav"), path("largo.mid")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Killed while the sound is being written: ten minutes take seconds to render.
+    QThread::msleep(1000);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended before it could be killed";
+    p.kill();
+    p.waitForFinished();
+    EXPECT_EQ(read(path("out.wav")), QByteArray("anterior"));
 }

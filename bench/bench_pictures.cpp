@@ -1,0 +1,63 @@
+// Speed of the picture files: saving and opening a 20000-column canvas as a bitmap.
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "pictures/PictureFiles.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+ScoreCanvas busyCanvas()
+{
+    ScoreCanvas canvas(20000);
+    canvas.fill(0);
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = x % 5; row < ScoreCanvas::NoteRows; row += 5)
+            canvas.SetPixel(x, row, colour::HlsToColour(60 + x % 120, std::uint8_t(1 + row % 16), 240));
+    writeSettingsRow(canvas, SettingsRowValues{});
+    return canvas;
+}
+
+void BM_SaveBitmapOf20000Columns(benchmark::State& state)
+{
+    const ScoreCanvas canvas = busyCanvas();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("obra.bmp");
+    for (auto _ : state) {
+        QString error;
+        if (!savePictureFile(path, canvas, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+BENCHMARK(BM_SaveBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
+
+void BM_OpenBitmapOf20000Columns(benchmark::State& state)
+{
+    const ScoreCanvas canvas = busyCanvas();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("obra.bmp");
+    QString error;
+    savePictureFile(path, canvas, error);
+    for (auto _ : state) {
+        const QImage picture = loadPicture(path, error);
+        if (picture.isNull())
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_OpenBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
