@@ -103,7 +103,8 @@ CommandLine parseCommandLine(const QStringList& allArgs)
         result.error = QStringLiteral("Falta el archivo de entrada: lumisona -o SALIDA ENTRADA.");
     } else if (result.action == CommandLine::Action::Convert && outputKind(result.output) == OutputKind::Unknown) {
         result.action = CommandLine::Action::Error;
-        result.error = QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png o .ico.").arg(result.output);
+        result.error =
+            QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png, .ico, .emf o .wmf.").arg(result.output);
     }
     return result;
 }
@@ -117,7 +118,7 @@ QString commandLineHelp()
         "  -o, --output SALIDA ENTRADA\n"
         "                   convierte sin ventanas: ENTRADA es un archivo MIDI o una imagen;\n"
         "                   SALIDA, por su extensión, un archivo MIDI (.mid), un sonido (.wav)\n"
-        "                   o una imagen (.bmp, .png, .ico). Termina con 0\n"
+        "                   o una imagen (.bmp, .png, .ico, .emf, .wmf). Termina con 0\n"
         "                   si SALIDA se escribió, 1 si ENTRADA no se pudo leer o SALIDA no se\n"
         "                   pudo escribir (entonces no queda SALIDA), 2 si la orden está mal.\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
@@ -134,7 +135,8 @@ OutputKind outputKind(const QString& path)
         return OutputKind::Midi;
     if (suffix == QLatin1String("wav"))
         return OutputKind::Wav;
-    if (suffix == QLatin1String("bmp") || suffix == QLatin1String("png") || suffix == QLatin1String("ico"))
+    if (suffix == QLatin1String("bmp") || suffix == QLatin1String("png") || suffix == QLatin1String("ico") ||
+        suffix == QLatin1String("emf") || suffix == QLatin1String("wmf"))
         return OutputKind::Picture;
     return OutputKind::Unknown;
 }

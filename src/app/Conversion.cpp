@@ -165,6 +165,6 @@ int convertFile(const QString& input, const QString& output, const QString& sett
     case OutputKind::Unknown:
         break;
     }
-    tell(QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png o .ico.").arg(output));
+    tell(QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png, .ico, .emf o .wmf.").arg(output));
     return 1;
 }

@@ -401,7 +401,8 @@ void LumisonaApp::openRecentFile(const QString& path)
 
 namespace {
 
-const QString PictureFilter = QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico)");
+const QString PictureFilter =
+    QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
 
 } // namespace
 
@@ -409,7 +410,7 @@ void LumisonaApp::openPicture(PictureOpen how)
 {
     const QString path =
         QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Open Bitmap"), m_preferences->pictureFolder(),
-                                     QStringLiteral("All (*.bmp *.png *.ico);;") + PictureFilter);
+                                     QStringLiteral("All (*.bmp *.png *.ico *.emf *.wmf);;") + PictureFilter);
     if (!path.isEmpty())
         openPictureFile(path, how);
 }
@@ -516,9 +517,11 @@ void LumisonaApp::savePicture(bool askName)
         if (path.isEmpty())
             return;
         if (QFileInfo(path).suffix().isEmpty())
-            path += filter.startsWith(QLatin1String("PNG"))     ? QStringLiteral(".png")
-                    : filter.startsWith(QLatin1String("Icons")) ? QStringLiteral(".ico")
-                                                                : QStringLiteral(".bmp");
+            path += filter.startsWith(QLatin1String("PNG"))         ? QStringLiteral(".png")
+                    : filter.startsWith(QLatin1String("Icons"))     ? QStringLiteral(".ico")
+                    : filter.startsWith(QLatin1String("Enhanced"))  ? QStringLiteral(".emf")
+                    : filter.startsWith(QLatin1String("Metafiles")) ? QStringLiteral(".wmf")
+                                                                    : QStringLiteral(".bmp");
     }
     savePictureTo(path);
 }

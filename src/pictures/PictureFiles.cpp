@@ -1,5 +1,7 @@
 #include "pictures/PictureFiles.h"
 
+#include "pictures/Metafile.h"
+
 #include "canvas/ScoreCanvas.h"
 #include "core/ColourValue.h"
 
@@ -86,6 +88,10 @@ PictureFormat pictureFormat(const QString& path)
         return PictureFormat::Png;
     if (ext == QLatin1String("ico") || ext == QLatin1String("ICO"))
         return PictureFormat::Icon;
+    if (ext == QLatin1String("emf") || ext == QLatin1String("EMF"))
+        return PictureFormat::EnhancedMetafile;
+    if (ext == QLatin1String("wmf") || ext == QLatin1String("WMF"))
+        return PictureFormat::OldMetafile;
     return PictureFormat::Unknown;
 }
 
@@ -93,7 +99,22 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
 {
     const PictureFormat format = pictureFormat(path);
     if (format == PictureFormat::Unknown) {
-        error = QStringLiteral("No se grabó %1: Lumisona guarda las imágenes como .bmp, .png o .ico.").arg(shown(path));
+        error = QStringLiteral("No se grabó %1: Lumisona guarda las imágenes como .bmp, .png, .ico, .emf o .wmf.")
+                    .arg(shown(path));
+        return false;
+    }
+    if (format == PictureFormat::EnhancedMetafile || format == PictureFormat::OldMetafile) {
+        const QByteArray bytes = format == PictureFormat::EnhancedMetafile ? writeEnhancedMetafile(canvas.image())
+                                                                           : writeOldMetafile(canvas.image());
+        if (bytes.isEmpty()) {
+            error =
+                QStringLiteral("No se grabó %1: un metarchivo .wmf no admite más de 32767 columnas.").arg(shown(path));
+            return false;
+        }
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return true;
+        error = QStringLiteral("No se pudo grabar la imagen %1.\n%2").arg(shown(path), file.errorString());
         return false;
     }
     QImage picture;
@@ -259,6 +280,13 @@ QString bitmapProblem(const QByteArray& file)
 QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name)
 {
     const QString shownName = name.isEmpty() ? QStringLiteral("(sin nombre)") : shown(name);
+    if (looksLikeMetafile(bytes)) {
+        QString problem;
+        QImage picture = readMetafile(bytes, problem);
+        if (picture.isNull())
+            error = QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem);
+        return picture;
+    }
     if (bytes.startsWith("BM")) {
         const QString problem = bitmapProblem(bytes);
         if (!problem.isEmpty()) {

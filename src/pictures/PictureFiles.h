@@ -37,12 +37,12 @@ void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& values);
 SettingsRowRead readSettingsRow(const ScoreCanvas& canvas);
 
 // What a picture is saved as, by the extension exactly as written (".bmp" or ".BMP", ...).
-enum class PictureFormat { Unknown, Bitmap, Png, Icon };
+enum class PictureFormat { Unknown, Bitmap, Png, Icon, EnhancedMetafile, OldMetafile };
 PictureFormat pictureFormat(const QString& path);
 
-// Saves the canvas, all 129 rows, as a 24-bit bitmap or a PNG (pixel for pixel) or as a
-// 32 x 32 icon of the whole canvas. Written all at once: a failure, or an extension this
-// program cannot write, leaves no file and any earlier file as it was; false and `error`.
+// Saves the canvas, all 129 rows, as a 24-bit bitmap, a PNG or a metafile holding it as
+// one bitmap (pixel for pixel), or as a 32 x 32 icon of the whole canvas. Written all at once: a failure, or an
+// extension this program cannot write, leaves no file and any earlier file as it was; false and `error`.
 bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error);
 
 // Loads a picture file; a null image and `error` when it cannot be read.

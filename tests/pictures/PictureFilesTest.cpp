@@ -1,4 +1,5 @@
 #include "pictures/PictureFiles.h"
+#include "pictures/Metafile.h"
 #include "pictures/RecentFiles.h"
 
 #include "canvas/ScoreCanvas.h"
@@ -54,7 +55,7 @@ TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
 {
     QTemporaryDir dir;
     const ScoreCanvas canvas = busyCanvas();
-    for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png"}) {
+    for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png", "obra.emf", "obra.WMF"}) {
         const QString path = dir.filePath(QLatin1String(name));
         QString error;
         ASSERT_TRUE(savePictureFile(path, canvas, error)) << qPrintable(error);
@@ -103,7 +104,7 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
     for (const char* name : {"obra.gif", "obra.jpg", "obra.Bmp", "obra"}) {
         error.clear();
         EXPECT_FALSE(savePictureFile(dir.filePath(QLatin1String(name)), canvas, error)) << name;
-        EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png o .ico"))) << qPrintable(error);
+        EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf"))) << qPrintable(error);
     }
     EXPECT_FALSE(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas, error));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -153,4 +154,71 @@ TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)
     EXPECT_TRUE(opensAsMidi(QStringLiteral("SONG.MID")));
     EXPECT_FALSE(opensAsMidi(QStringLiteral("song.Mid")));
     EXPECT_FALSE(opensAsMidi(QStringLiteral("song.bmp")));
+}
+
+namespace {
+
+QByteArray le32(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// An enhanced metafile of 40 x 20 with the given records between its header and its end.
+QByteArray enhanced(const QByteArray& records)
+{
+    QByteArray header = le32(1) + le32(88) + le32(0) + le32(0) + le32(39) + le32(19) + QByteArray(16, '\0') +
+                        le32(0x464D4520) + le32(0x10000) + QByteArray(40, '\0');
+    return header + records + le32(14) + le32(20) + le32(0) + le32(16) + le32(20);
+}
+
+QByteArray record(std::uint32_t type, const QByteArray& data) { return le32(type) + le32(8 + data.size()) + data; }
+
+} // namespace
+
+TEST(Metafiles, TheCommonDrawingRecordsAreDrawn)
+{
+    const QByteArray brush = record(39, le32(1) + le32(0) + le32(0x0000FF) + le32(0));         // red brush 1
+    const QByteArray pen = record(38, le32(2) + le32(0) + le32(1) + le32(0) + le32(0x00FF00)); // green pen 2
+    const QByteArray rectangle = record(43, le32(2) + le32(2) + le32(12) + le32(12));
+    const QByteArray line = record(27, le32(20) + le32(15)) + record(54, le32(38) + le32(15));
+    QString error;
+    const QImage picture = readMetafile(
+        enhanced(record(37, le32(1)) + brush + record(37, le32(1)) + pen + record(37, le32(2)) + rectangle + line),
+        error);
+    ASSERT_FALSE(picture.isNull()) << qPrintable(error);
+    EXPECT_EQ(picture.size(), QSize(40, 20));
+    EXPECT_EQ(picture.pixel(6, 6) & 0xFFFFFF, 0xFF0000u) << "the rectangle filled with the red brush";
+    EXPECT_EQ(picture.pixel(30, 15) & 0xFFFFFF, 0x00FF00u) << "the green line";
+    EXPECT_EQ(picture.pixel(30, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(Metafiles, DamagedOrImpossibleMetafilesAreRefused)
+{
+    QString error;
+    const QByteArray good = enhanced(record(43, le32(2) + le32(2) + le32(12) + le32(12)));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a record past the end", good.left(good.size() - 30) + le32(43) + le32(400)},
+        {"a record of odd length", enhanced(le32(43) + le32(10) + QByteArray(2, '\0'))},
+        {"an impossible size",
+         [] {
+             QByteArray b = enhanced({});
+             qToLittleEndian<std::uint32_t>(0x7FFFFFF0, b.data() + 16);
+             return b;
+         }()},
+        {"an old metafile without a size", QByteArray::fromHex("0100090000030C0000000000000000000300000000 00")},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_TRUE(readMetafile(c.bytes, error).isNull()) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // An old metafile cannot hold more than 32767 columns.
+    ScoreCanvas wide(40000);
+    EXPECT_FALSE(savePictureFile(QDir::temp().filePath(QStringLiteral("lumisona-ancho.wmf")), wide, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("32767"))) << qPrintable(error);
 }

@@ -96,7 +96,7 @@ void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
     s.paint();
     QVERIFY(!s.app->savePictureTo(s.path("obra.gif")));
     QCOMPARE(boxes.count(), 1);
-    QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png o .ico")));
+    QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf")));
     QVERIFY(!s.main().workSaved());
     QVERIFY(QDir(s.dir.path()).entryList({QStringLiteral("obra*"), QStringLiteral("vacia*")}, QDir::Files).isEmpty());
 }
