@@ -95,6 +95,8 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::pictureSaveRequested, this, &LumisonaApp::savePicture);
     connect(main, &MainWindow::recentFileChosen, this, &LumisonaApp::openRecentFile);
     connect(main, &MainWindow::fileDropped, this, &LumisonaApp::openRecentFile);
+    connect(main, &MainWindow::newScoreRequested, this, &LumisonaApp::newScore);
+    connect(main, &MainWindow::canvasReplaced, m_magnifier.get(), &MagnifierWindow::refresh);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -381,6 +383,17 @@ bool LumisonaApp::openMidiFile(const QString& path)
         !texts.notes.isEmpty())
         m_midiInfo->show();
     return true;
+}
+
+void LumisonaApp::newScore()
+{
+    m_mainWindow->clearAll(true, false);
+    m_mainWindow->setTimeDivision(Player::DefaultTimeDivision);
+    if (showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"), MsgButtons::YesNoCancel, 0,
+                    MsgIcon::Question) == MsgAnswer::Cancel)
+        return;
+    m_mainWindow->setWindowTitle(QStringLiteral("Lumisona"));
+    m_midiFileName.clear();
 }
 
 void LumisonaApp::addRecent(const QString& path)

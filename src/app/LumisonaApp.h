@@ -79,6 +79,8 @@ public:
     bool savePictureTo(const QString& path);
     // A recent file: MIDI by its extension, otherwise a picture.
     void openRecentFile(const QString& path);
+    // "Nuevo": clears after " Destruccion Total !" and asks "Quiere utilizar una plantilla?".
+    void newScore();
     const std::array<QString, 4>& recentFiles() const { return m_recentFiles; }
     QString midiFileName() const { return m_midiFileName; }
 

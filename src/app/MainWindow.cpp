@@ -17,7 +17,9 @@
 #include "events/SpecialEventList.h"
 #include "midi/ChannelBoxes.h"
 #include "midi/ChannelSetup.h"
+#include "midi/InstrumentNames.h"
 #include "midi/MidiPortBank.h"
+#include "playback/MediaPlayback.h"
 #include "playback/Player.h"
 #include "playback/TransportPanel.h"
 
@@ -26,9 +28,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -147,6 +152,8 @@ void MainWindow::buildMenus()
     connect(openMidi, &QAction::triggered, this, &MainWindow::midiOpenRequested);
     file->insertAction(saveMidi, openMidi);
     file->addSeparator();
+    QAction* newScore = addItem(file, "newScoreAction", QStringLiteral("Nuevo"));
+    connect(newScore, &QAction::triggered, this, &MainWindow::newScoreRequested);
     QAction* openPicture =
         addItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
     QAction* savePictureAs =
@@ -183,6 +190,8 @@ void MainWindow::buildMenus()
     m_redoAction = addItem(edit, "redoAction", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
+    QAction* clearEverything = addItem(edit, "clearAllAction", QStringLiteral("Borrar Todo !"));
+    connect(clearEverything, &QAction::triggered, this, [this] { clearAll(true, true); });
     edit->addSeparator();
     QAction* instruments = addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
@@ -224,11 +233,12 @@ void MainWindow::buildMenus()
     m_blackBackgroundAction = addItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
     m_whiteBackgroundAction = addItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
     m_otherBackgroundAction = addItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
+    int choice = 0;
     for (QAction* a : {m_blackBackgroundAction, m_whiteBackgroundAction, m_otherBackgroundAction}) {
         a->setCheckable(true);
-        // They show the stored background; changing it comes with the canvas commands.
-        a->setEnabled(false);
         group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, choice] { changeBackground(choice); });
+        ++choice;
     }
     m_blackBackgroundAction->setChecked(true);
 
@@ -317,6 +327,9 @@ QWidget* MainWindow::buildSizeControls(QWidget* parent)
     QPushButton* shrinkButton =
         button("shrinkButton", QStringLiteral("Disminuir"), QStringLiteral("Disminuir tamaño de la imagen"));
     QPushButton* insert = button("insertSpaceButton", QStringLiteral("Insertar espacio"), QString());
+    QPushButton* clear =
+        button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
+    connect(clear, &QPushButton::clicked, this, [this] { clearAll(true, true); });
     m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), box);
     m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
     m_spaceWidthEdit->setMaximumWidth(50);
@@ -603,6 +616,82 @@ void MainWindow::clearScore()
     m_transport->setPointer(0);
     m_canvasScrollBox->horizontalScrollBar()->setValue(0);
     showMarkers();
+}
+
+bool MainWindow::clearAll(bool ask, bool blast)
+{
+    m_transport->rewindCommand();
+    if (ask && showMessage(QStringLiteral("KaBoom!"), QStringLiteral(" Destruccion Total !    Esta seguro ?"),
+                           MsgButtons::OkCancel, 0, MsgIcon::Warning) != MsgAnswer::Ok)
+        return false;
+    takeSnapshot();
+    m_stamp->hideStamp();
+    if (m_zoomFrame)
+        m_zoomFrame->hide();
+    m_paint.leave();
+    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
+    m_ports.allNotesOff();
+    m_canvas.fill(m_canvas.backgroundColour());
+    specialEvents().clear();
+    canvasChanged();
+    m_transport->setPointer(0);
+    m_player.computeLastUsedColumn();
+    if (blast) {
+        const QString sound = QDir(instruments::programDirectory()).filePath(QStringLiteral("Blast.wav"));
+        if (QFileInfo::exists(sound))
+            m_transport->media().playSound(sound);
+    }
+    m_transport->focusTempo();
+    m_transport->setTimeDivision(Player::DefaultTimeDivision);
+    setWindowTitle(QStringLiteral("Lumisona"));
+    m_canvasView->update();
+    showMarkers();
+    // The cleared canvas is a step of its own, so that undo brings the drawing back.
+    takeSnapshot();
+    emit canvasReplaced();
+    return true;
+}
+
+void MainWindow::changeBackground(int choice)
+{
+    QAction* items[] = {m_blackBackgroundAction, m_whiteBackgroundAction, m_otherBackgroundAction};
+    const std::uint32_t old = m_canvas.backgroundColour();
+    if (showMessage(QStringLiteral(" "),
+                    QStringLiteral("Esto puede demorarse un poco. Si el dibujo es pequeño, tal vez no. Aprete OK, para "
+                                   "procesar la imagen (no se perderá lo dibujado)."),
+                    MsgButtons::OkCancel, 0, MsgIcon::Question) != MsgAnswer::Ok) {
+        showBackgroundItem(); // the checked item stays as it was
+        return;
+    }
+    std::uint32_t colour = choice == 0 ? 0u : choice == 1 ? 0xFFFFFFu : old;
+    if (choice == 2) {
+        if (m_chooseColour) {
+            colour = m_chooseColour(old);
+        } else {
+            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(colourvalue::toRgb(old)), this);
+            if (chosen.isValid())
+                colour = colourvalue::fromRgb(chosen.rgb());
+        }
+    }
+    items[std::clamp(choice, 0, 2)]->setChecked(true);
+    colour &= 0x00FFFFFFu;
+    if (colour == old)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every area of the old colour takes the new one: all its pixels in the note rows.
+    const QRgb from = colourvalue::toRgb(old) & 0xFFFFFF, to = colourvalue::toRgb(colour);
+    for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
+        for (int x = 0; x < m_canvas.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == from)
+                line[x] = to;
+    }
+    m_canvas.setBackgroundColour(colour);
+    m_player.setRowColours(colour);
+    setStampTransparency();
+    m_canvasView->update();
+    emit canvasReplaced();
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CanvasView;
 class ChannelBoxes;
@@ -93,6 +94,17 @@ public:
     // Before a file is read into it: the score empty, 725 columns of the background, no
     // special events, the time division 120 and the pointer at the start.
     void clearScore();
+    // "Borrar todo": rewinds, asks when `ask` ("KaBoom!"), then empties the score: 725
+    // columns of the background, no special events, division 120, the caption "Lumisona".
+    // The blast sounds when `blast`. False when the user cancelled.
+    bool clearAll(bool ask, bool blast);
+    // "Color de Fondo": the question, then every area of the old background in the note
+    // rows takes the new colour (the settings row is left alone). `choice` 0 black, 1 white,
+    // 2 another from the colour chooser.
+    void changeBackground(int choice);
+    // The colour chooser of "Otro..." (a test gives its own); it gets the current colour and
+    // gives the chosen one, or the current one when cancelled.
+    void setColourChooser(std::function<std::uint32_t(std::uint32_t)> chooser) { m_chooseColour = std::move(chooser); }
     // After a file was read: the tempo and division it set, the pointer at column 1, the
     // caption with the file's name, an undo snapshot.
     void scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName);
@@ -141,6 +153,10 @@ signals:
     void pictureOpenRequested();
     void pictureInsertRequested();
     void pictureSaveRequested(bool askName);
+    // "Nuevo".
+    void newScoreRequested();
+    // The canvas was replaced wholesale (cleared, recoloured): views of it redraw.
+    void canvasReplaced();
     void recentFileChosen(const QString& path);
     // A file dropped on the window: it opens as a recent file does.
     void fileDropped(const QString& path);
@@ -210,4 +226,5 @@ private:
 
     bool m_workSaved = true;
     bool m_printing = false;
+    std::function<std::uint32_t(std::uint32_t)> m_chooseColour;
 };

@@ -9,12 +9,14 @@
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
 
+#include "events/SpecialEventList.h"
 #include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -26,6 +28,9 @@ private slots:
     void pictureHeightsDecideStampScaleOrReplace();
     void recentFilesAreKeptAndOpenByTheirExtension();
     void aDroppedFileOpensAsARecentFileDoes();
+    void newAsksBothQuestionsInEveryOrder();
+    void clearAllAsksAndEmptiesTheScore();
+    void theBackgroundChangeRecoloursOnlyTheOldBackground();
 };
 
 namespace {
@@ -182,6 +187,95 @@ void PictureWindowTest::aDroppedFileOpensAsARecentFileDoes()
     QCoreApplication::sendEvent(&s.main(), &drop);
     QCOMPARE(s.app->canvas().width(), 800);
     QCOMPARE(s.app->recentFiles()[0], s.path("soltada.bmp"));
+}
+
+void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
+{
+    struct Case {
+        MsgAnswer clear, useTemplate;
+        bool cleared, forgotten; // the canvas emptied; caption reset and MIDI name forgotten
+    } cases[] = {
+        {MsgAnswer::Ok, MsgAnswer::No, true, true},       {MsgAnswer::Ok, MsgAnswer::Yes, true, true},
+        {MsgAnswer::Ok, MsgAnswer::Cancel, true, false},  {MsgAnswer::Cancel, MsgAnswer::No, false, true},
+        {MsgAnswer::Cancel, MsgAnswer::Yes, false, true}, {MsgAnswer::Cancel, MsgAnswer::Cancel, false, false},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessages boxes;
+        Started s;
+        s.paint();
+        QVERIFY(s.app->saveMidiTo(s.path("obra.mid")));
+        s.main().setWindowTitle(QStringLiteral("Lumisona   obra"));
+        boxes.answer(c.clear);
+        boxes.answer(c.useTemplate);
+        child<QAction>(s.main(), QStringLiteral("newScoreAction"))->trigger();
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.shown()[0].title, QStringLiteral("KaBoom!"));
+        QCOMPARE(boxes.shown()[1].text, QStringLiteral("Quiere utilizar una plantilla?"));
+        QCOMPARE(s.app->canvas().GetPixel(20, 50) == 0, c.cleared);
+        QCOMPARE(s.app->midiFileName().isEmpty(), c.forgotten);
+        QCOMPARE(s.main().windowTitle() == QStringLiteral("Lumisona"), c.cleared || c.forgotten);
+    }
+}
+
+void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.paint();
+    QVERIFY(s.app->canvas().setWidth(2000));
+    specialEvents().insert(1, 0xB0 | (7u << 8), 30, QString(), true, false);
+    boxes.answer(MsgAnswer::Cancel);
+    child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
+    QCOMPARE(s.app->canvas().width(), 2000);
+    QVERIFY(s.app->canvas().GetPixel(20, 50) != 0);
+    boxes.answer(MsgAnswer::Ok);
+    child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
+    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
+    QCOMPARE(s.app->canvas().GetPixel(20, 50), 0u);
+    QCOMPARE(specialEvents().count(), 0);
+    QCOMPARE(s.main().playColumn(), 0);
+    QCOMPARE(s.main().timeDivision(), 120u);
+    s.main().undo(); // the clear keeps an undo step
+    QVERIFY(s.app->canvas().GetPixel(20, 50) != 0);
+}
+
+void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
+{
+    ScriptedMessages boxes;
+    Started s;
+    ScoreCanvas& canvas = s.app->canvas();
+    const std::uint32_t note = colour::HlsToColour(100, 3, 240);
+    // Black pixels enclosed by notes in row 0 and in column 0.
+    canvas.SetPixel(0, 0, 0);
+    canvas.SetPixel(1, 0, note);
+    canvas.SetPixel(0, 1, note);
+    canvas.SetPixel(5, 0, note);
+    canvas.SetPixel(7, 0, note);
+    canvas.SetPixel(6, 1, note);
+    canvas.SetPixel(3, ScoreCanvas::SettingsRow, 0);
+    child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(canvas.GetPixel(0, 0), 0xFFFFFFu);
+    QCOMPARE(canvas.GetPixel(6, 0), 0xFFFFFFu);
+    QCOMPARE(canvas.GetPixel(300, 100), 0xFFFFFFu);
+    QCOMPARE(canvas.GetPixel(5, 0), note);
+    QCOMPARE(canvas.GetPixel(3, ScoreCanvas::SettingsRow), 0u); // the settings row is left alone
+    QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
+    QVERIFY(child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->isChecked());
+
+    // "Otro..." choosing the same colour: the item changes, nothing is repainted.
+    canvas.SetPixel(9, 9, 0); // would turn if black were the background
+    s.main().setColourChooser([](std::uint32_t current) { return current; });
+    child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
+    QVERIFY(child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->isChecked());
+    QCOMPARE(canvas.GetPixel(9, 9), 0u);
+    QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
+
+    // Cancel to the question: nothing changes, the checked item stays.
+    boxes.answer(MsgAnswer::Cancel);
+    child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->trigger();
+    QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
+    QVERIFY(!child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->isChecked());
 }
 
 QTEST_MAIN(PictureWindowTest)
