@@ -15,6 +15,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(xvfb xauth x11-utils pulseaudio)
   # The readers of outside files are fuzzed with libFuzzer, which comes with clang.
   packages+=(clang libclang-rt-14-dev)
+  # The installed desktop entry and AppStream data are validated.
+  packages+=(appstream desktop-file-utils)
 fi
 
 missing=()

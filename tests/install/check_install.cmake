@@ -1,0 +1,61 @@
+# cmake -DBUILD_DIR=... -P check_install.cmake
+set(prefix "${BUILD_DIR}/install-check")
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${err}")
+endif()
+
+set(expected
+  bin/lumisona
+  share/lumisona/instlst.txt
+  share/lumisona/drmlst.txt
+  share/lumisona/Blast.wav
+  share/applications/lumisona.desktop
+  share/metainfo/io.github.lumisona.Lumisona.metainfo.xml
+  share/man/man1/lumisona.1
+  share/icons/hicolor/scalable/apps/lumisona.svg)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/lumisona.png)
+endforeach()
+foreach(f ${expected})
+  if(NOT EXISTS "${prefix}/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+# The desktop entry names the program, its icon, its categories and the files it opens.
+file(READ "${prefix}/share/applications/lumisona.desktop" entry)
+foreach(line "Exec=lumisona %f" "Icon=lumisona" "Categories=AudioVideo;Audio;Midi;" "MimeType=audio/midi;image/bmp;"
+             "Name[es]=Lumisona")
+  string(FIND "${entry}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+
+# The installed program runs and finds its data beside it.
+execute_process(COMMAND "${prefix}/bin/lumisona" --version OUTPUT_VARIABLE version RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT version MATCHES "Lumisona")
+  message(FATAL_ERROR "the installed program does not run: ${rc} ${version}")
+endif()
+
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net
+                          "${prefix}/share/metainfo/io.github.lumisona.Lumisona.metainfo.xml"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${out}")
+  endif()
+endif()
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${prefix}/share/applications/lumisona.desktop"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "desktop-file-validate: ${out}")
+  endif()
+endif()
+file(REMOVE_RECURSE "${prefix}")
