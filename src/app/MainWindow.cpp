@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -46,6 +47,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 // The brush outline of the point and eraser tools: a thin outline the pointer passes through.
@@ -245,6 +247,45 @@ void MainWindow::buildMenus()
     QAction* preferences = menuBar()->addAction(QStringLiteral("Configurar    "));
     preferences->setObjectName(QStringLiteral("preferencesAction"));
     connect(preferences, &QAction::triggered, this, &MainWindow::preferencesRequested);
+    buildHelpMenu();
+}
+
+QString MainWindow::helpPage()
+{
+    return QDir(instruments::programDirectory()).filePath(QStringLiteral("help/ayuda.htm"));
+}
+
+void MainWindow::buildHelpMenu()
+{
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Ayuda"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction* contents = addItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
+    QAction* about = addItem(help, "aboutAction", QStringLiteral("Acerca de..."));
+    QAction* thanks = addItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
+    connect(contents, &QAction::triggered, this, [this] {
+        const QString page = helpPage();
+        const QUrl url = QUrl::fromLocalFile(page);
+        const bool opened = QFileInfo::exists(page) && (m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url));
+        if (!opened)
+            showMessage(QStringLiteral("Lumisona"),
+                        QStringLiteral("No se pudo abrir la ayuda (%1).").arg(QDir::toNativeSeparators(page)),
+                        MsgButtons::Ok, 0, MsgIcon::Warning);
+    });
+    connect(about, &QAction::triggered, this, [] {
+        showMessage(QStringLiteral("Acerca de Lumisona"),
+                    QStringLiteral("Lumisona 2.0.0.0\n\nPinte música: las columnas son el tiempo, las filas las notas "
+                                   "MIDI, el color el canal y la velocidad.\n\nLicencia: GPL versión 3 o posterior.\n\n"
+                                   "Usa Qt %1 (LGPL 3), FluidSynth (LGPL 2.1), RtMidi (MIT) y el SoundFont TimGM6mb "
+                                   "(GPL 2).")
+                        .arg(QString::fromLatin1(qVersion())),
+                    MsgButtons::Ok, 0, MsgIcon::Information);
+    });
+    connect(thanks, &QAction::triggered, this, [] {
+        showMessage(QStringLiteral("Agradecimientos"),
+                    QStringLiteral("Gracias a quienes hacen Qt, el sintetizador FluidSynth, la biblioteca RtMidi, el "
+                                   "SoundFont TimGM6mb de Tim Brechbill, GStreamer y Google Test y Benchmark."),
+                    MsgButtons::Ok, 0, MsgIcon::Information);
+    });
 }
 
 void MainWindow::buildCentralArea()

@@ -22,6 +22,7 @@ class QLineEdit;
 class QLabel;
 class QScrollArea;
 class QTimer;
+class QUrl;
 class StampView;
 class TransportPanel;
 class ScoreCanvas;
@@ -105,6 +106,10 @@ public:
     // The colour chooser of "Otro..." (a test gives its own); it gets the current colour and
     // gives the chosen one, or the current one when cancelled.
     void setColourChooser(std::function<std::uint32_t(std::uint32_t)> chooser) { m_chooseColour = std::move(chooser); }
+    // How "Contenidos" opens the help page (the desktop's browser; a test gives its own).
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+    // The help page, installed with the program.
+    static QString helpPage();
     // After a file was read: the tempo and division it set, the pointer at column 1, the
     // caption with the file's name, an undo snapshot.
     void scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName);
@@ -227,4 +232,6 @@ private:
     bool m_workSaved = true;
     bool m_printing = false;
     std::function<std::uint32_t(std::uint32_t)> m_chooseColour;
+    std::function<bool(const QUrl&)> m_openUrl;
+    void buildHelpMenu();
 };

@@ -12,6 +12,7 @@ set(expected
   share/lumisona/instlst.txt
   share/lumisona/drmlst.txt
   share/lumisona/Blast.wav
+  share/lumisona/help/ayuda.htm
   share/applications/lumisona.desktop
   share/metainfo/io.github.lumisona.Lumisona.metainfo.xml
   share/man/man1/lumisona.1

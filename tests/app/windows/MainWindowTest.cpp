@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -95,6 +96,7 @@ private slots:
     void markersFollowTheEventsOnPressAndScroll();
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
+    void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65ShowsAsANumber();
 };
@@ -363,6 +365,35 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
     QCOMPARE(f.markerStrip().picture().pixel(20, 5), qRgb(255, 0, 0));
     QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(192, 192, 192));
+}
+
+void MainWindowTest::theHelpMenuOpensThePageAndTellsAboutTheProgram()
+{
+    ScriptedMessages boxes;
+    Started s;
+    QList<QUrl> opened;
+    s.main().setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    s.action("helpContentsAction")->trigger();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.front().toLocalFile().endsWith(QStringLiteral("help/ayuda.htm")));
+    QVERIFY(QFile::exists(opened.front().toLocalFile()));
+
+    s.action("aboutAction")->trigger();
+    s.action("acknowledgementsAction")->trigger();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.shown()[0].title, QStringLiteral("Acerca de Lumisona"));
+    QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Lumisona 2.0.0.0")));
+    QVERIFY(boxes.shown()[1].text.contains(QStringLiteral("FluidSynth")));
+
+    // Without the page the user is told where it should have been.
+    s.main().setUrlOpener([](const QUrl&) { return false; });
+    s.action("helpContentsAction")->trigger();
+    QCOMPARE(boxes.count(), 3);
+    QVERIFY(boxes.shown()[2].text.startsWith(QStringLiteral("No se pudo abrir la ayuda")));
 }
 
 void MainWindowTest::theSynthesizerLoudnessIsAppliedAndKept()
