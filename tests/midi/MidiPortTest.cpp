@@ -443,7 +443,7 @@ struct FailureCase {
 
 const QString strange = QStringLiteral("Strange error number returned!");
 
-TEST(MidiPortFailures, FailedCallsAreShownAsTheirPartSays)
+TEST(MidiPortFailures, FailedCallsAreShownWithTheirOwnTexts)
 {
     const std::vector<FailureCase> cases = {
         {"restart", Op::Restart, midiresult::NotReady,
