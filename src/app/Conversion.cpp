@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <array>
 
@@ -84,12 +83,10 @@ int convertFile(const QString& input, const QString& output, const QString& sett
             tell(error);
             return 1;
         }
-        if (!canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth))) {
+        if (!placePicture(canvas, picture, false)) {
             tell(QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
             return 1;
         }
-        canvas.fill(canvas.backgroundColour());
-        QPainter(&canvas.image()).drawImage(0, 0, picture.convertToFormat(QImage::Format_RGB32));
         if (picture.height() > ScoreCanvas::SettingsRow) {
             const SettingsRowRead row = readSettingsRow(canvas);
             const auto take = [](auto& to, const auto& from) {

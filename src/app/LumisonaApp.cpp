@@ -35,7 +35,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QVBoxLayout>
@@ -331,7 +330,7 @@ bool LumisonaApp::openMidiFile(const QString& path)
     addRecent(path);
     m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
     MainWindow& main = *m_mainWindow;
-    main.clearScore();
+    main.clearAll(false, false);
     for (int c = 0; c < ChannelSetup::Channels; ++c)
         m_channels->setInstrument(c, 0);
 
@@ -468,17 +467,13 @@ bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
     case Action::StampGrowing:
         main.offerStamp(picture, action == Action::StampGrowing);
         return true;
-    case Action::Scale: {
-        if (!m_canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+    case Action::Scale:
+        if (!placePicture(m_canvas, picture, true))
             return false;
-        QPainter(&m_canvas.image()).drawImage(QRect(0, 0, picture.width(), ScoreCanvas::Height), picture);
         break;
-    }
     case Action::Replace: {
-        if (!m_canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+        if (!placePicture(m_canvas, picture, false))
             return false;
-        m_canvas.fill(m_canvas.backgroundColour());
-        QPainter(&m_canvas.image()).drawImage(0, 0, picture);
         // A picture without the settings row leaves the settings as they are.
         if (picture.height() > ScoreCanvas::SettingsRow)
             applySettingsRow();

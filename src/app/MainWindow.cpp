@@ -645,20 +645,6 @@ bool MainWindow::enlarge(int columns)
     return grown == canvassize::Growth::Grown;
 }
 
-void MainWindow::clearScore()
-{
-    m_player.stop();
-    m_stamp->hideStamp();
-    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
-    m_canvas.fill(m_canvas.backgroundColour());
-    specialEvents().clear();
-    m_transport->setTimeDivision(Player::DefaultTimeDivision);
-    canvasChanged();
-    m_transport->setPointer(0);
-    m_canvasScrollBox->horizontalScrollBar()->setValue(0);
-    showMarkers();
-}
-
 bool MainWindow::clearAll(bool ask, bool blast)
 {
     m_transport->rewindCommand();

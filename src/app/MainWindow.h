@@ -92,12 +92,10 @@ public:
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
     bool enlarge(int columns);
-    // Before a file is read into it: the score empty, 725 columns of the background, no
-    // special events, the time division 120 and the pointer at the start.
-    void clearScore();
     // "Borrar todo": rewinds, asks when `ask` ("KaBoom!"), then empties the score: 725
     // columns of the background, no special events, division 120, the caption "Lumisona".
-    // The blast sounds when `blast`. False when the user cancelled.
+    // The blast sounds when `blast`. False when the user cancelled. Reading a MIDI file
+    // clears this way too, without asking.
     bool clearAll(bool ask, bool blast);
     // "Color de Fondo": the question, then every area of the old background in the note
     // rows takes the new colour (the settings row is left alone). `choice` 0 black, 1 white,

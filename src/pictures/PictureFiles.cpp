@@ -277,6 +277,21 @@ QString bitmapProblem(const QByteArray& file)
 
 } // namespace
 
+bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch)
+{
+    if (!canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+        return false;
+    const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&canvas.image());
+    if (stretch) {
+        painter.drawImage(QRect(0, 0, opaque.width(), ScoreCanvas::Height), opaque);
+    } else {
+        painter.fillRect(canvas.image().rect(), QColor::fromRgb(colourvalue::toRgb(canvas.backgroundColour())));
+        painter.drawImage(0, 0, opaque);
+    }
+    return true;
+}
+
 QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name)
 {
     const QString shownName = name.isEmpty() ? QStringLiteral("(sin nombre)") : shown(name);

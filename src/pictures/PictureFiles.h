@@ -45,6 +45,11 @@ PictureFormat pictureFormat(const QString& path);
 // extension this program cannot write, leaves no file and any earlier file as it was; false and `error`.
 bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error);
 
+// The canvas becomes the picture: the picture's width (at least the canvas's default
+// width), the picture drawn at the top-left over the background colour, or stretched over
+// all 129 rows when `stretch`. False, and the canvas as it was, when there is no memory.
+bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch);
+
 // Loads a picture file; a null image and `error` when it cannot be read.
 QImage loadPicture(const QString& path, QString& error);
 // The same for the bytes of a file (`name` only for the message).

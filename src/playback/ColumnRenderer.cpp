@@ -33,8 +33,6 @@ void ColumnRenderer::forgetBlock()
     m_memo.fill(Decoded{});
 }
 
-std::uint32_t ColumnRenderer::rowColour(int row) const { return colourvalue::fromRgb(m_rowRgb[std::size_t(row)]); }
-
 void ColumnRenderer::loadBlock(const ScoreCanvas& canvas, int column)
 {
     const QImage& image = canvas.image();

@@ -50,9 +50,6 @@ public:
     void render(const ScoreCanvas& canvas, int column, ColumnOutput& out);
     void forgetBlock();
 
-    // The colour value row `row` holds now (0 is silence).
-    std::uint32_t rowColour(int row) const;
-
 private:
     // Long runs of each row, so that the reads stream.
     static constexpr int BlockColumns = 128;

@@ -23,7 +23,6 @@ public:
     void playSound(const QString& path);
     // display: the window the video fills, or null for a window of its own.
     void playVideo(const QString& path, QWidget* display);
-    bool videoPlaying() const { return m_video != nullptr; }
     // Ends every sound and the video (no videoFinished).
     void stopAll();
 

@@ -185,7 +185,6 @@ private:
     NoteState m_previous;
     std::array<std::pair<int, std::int64_t>, TempoMapSize> m_tempoMap;
     int m_tempoCursor = 0;
-    int m_tempoCount = 0;
     std::vector<QString> m_mediaNames;
     int m_width = 0;           // the canvas's width as reading makes it; the picture may be wider meanwhile
     int m_touchedChannel = -1; // the channel whose notes the last event changed
@@ -297,7 +296,6 @@ Reader::TrackEnd Reader::readMeta(int column)
             m_factor = m_baseTempo > 0 ? double(m_tempo) / double(m_baseTempo) : 1.0;
             if (m_format == 1 && m_tempoCursor < TempoMapSize) {
                 m_tempoMap[std::size_t(m_tempoCursor++)] = {column, m_tempo};
-                m_tempoCount = std::max(m_tempoCount, m_tempoCursor);
             }
         }
         raiseColumnDivisor();
