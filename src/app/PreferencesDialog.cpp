@@ -3,6 +3,7 @@
 #include "colour/ColourModel.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
+#include "ui/Accessible.h"
 #include "ui/UpDown.h"
 
 #include <QButtonGroup>
@@ -25,23 +26,34 @@ constexpr int PolyphonyMax = 65; // the up-down's top position, shown as "inf"
 constexpr int PolyphonyUnlimited = 128;
 constexpr int LifetimeInfinite = 11;
 
-QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent, const QString& hint = {})
+// spokenName: what a screen reader calls the box; hint: its tooltip.
+QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent, const QString& spokenName,
+                    const QString& hint)
 {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
     c->setChecked(checked);
-    if (!hint.isEmpty())
-        c->setToolTip(hint);
+    accessible::describe(c, spokenName, hint);
     return c;
 }
 
-QButtonGroup* radioGroup(const char* name, QGroupBox* box, const QStringList& items, int checked)
+// One radio button of a group: its object name, caption, spoken name and tooltip.
+struct Choice {
+    const char* name;
+    QString caption;
+    QString spokenName;
+    QString hint;
+};
+
+QButtonGroup* radioGroup(const char* name, QGroupBox* box, const QList<Choice>& items, int checked)
 {
     auto* group = new QButtonGroup(box);
     group->setObjectName(QLatin1String(name));
     auto* layout = new QVBoxLayout(box);
     for (int i = 0; i < items.size(); ++i) {
-        auto* r = new QRadioButton(items[i], box);
+        auto* r = new QRadioButton(items[i].caption, box);
+        r->setObjectName(QLatin1String(items[i].name));
+        accessible::describe(r, items[i].spokenName, items[i].hint);
         group->addButton(r, i);
         layout->addWidget(r);
     }
@@ -94,9 +106,12 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     grid->addLayout(middle, 0, 1);
     grid->addLayout(right, 0, 2);
 
-    m_saveOnExitBox = checkBox("saveOnExitBox", QStringLiteral("Guardar preferencias al Salir"), true, this);
+    m_saveOnExitBox = checkBox("saveOnExitBox", QStringLiteral("Guardar preferencias al Salir"), true, this,
+                               QStringLiteral("Guardar preferencias al salir"),
+                               QStringLiteral("Guarda estas preferencias cuando se cierra el programa"));
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
+    accessible::describe(m_okButton, QStringLiteral("OK"), QStringLiteral("Cierra las preferencias (Intro)"));
     m_okButton->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_saveOnExitBox);
@@ -135,6 +150,7 @@ QGroupBox* PreferencesDialog::buildScrollGroup()
     auto* box = new QGroupBox(this);
     auto* layout = new QVBoxLayout(box);
     m_scrollWhenDrawingBox = checkBox("scrollWhenDrawingBox", QStringLiteral("Desplazar ventana cuando"), true, box,
+                                      QStringLiteral("Desplazar la ventana al dibujar fuera de la imagen"),
                                       QStringLiteral("Cuando se pasa del tamaño de imagen, ésta se agrandará"));
     layout->addWidget(m_scrollWhenDrawingBox);
     layout->addWidget(new QLabel(QStringLiteral("dibuja fuera de la imagen."), box));
@@ -147,6 +163,7 @@ QGroupBox* PreferencesDialog::buildMidiFileGroup()
     auto* layout = new QVBoxLayout(box);
     m_ignoreChannelsBox =
         checkBox("ignoreChannelsBox", QStringLiteral("Ignorar canales 11 .. 16,"), false, box,
+                 QStringLiteral("Ignorar canales 11 a 16"),
                  QStringLiteral("A veces un Archivo MIDI tiene Canales repetidos, Para ignorarlos, active "
                                 "este opción."));
     layout->addWidget(m_ignoreChannelsBox);
@@ -158,8 +175,14 @@ QGroupBox* PreferencesDialog::buildMidiFileGroup()
 QGroupBox* PreferencesDialog::buildPasteGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Donde Pegar"), this);
-    m_pastePlaceGroup = radioGroup(
-        "pastePlaceGroup", box, {QStringLiteral("Puntero de Posicion"), QStringLiteral("Posicion de la ventana")}, 1);
+    m_pastePlaceGroup = radioGroup("pastePlaceGroup", box,
+                                   {{"pasteAtPointerRadio", QStringLiteral("Puntero de Posicion"),
+                                     QStringLiteral("Pegar en el puntero de posición"),
+                                     QStringLiteral("Pega en la columna del puntero de posición")},
+                                    {"pasteAtWindowRadio", QStringLiteral("Posicion de la ventana"),
+                                     QStringLiteral("Pegar en la posición de la ventana"),
+                                     QStringLiteral("Pega en la parte del dibujo que se ve en la ventana")}},
+                                   1);
     return box;
 }
 
@@ -167,11 +190,19 @@ QGroupBox* PreferencesDialog::buildSoundingGroup()
 {
     auto* box = new QGroupBox(QStringLiteral("Tocar notas cuando..."), this);
     auto* layout = new QVBoxLayout(box);
-    m_soundWhileDrawingBox = checkBox("soundWhileDrawingBox", QStringLiteral("Dibuja"), true, box);
-    m_soundWithMagnifierBox = checkBox("soundWithMagnifierBox", QStringLiteral("Usa la lupa"), false, box);
-    m_soundWhileSelectingBox = checkBox("soundWhileSelectingBox", QStringLiteral("Selecciona un area"), false, box);
+    m_soundWhileDrawingBox =
+        checkBox("soundWhileDrawingBox", QStringLiteral("Dibuja"), true, box, QStringLiteral("Tocar notas al dibujar"),
+                 QStringLiteral("Suenan las notas que va pintando"));
+    m_soundWithMagnifierBox = checkBox("soundWithMagnifierBox", QStringLiteral("Usa la lupa"), false, box,
+                                       QStringLiteral("Tocar notas al usar la lupa"),
+                                       QStringLiteral("Suenan las notas al apuntar con la lupa"));
+    m_soundWhileSelectingBox = checkBox("soundWhileSelectingBox", QStringLiteral("Selecciona un area"), false, box,
+                                        QStringLiteral("Tocar notas al seleccionar"),
+                                        QStringLiteral("Suenan las notas mientras selecciona un área"));
     m_soundWhileDrawingInMagnifierBox =
-        checkBox("soundWhileDrawingInMagnifierBox", QStringLiteral("Dibuja con la lupa"), false, box);
+        checkBox("soundWhileDrawingInMagnifierBox", QStringLiteral("Dibuja con la lupa"), false, box,
+                 QStringLiteral("Tocar notas al dibujar en la lupa"),
+                 QStringLiteral("Suenan las notas que pinta en la ventana de la lupa"));
     for (QCheckBox* c :
          {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox})
         layout->addWidget(c);
@@ -182,10 +213,14 @@ QGroupBox* PreferencesDialog::buildDisplayGroup()
 {
     auto* box = new QGroupBox(this);
     auto* layout = new QVBoxLayout(box);
-    m_showNoteBox = checkBox("showNoteBox", QStringLiteral("Mostrar Nota"), true, box);
-    m_showColumnPositionBox =
-        checkBox("showColumnPositionBox", QStringLiteral("Mostrar Posicion Horizontal"), false, box);
-    m_magnifierGridBox = checkBox("magnifierGridBox", QStringLiteral("Mostrar Cuadriculado en la Lupa"), false, box);
+    m_showNoteBox = checkBox("showNoteBox", QStringLiteral("Mostrar Nota"), true, box, QStringLiteral("Mostrar nota"),
+                             QStringLiteral("Muestra la nota que está bajo el puntero del ratón"));
+    m_showColumnPositionBox = checkBox("showColumnPositionBox", QStringLiteral("Mostrar Posicion Horizontal"), false,
+                                       box, QStringLiteral("Mostrar posición horizontal"),
+                                       QStringLiteral("Muestra también la columna que está bajo el puntero del ratón"));
+    m_magnifierGridBox = checkBox("magnifierGridBox", QStringLiteral("Mostrar Cuadriculado en la Lupa"), false, box,
+                                  QStringLiteral("Mostrar cuadriculado en la lupa"),
+                                  QStringLiteral("Dibuja una cuadrícula entre los puntos aumentados de la lupa"));
     for (QCheckBox* c : {m_showNoteBox, m_showColumnPositionBox, m_magnifierGridBox})
         layout->addWidget(c);
     layout->addWidget(new QLabel(QStringLiteral("Tiempo de vida del mensaje de posición"), box));
@@ -196,6 +231,8 @@ QGroupBox* PreferencesDialog::buildDisplayGroup()
     m_positionLifetimeSlider->setPageStep(1);
     m_positionLifetimeSlider->setTickPosition(QSlider::TicksBelow);
     m_positionLifetimeSlider->setTickInterval(1);
+    accessible::describe(m_positionLifetimeSlider, QStringLiteral("Tiempo de vida del mensaje de posición"),
+                         QStringLiteral("Segundos que se ve el mensaje de posición; al final, para siempre"));
     layout->addWidget(m_positionLifetimeSlider);
     auto* marks = new QHBoxLayout;
     marks->addWidget(new QLabel(QStringLiteral("1 seg"), box));
@@ -215,7 +252,13 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     rainbow->setToolTip(QStringLiteral("Manera en que cambia el Canal"));
     m_rainbowGroup =
         radioGroup("rainbowGroup", rainbow,
-                   {QStringLiteral("Aleatorio"), QStringLiteral("Sequencial"), QStringLiteral("Ping - Pong")}, 1);
+                   {{"rainbowRandomRadio", QStringLiteral("Aleatorio"), QStringLiteral("Arco iris aleatorio"),
+                     QStringLiteral("El canal cambia al azar")},
+                    {"rainbowSequentialRadio", QStringLiteral("Sequencial"), QStringLiteral("Arco iris secuencial"),
+                     QStringLiteral("El canal sube de uno en uno y vuelve a empezar")},
+                    {"rainbowPingPongRadio", QStringLiteral("Ping - Pong"), QStringLiteral("Arco iris ping-pong"),
+                     QStringLiteral("El canal sube y baja de uno en uno")}},
+                   1);
     layout->addWidget(rainbow);
 
     const QString polyHint = QStringLiteral("Maximo de notas enviadas al Sintetizador en un instante.");
@@ -224,9 +267,13 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     polyLabel->setToolTip(polyHint);
     m_polyphonyEdit = lineEdit("polyphonyEdit", QStringLiteral("32"), box, polyHint);
     m_polyphonyEdit->setMaximumWidth(40);
+    accessible::describe(m_polyphonyEdit, QStringLiteral("Polifonía"));
     m_polyphonyUpDown = new UpDown(1, PolyphonyMax, 32, box);
     m_polyphonyUpDown->setObjectName(QStringLiteral("polyphonyUpDown"));
     m_polyphonyUpDown->setToolTip(polyHint);
+    accessible::describe(m_polyphonyUpDown, QStringLiteral("Flechas de polifonía"));
+    m_polyphonyUpDown->describeArrows(QStringLiteral("Aumentar polifonía"), QStringLiteral("Una nota más a la vez"),
+                                      QStringLiteral("Disminuir polifonía"), QStringLiteral("Una nota menos a la vez"));
     polyRow->addWidget(polyLabel);
     polyRow->addWidget(m_polyphonyEdit);
     polyRow->addWidget(m_polyphonyUpDown);
@@ -242,6 +289,7 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     m_antiColourChannelSpin->setRange(1, 16);
     m_antiColourChannelSpin->setValue(16);
     m_antiColourChannelSpin->setToolTip(antiHint);
+    accessible::describe(m_antiColourChannelSpin, QStringLiteral("Canal para anti-colores"));
     // Changed with the arrows only, never by typing.
     m_antiColourChannelSpin->findChild<QLineEdit*>()->setReadOnly(true);
     antiRow->addWidget(antiLabel);
@@ -249,9 +297,12 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     antiRow->addStretch();
     layout->addLayout(antiRow);
 
-    m_allowSaturationZeroBox = checkBox("allowSaturationZeroBox", QStringLiteral("Permitir Saturación = 0"), true, box);
+    m_allowSaturationZeroBox = checkBox("allowSaturationZeroBox", QStringLiteral("Permitir Saturación = 0"), true, box,
+                                        QStringLiteral("Permitir saturación cero"),
+                                        QStringLiteral("El control de saturación puede bajar hasta los grises"));
     layout->addWidget(m_allowSaturationZeroBox);
-    m_useBackgroundBox = checkBox("useBackgroundBox", QStringLiteral("Usar fondo"), true, box);
+    m_useBackgroundBox = checkBox("useBackgroundBox", QStringLiteral("Usar fondo"), true, box,
+                                  QStringLiteral("Usar fondo"), QStringLiteral("Usar el color de fondo"));
     m_useBackgroundBox->setEnabled(false);
     m_useBackgroundBox->hide();
     return box;
@@ -263,10 +314,12 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
     auto* layout = new QVBoxLayout(box);
     m_useMidiChannelBox =
         checkBox("useMidiChannelBox", QStringLiteral("Usar información de Canal MIDI"), false, box,
+                 QStringLiteral("Usar información de canal MIDI"),
                  QStringLiteral("Si esta opción está activa, entonces, se decodifica el canal midi al grabar. "
                                 "Sino se usa el canal seleccionado."));
     m_programInstrumentsBox =
         checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
+                 QStringLiteral("Programar instrumentos"),
                  QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
     layout->addWidget(m_useMidiChannelBox);
     layout->addWidget(m_programInstrumentsBox);
@@ -278,6 +331,7 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
     m_synthGainSpin->setRange(0, 100);
     m_synthGainSpin->setValue(SettingsValues{}.synthGain);
     m_synthGainSpin->setToolTip(QStringLiteral("60: dieciséis canales a toda velocidad suenan sin saturar"));
+    accessible::describe(m_synthGainSpin, QStringLiteral("Volumen del sintetizador interno"));
     gainLabel->setBuddy(m_synthGainSpin);
     gainRow->addWidget(gainLabel);
     gainRow->addWidget(m_synthGainSpin);
@@ -300,6 +354,10 @@ QGroupBox* PreferencesDialog::buildDirectoryGroup()
     layout->addWidget(m_pictureFolderEdit);
     layout->addWidget(new QLabel(QStringLiteral("Ruta de la Plantillas"), box));
     layout->addWidget(m_templateFolderEdit);
+    accessible::describe(m_midiFolderEdit, QStringLiteral("Directorio MIDI"));
+    accessible::describe(m_pictureFolderEdit, QStringLiteral("Directorio de dibujos"));
+    accessible::describe(m_templateFolderEdit, QStringLiteral("Ruta de las plantillas"),
+                         QStringLiteral("Directorio donde están las plantillas de Nuevo"));
     return box;
 }
 

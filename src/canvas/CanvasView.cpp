@@ -1,6 +1,7 @@
 #include "canvas/CanvasView.h"
 
 #include "canvas/ScoreCanvas.h"
+#include "ui/Accessible.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -13,6 +14,8 @@
 CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {
     setObjectName(QStringLiteral("canvasView"));
+    accessible::describe(this, QStringLiteral("Dibujo de la partitura"),
+                         QStringLiteral("Pinte las notas con la herramienta elegida (Ctrl + rueda: zoom)"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     syncSize();

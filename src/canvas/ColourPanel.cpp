@@ -1,6 +1,7 @@
 #include "canvas/ColourPanel.h"
 
 #include "core/ColourValue.h"
+#include "ui/Accessible.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -11,13 +12,14 @@
 
 namespace {
 
-QSlider* makeSlider(const char* name, int max, int position, const QString& hint, QWidget* parent)
+QSlider* makeSlider(const char* name, int max, int position, const QString& spokenName, const QString& hint,
+                    QWidget* parent)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(0, max);
     s->setValue(position);
-    s->setToolTip(hint);
+    accessible::describe(s, spokenName, hint);
     s->setMinimumWidth(160);
     return s;
 }
@@ -34,19 +36,22 @@ QLabel* makeValueLabel(const char* name, QWidget* parent)
 
 ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
 {
-    m_channelSlider =
-        makeSlider("channelSlider", ColourSelection::ChannelMax, 0, QStringLiteral("Canal MIDI  (Hue)"), this);
+    m_channelSlider = makeSlider("channelSlider", ColourSelection::ChannelMax, 0, QStringLiteral("Canal MIDI"),
+                                 QStringLiteral("Canal MIDI  (Hue)"), this);
     m_channelSlider->setPageStep(1);
-    m_velocitySlider = makeSlider("velocitySlider", ColourSelection::VelocityMax, 100,
-                                  QStringLiteral("Velocidad de ataque (brillo)"), this);
-    m_saturationSlider = makeSlider("saturationSlider", ColourSelection::SaturationMax, 100,
-                                    QStringLiteral("Saturación del Color. No influye en el sonido."), this);
+    m_velocitySlider =
+        makeSlider("velocitySlider", ColourSelection::VelocityMax, 100, QStringLiteral("Velocidad de ataque"),
+                   QStringLiteral("Velocidad de ataque (brillo)"), this);
+    m_saturationSlider =
+        makeSlider("saturationSlider", ColourSelection::SaturationMax, 100, QStringLiteral("Saturación"),
+                   QStringLiteral("Saturación del Color. No influye en el sonido."), this);
     m_channelLabel = makeValueLabel("channelLabel", this);
     m_velocityLabel = makeValueLabel("velocityLabel", this);
     m_saturationLabel = makeValueLabel("saturationLabel", this);
     m_swatch = new QFrame(this);
     m_swatch->setObjectName(QStringLiteral("colourSwatch"));
     m_swatch->setToolTip(QStringLiteral("Pruebe el sonido del color, con un click"));
+    m_swatch->setAccessibleName(QStringLiteral("Color actual"));
     m_swatch->setFrameShape(QFrame::Panel);
     m_swatch->setFrameShadow(QFrame::Sunken);
     m_swatch->setFixedSize(48, 48);

@@ -5,6 +5,7 @@
 #include "core/MidiVocabulary.h"
 #include "draw/ColourChange.h"
 #include "midi/MidiPortBank.h"
+#include "ui/Accessible.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -16,10 +17,11 @@
 
 namespace {
 
-QFrame* sample(const char* name, QWidget* parent)
+QFrame* sample(const char* name, const QString& spokenName, const QString& hint, QWidget* parent)
 {
     auto* f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
+    accessible::describe(f, spokenName, hint);
     f->setFrameShape(QFrame::Panel);
     f->setFrameShadow(QFrame::Sunken);
     f->setFixedSize(67, 67);
@@ -27,10 +29,12 @@ QFrame* sample(const char* name, QWidget* parent)
     return f;
 }
 
-QCheckBox* box(const char* name, const QString& caption, bool checked, QWidget* parent)
+QCheckBox* box(const char* name, const QString& caption, bool checked, const QString& spokenName, const QString& hint,
+               QWidget* parent)
 {
     auto* b = new QCheckBox(caption, parent);
     b->setObjectName(QLatin1String(name));
+    accessible::describe(b, spokenName, hint);
     b->setChecked(checked);
     return b;
 }
@@ -46,16 +50,29 @@ ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports,
     grid->addWidget(new QLabel(QStringLiteral("Cambiar puntos...                        ->"), this), 0, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Por estos:"), this), 0, 4, 1, 3);
 
-    m_matchLuminance = box("matchLuminanceBox", QStringLiteral("...con esta luminosidad"), false, this);
+    m_matchLuminance = box("matchLuminanceBox", QStringLiteral("...con esta luminosidad"), false,
+                           QStringLiteral("Sólo con esta luminosidad"),
+                           QStringLiteral("Cambia sólo los puntos de la luminosidad elegida"), this);
     m_luminance = slider("luminanceSlider", 0, 120, 60, QStringLiteral("Luminosidad"));
-    m_matchChannel = box("matchChannelBox", QStringLiteral("...con este tono"), true, this);
+    accessible::describe(m_luminance, QStringLiteral("Luminosidad a cambiar"));
+    m_matchChannel =
+        box("matchChannelBox", QStringLiteral("...con este tono"), true, QStringLiteral("Sólo con este tono"),
+            QStringLiteral("Cambia sólo los puntos del canal elegido"), this);
     m_channel = slider("channelSlider", 1, 16, 1, QStringLiteral("Canal MIDI  (Hue)"));
-    m_setLuminance = box("setLuminanceBox", QStringLiteral("Luminosidad"), true, this);
+    accessible::describe(m_channel, QStringLiteral("Canal a cambiar"));
+    m_setLuminance =
+        box("setLuminanceBox", QStringLiteral("Luminosidad"), true, QStringLiteral("Cambiar la luminosidad"),
+            QStringLiteral("Da a los puntos la luminosidad nueva"), this);
     m_newLuminance = slider("newLuminanceSlider", 0, 120, 60, QStringLiteral("Luminosidad"));
-    m_setChannel = box("setChannelBox", QStringLiteral("Color"), true, this);
+    accessible::describe(m_newLuminance, QStringLiteral("Luminosidad nueva"));
+    m_setChannel = box("setChannelBox", QStringLiteral("Color"), true, QStringLiteral("Cambiar el color"),
+                       QStringLiteral("Da a los puntos el canal nuevo"), this);
     m_newChannel = slider("newChannelSlider", 1, 16, 1, QStringLiteral("Canal MIDI  (Hue)"));
-    m_leftSample = sample("leftSample", this);
-    m_rightSample = sample("rightSample", this);
+    accessible::describe(m_newChannel, QStringLiteral("Canal nuevo"));
+    m_leftSample = sample("leftSample", QStringLiteral("Color a cambiar"),
+                          QStringLiteral("Suena el color a cambiar mientras lo mantiene pulsado"), this);
+    m_rightSample = sample("rightSample", QStringLiteral("Color nuevo"),
+                           QStringLiteral("Suena el color nuevo mientras lo mantiene pulsado"), this);
 
     auto number = [this](QSlider* s) {
         auto* l = new QLabel(QString::number(s->value()), this);
@@ -81,6 +98,8 @@ ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports,
     grid->addWidget(m_rightSample, 1, 7, 4, 1);
     auto* apply = new QPushButton(QStringLiteral("Cambiar ahora"), this);
     apply->setObjectName(QStringLiteral("changeNowButton"));
+    accessible::describe(apply, QStringLiteral("Cambiar ahora"),
+                         QStringLiteral("Cambia los puntos elegidos del área seleccionada"));
     grid->addWidget(apply, 5, 7);
     connect(apply, &QPushButton::clicked, this, &ColourChangeDialog::changeNow);
     for (QSlider* s : {m_luminance, m_channel, m_newLuminance, m_newChannel})

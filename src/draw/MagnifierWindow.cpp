@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "core/ColourValue.h"
 #include "draw/PaintSession.h"
+#include "ui/Accessible.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -24,23 +25,31 @@ MagnifierWindow::MagnifierWindow(ScoreCanvas& canvas, PaintSession& session, QWi
     m_picture->setCursor(Qt::CrossCursor);
     m_picture->setMouseTracking(true);
     m_picture->installEventFilter(this);
-    auto bar = [this](const char* name, Qt::Orientation orientation, int min, int max, const QString& hint) {
+    accessible::describe(m_picture, QStringLiteral("Imagen aumentada"),
+                         QStringLiteral("Pinte aquí el dibujo punto a punto"));
+    auto bar = [this](const char* name, Qt::Orientation orientation, int min, int max, const QString& spokenName,
+                      const QString& hint) {
         auto* b = new QScrollBar(orientation, this);
         b->setObjectName(QLatin1String(name));
         b->setRange(min, max);
-        b->setToolTip(hint);
+        accessible::describe(b, spokenName, hint);
         b->setEnabled(false);
         return b;
     };
-    m_column = bar("columnBar", Qt::Horizontal, 0, 720, QString());
-    m_row = bar("rowBar", Qt::Vertical, 0, 127, QString());
-    m_horizontalRatio = bar("horizontalRatioBar", Qt::Horizontal, 2, 25, QStringLiteral("Aumento horizontal"));
-    m_verticalRatio = bar("verticalRatioBar", Qt::Vertical, 2, 25, QStringLiteral("Aumento vertical"));
+    m_column = bar("columnBar", Qt::Horizontal, 0, 720, QStringLiteral("Columna de la lupa"),
+                   QStringLiteral("Primera columna del dibujo que muestra la lupa"));
+    m_row = bar("rowBar", Qt::Vertical, 0, 127, QStringLiteral("Fila de la lupa"),
+                QStringLiteral("Primera fila del dibujo que muestra la lupa"));
+    m_horizontalRatio = bar("horizontalRatioBar", Qt::Horizontal, 2, 25, QStringLiteral("Aumento horizontal"),
+                            QStringLiteral("Aumento horizontal"));
+    m_verticalRatio = bar("verticalRatioBar", Qt::Vertical, 2, 25, QStringLiteral("Aumento vertical"),
+                          QStringLiteral("Aumento vertical"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("ratioStatus"));
     m_status->setAlignment(Qt::AlignRight);
     auto* tools = new QPushButton(QStringLiteral("Herramientas"), this);
     tools->setObjectName(QStringLiteral("toolsButton"));
+    accessible::describe(tools, QStringLiteral("Herramientas"), QStringLiteral("Muestra las herramientas de dibujo"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_picture, 0, 0);

@@ -1,5 +1,7 @@
 #include "draw/StampView.h"
 
+#include "ui/Accessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +15,7 @@ StampView::StampView(QWidget* canvasView) : QWidget(canvasView)
 {
     setObjectName(QStringLiteral("stamp"));
     setToolTip(QStringLiteral("Aprete el boton derecho, para estampar."));
+    accessible::describe(this, QStringLiteral("Área pegada"));
     setMouseTracking(true);
     hide();
 }

@@ -1,6 +1,7 @@
 #include "draw/ToolsPalette.h"
 
 #include "draw/PaintSession.h"
+#include "ui/Accessible.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -96,14 +97,14 @@ QToolButton* toolButton(const QString& name, const QString& hint, QWidget* paren
     return b;
 }
 
-QSlider* optionSlider(const char* name, int min, int max, int value, const QString& hint, QWidget* parent)
+QSlider* optionSlider(const char* name, int min, int max, int value, const QString& spokenName, const QString& hint,
+                      QWidget* parent)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(min, max);
     s->setValue(value);
-    s->setToolTip(hint);
-    s->setAccessibleName(hint);
+    accessible::describe(s, spokenName, hint);
     s->setMinimumWidth(80);
     return s;
 }
@@ -153,14 +154,21 @@ QWidget* ToolsPalette::buildLineOptions()
 
     auto* styles = new QHBoxLayout;
     auto* styleGroup = new QButtonGroup(box);
-    const std::pair<LineStyle, Qt::PenStyle> samples[] = {{LineStyle::Dot, Qt::DotLine},
-                                                          {LineStyle::Dash, Qt::DashLine},
-                                                          {LineStyle::DashDot, Qt::DashDotLine},
-                                                          {LineStyle::DashDotDot, Qt::DashDotDotLine},
-                                                          {LineStyle::Solid, Qt::SolidLine}};
-    for (const auto& [style, pen] : samples) {
+    struct Sample {
+        LineStyle style;
+        Qt::PenStyle pen;
+        QString spokenName;
+    };
+    const Sample samples[] = {
+        {LineStyle::Dot, Qt::DotLine, QStringLiteral("Línea de puntos")},
+        {LineStyle::Dash, Qt::DashLine, QStringLiteral("Línea de trazos")},
+        {LineStyle::DashDot, Qt::DashDotLine, QStringLiteral("Línea de trazo y punto")},
+        {LineStyle::DashDotDot, Qt::DashDotDotLine, QStringLiteral("Línea de trazo y dos puntos")},
+        {LineStyle::Solid, Qt::SolidLine, QStringLiteral("Línea continua")}};
+    for (const auto& [style, pen, spokenName] : samples) {
         QToolButton* b =
             toolButton(QStringLiteral("lineStyle%1").arg(int(style)), QStringLiteral("Estilo de linea."), box);
+        accessible::describe(b, spokenName);
         QPixmap pixmap(IconSize, IconSize);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -176,7 +184,8 @@ QWidget* ToolsPalette::buildLineOptions()
     column->addLayout(styles);
 
     auto* widthRow = new QHBoxLayout;
-    m_widthSlider = optionSlider("lineWidthSlider", 1, 40, 1, QStringLiteral("Grosor de lineas"), box);
+    m_widthSlider = optionSlider("lineWidthSlider", 1, 40, 1, QStringLiteral("Grosor de líneas"),
+                                 QStringLiteral("Grosor de lineas"), box);
     m_widthLabel = new QLabel(QStringLiteral("1"), box);
     m_widthLabel->setObjectName(QStringLiteral("lineWidthLabel"));
     m_widthLabel->setMinimumWidth(20);
@@ -191,6 +200,7 @@ QWidget* ToolsPalette::buildLineOptions()
         QToolButton* b = toolButton(square ? QStringLiteral("squarePointButton") : QStringLiteral("roundPointButton"),
                                     QStringLiteral("Forma de punto"), box);
         b->setText(square ? QStringLiteral("■") : QStringLiteral("●"));
+        accessible::describe(b, square ? QStringLiteral("Punto cuadrado") : QStringLiteral("Punto redondo"));
         b->setChecked(square);
         shapeGroup->addButton(b);
         shapes->addWidget(b);
@@ -209,6 +219,7 @@ QWidget* ToolsPalette::buildToggles()
     auto toggle = [&](const char* name, const QString& caption, const QString& hint, bool DrawingOptions::*flag) {
         QToolButton* b = toolButton(QLatin1String(name), hint, box);
         b->setText(caption);
+        accessible::describe(b, caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         connect(b, &QToolButton::toggled, this, [this, flag](bool on) { m_session.options().*flag = on; });
         return b;
@@ -228,6 +239,7 @@ QWidget* ToolsPalette::buildToggles()
     m_pasteOverBox = new QCheckBox(QStringLiteral("Pegar encima"), box);
     m_pasteOverBox->setObjectName(QStringLiteral("pasteOverBox"));
     m_pasteOverBox->setToolTip(QStringLiteral("Si :Sobre poner imagen; No: Combinar imagen; al pegar"));
+    accessible::describe(m_pasteOverBox, QStringLiteral("Pegar encima"));
     m_pasteOverBox->setChecked(true);
     connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) {
         m_session.options().pasteOver = on;
@@ -243,10 +255,14 @@ QWidget* ToolsPalette::buildSliders()
     auto* grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(2);
-    QSlider* interval = optionSlider("rainbowIntervalSlider", 1, 5, 1, QStringLiteral("Arco iris"), box);
-    QSlider* fade = optionSlider("fadeStepSlider", 1, 10, 1, QStringLiteral("AutoFade"), box);
-    QSlider* density = optionSlider("sprayDensitySlider", 1, 40, 10, QStringLiteral("Densidad del Spray"), box);
-    QSlider* diameter = optionSlider("sprayDiameterSlider", 3, 50, 15, QStringLiteral("Diametro Spray"), box);
+    QSlider* interval = optionSlider("rainbowIntervalSlider", 1, 5, 1, QStringLiteral("Intervalo del arco iris"),
+                                     QStringLiteral("Arco iris"), box);
+    QSlider* fade =
+        optionSlider("fadeStepSlider", 1, 10, 1, QStringLiteral("Paso del AutoFade"), QStringLiteral("AutoFade"), box);
+    QSlider* density = optionSlider("sprayDensitySlider", 1, 40, 10, QStringLiteral("Densidad del spray"),
+                                    QStringLiteral("Densidad del Spray"), box);
+    QSlider* diameter = optionSlider("sprayDiameterSlider", 3, 50, 15, QStringLiteral("Diámetro del spray"),
+                                     QStringLiteral("Diametro Spray"), box);
     grid->addWidget(interval, 0, 0);
     grid->addWidget(fade, 1, 0);
     grid->addWidget(density, 0, 1);

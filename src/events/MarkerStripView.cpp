@@ -2,6 +2,7 @@
 
 #include "core/Layout.h"
 #include "events/MarkerStrip.h"
+#include "ui/Accessible.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@ MarkerStripView::MarkerStripView(const SpecialEventList& list, QWidget* parent)
 {
     setObjectName(QStringLiteral("markerStrip"));
     setFixedHeight(markerstrip::Height);
+    accessible::describe(this, QStringLiteral("Marcas de eventos especiales"),
+                         QStringLiteral("Dónde están los eventos especiales; un clic abre su menú"));
     m_picture.fill(QColor(192, 192, 192));
     m_popupMenu = new QMenu(this);
     m_insertEventAction = m_popupMenu->addAction(QStringLiteral("Insertar Evento"));

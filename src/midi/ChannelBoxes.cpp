@@ -3,6 +3,7 @@
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
 #include "midi/ChannelSetup.h"
+#include "ui/Accessible.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -18,6 +19,11 @@ ChannelBoxes::ChannelBoxes(ChannelSetup& channels, QWidget* parent) : QWidget(pa
     for (int c = 0; c < Channels; ++c) {
         auto* box = new QCheckBox(QStringLiteral("Color %1 :").arg(c + 1), this);
         box->setObjectName(QStringLiteral("channelBox%1").arg(c + 1));
+        // The caption changes with the statistics; the name stays.
+        accessible::describe(box, QStringLiteral("Canal %1 activado").arg(c + 1),
+                             QStringLiteral("Activa o desactiva el canal %1 (botón derecho: sólo él; botón "
+                                            "central: silenciarlo)")
+                                 .arg(c + 1));
         // Painted in the channel's colour, like its instrument list; the style paints a
         // check box's background only through a style sheet.
         const QColor colour(colourvalue::toRgb(colour::channelMarkColour(c)));

@@ -4,6 +4,7 @@
 #include "core/ColourValue.h"
 #include "core/Messages.h"
 #include "midi/ChannelSetup.h"
+#include "ui/Accessible.h"
 #include "ui/KeyPicture.h"
 
 #include <QAbstractItemView>
@@ -37,20 +38,21 @@ void setBackground(QWidget* w, const QColor& colour)
     w->setAutoFillBackground(true);
 }
 
-QSlider* channelSlider(const QString& name, const QString& hint, QWidget* parent)
+QSlider* channelSlider(const QString& name, const QString& spokenName, const QString& hint, QWidget* parent)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
     s->setRange(0, 127);
-    s->setToolTip(hint);
+    accessible::describe(s, spokenName, hint);
     s->setFixedWidth(90);
     return s;
 }
 
-QComboBox* list(const QString& name, QWidget* parent)
+QComboBox* list(const QString& name, const QString& spokenName, const QString& hint, QWidget* parent)
 {
     auto* l = new QComboBox(parent);
     l->setObjectName(name);
+    accessible::describe(l, spokenName, hint);
     return l;
 }
 
@@ -84,6 +86,8 @@ InstrumentsDialog::InstrumentsDialog(ChannelSetup& channels, QWidget* parent) : 
     m_percussion16Box->setObjectName(QStringLiteral("percussion16Box"));
     for (QCheckBox* b : {m_percussion10Box, m_percussion16Box})
         b->setToolTip(QStringLiteral("Usar nombres de percusión"));
+    accessible::describe(m_percussion10Box, QStringLiteral("Percusión del canal 10"));
+    accessible::describe(m_percussion16Box, QStringLiteral("Percusión del canal 16"));
     grid->addWidget(m_percussion10Box, 1 + ChannelSetup::DrumChannel10, 8);
     grid->addWidget(m_percussion16Box, 1 + ChannelSetup::DrumChannel16, 8);
     grid->addWidget(new QLabel(QStringLiteral("OPL-3"), this), 0, 8);
@@ -95,6 +99,11 @@ InstrumentsDialog::InstrumentsDialog(ChannelSetup& channels, QWidget* parent) : 
     devices->setObjectName(QStringLiteral("devicesButton"));
     auto* close = new QPushButton(QStringLiteral("Cerrar"), this);
     close->setObjectName(QStringLiteral("closeButton"));
+    accessible::describe(defaults, QStringLiteral("Opciones por defecto"),
+                         QStringLiteral("Vuelve a los instrumentos, canales y dispositivos de partida"));
+    accessible::describe(devices, QStringLiteral("Dispositivos MIDI"),
+                         QStringLiteral("Elegir los dispositivos MIDI que usa el programa"));
+    accessible::describe(close, QStringLiteral("Cerrar"), QStringLiteral("Cierra la ventana de instrumentos"));
     buttons->addWidget(defaults);
     buttons->addWidget(devices);
     buttons->addStretch();
@@ -133,21 +142,31 @@ void InstrumentsDialog::buildRow(int c, QGridLayout* grid)
     const int row = c + 1;
     const QString number = QString::number(c + 1);
     Row& r = m_rows[std::size_t(c)];
-    r.instrument = list(QStringLiteral("instrumentList") + number, this);
+    r.instrument = list(QStringLiteral("instrumentList") + number, QStringLiteral("Instrumento del canal ") + number,
+                        QStringLiteral("Instrumento del canal; doble clic: el mismo para todos los canales"), this);
     r.instrument->setMinimumWidth(170);
     setBackground(r.instrument, channelColour(c));
-    r.programChannel = list(QStringLiteral("programChannelList") + number, this);
+    r.programChannel =
+        list(QStringLiteral("programChannelList") + number, QStringLiteral("Canal del programa del canal ") + number,
+             QStringLiteral("Canal MIDI del programa y de las notas de prueba; doble clic: igual en todos"), this);
     for (int n = 1; n <= 16; ++n)
         r.programChannel->addItem(QString::number(n));
-    r.device = list(QStringLiteral("deviceList") + number, this);
+    r.device = list(QStringLiteral("deviceList") + number, QStringLiteral("Dispositivo del canal ") + number,
+                    QStringLiteral("Dispositivo MIDI de salida del canal (en rojo: sin usar); doble clic: el mismo "
+                                   "para todos"),
+                    this);
     r.enabled = new QCheckBox(this);
     r.enabled->setObjectName(QStringLiteral("enableBox") + number);
     r.enabled->setToolTip(QStringLiteral("Activar  canal"));
-    r.pan =
-        channelSlider(QStringLiteral("panSlider") + number, QStringLiteral("Panorama. Posición estereofónica"), this);
-    r.volume = channelSlider(QStringLiteral("volumeSlider") + number, QStringLiteral("Volumen del canal"), this);
+    accessible::describe(r.enabled, QStringLiteral("Canal ") + number + QStringLiteral(" activado"));
+    r.pan = channelSlider(QStringLiteral("panSlider") + number, QStringLiteral("Panorama del canal ") + number,
+                          QStringLiteral("Panorama. Posición estereofónica"), this);
+    r.volume = channelSlider(QStringLiteral("volumeSlider") + number, QStringLiteral("Volumen del canal ") + number,
+                             QStringLiteral("Volumen del canal"), this);
     r.keys = new KeyPicture(this);
     r.keys->setObjectName(QStringLiteral("testNoteKeys") + number);
+    accessible::describe(r.keys, QStringLiteral("Nota de prueba del canal ") + number,
+                         QStringLiteral("Suena mientras lo mantiene pulsado (otros botones: otras notas)"));
 
     grid->addWidget(new QLabel(number, this), row, 0);
     grid->addWidget(r.instrument, row, 1);

@@ -1,5 +1,7 @@
 #include "midi/MidiDevicesDialog.h"
 
+#include "ui/Accessible.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -11,11 +13,14 @@ namespace {
 const QString NoPortHint =
     QStringLiteral("Sólo los dispositivos 0 a 7 se pueden usar: el programa tiene ocho puertos MIDI.");
 const QString PlayingHint = QStringLiteral("Detenga la reproducción para cambiar los dispositivos MIDI.");
+const QString OutputsHint = QStringLiteral("Marque los dispositivos de salida que usa el programa");
+const QString InputsHint = QStringLiteral("Marque los dispositivos de entrada que usa el programa");
 
-QListWidget* deviceList(const char* name, QWidget* parent)
+QListWidget* deviceList(const char* name, const QString& spokenName, const QString& hint, QWidget* parent)
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
+    accessible::describe(list, spokenName, hint);
     return list;
 }
 
@@ -25,8 +30,8 @@ MidiDevicesDialog::MidiDevicesDialog(MidiPortBank& ports, QWidget* parent) : QDi
 {
     setObjectName(QStringLiteral("MidiDevicesDialog"));
     setWindowTitle(QStringLiteral("Dispositivos MIDI a usar"));
-    m_outputList = deviceList("outputList", this);
-    m_inputList = deviceList("inputList", this);
+    m_outputList = deviceList("outputList", QStringLiteral("Salidas MIDI"), OutputsHint, this);
+    m_inputList = deviceList("inputList", QStringLiteral("Entradas MIDI"), InputsHint, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Salidas MIDI"), this));
     layout->addWidget(m_outputList);
@@ -102,8 +107,8 @@ void MidiDevicesDialog::applyChecks(Side side)
 
 void MidiDevicesDialog::setPlaying(bool playing)
 {
-    for (QListWidget* list : {m_inputList, m_outputList}) {
+    m_outputList->setToolTip(playing ? PlayingHint : OutputsHint);
+    m_inputList->setToolTip(playing ? PlayingHint : InputsHint);
+    for (QListWidget* list : {m_inputList, m_outputList})
         list->setEnabled(!playing);
-        list->setToolTip(playing ? PlayingHint : QString());
-    }
 }

@@ -6,6 +6,7 @@
 #include "playback/MediaPlayback.h"
 #include "playback/Player.h"
 #include "playback/PresentationWindow.h"
+#include "ui/Accessible.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -88,11 +89,14 @@ void TransportPanel::buildControls()
     m_positionBar = new QScrollBar(Qt::Horizontal, this);
     m_positionBar->setObjectName(QStringLiteral("positionBar"));
     m_positionBar->setToolTip(QStringLiteral("Posición del Puntero en el dibujo"));
+    accessible::describe(m_positionBar, QStringLiteral("Posición de reproducción"));
     m_positionBar->setPageStep(10);
     m_positionField = new QLineEdit(QStringLiteral("0"), this);
     m_positionField->setObjectName(QStringLiteral("positionField"));
     m_positionField->setReadOnly(true);
     m_positionField->setMaximumWidth(70);
+    accessible::describe(m_positionField, QStringLiteral("Columna del puntero"),
+                         QStringLiteral("Columna del dibujo donde está el puntero de posición"));
     positionRow->addWidget(m_positionBar, 1);
     positionRow->addWidget(m_positionField);
     column->addLayout(positionRow);
@@ -102,7 +106,7 @@ void TransportPanel::buildControls()
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(icon));
-        b->setToolTip(hint);
+        accessible::describe(b, hint, hint);
         b->setAutoRaise(false);
         row->addWidget(b);
         return b;
@@ -113,12 +117,12 @@ void TransportPanel::buildControls()
     auto* reset = new QToolButton(this);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setText(QStringLiteral("Reset"));
-    reset->setToolTip(QStringLiteral("Reiniciar dispositivo MIDI"));
+    accessible::describe(reset, QStringLiteral("Reset"), QStringLiteral("Reiniciar dispositivo MIDI"));
     row->addWidget(reset);
     auto box = [this, row](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QCheckBox(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
+        accessible::describe(b, caption, hint);
         row->addWidget(b);
         return b;
     };
@@ -136,7 +140,7 @@ void TransportPanel::buildControls()
     m_tempoSlider->setObjectName(QStringLiteral("tempoSlider"));
     m_tempoSlider->setRange(2000, 50000);
     m_tempoSlider->setValue(int(Player::DefaultTempo));
-    m_tempoSlider->setToolTip(QStringLiteral("Velocidad de reproducción"));
+    accessible::describe(m_tempoSlider, QStringLiteral("Velocidad"), QStringLiteral("Velocidad de reproducción"));
     m_tempoSlider->setMinimumWidth(160);
     tempoColumn->addWidget(m_tempoLabel);
     tempoColumn->addWidget(m_tempoSlider);
@@ -146,6 +150,8 @@ void TransportPanel::buildControls()
     m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
     m_volumeSlider->setRange(0, 255);
     m_volumeSlider->setVisible(false);
+    accessible::describe(m_volumeSlider, QStringLiteral("Volumen del dispositivo"),
+                         QStringLiteral("Volumen izquierdo y derecho del dispositivo MIDI de referencia"));
     column->addLayout(row);
 
     connect(m_playButton, &QToolButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "ui/UpDown.h"
 
+#include "ui/Accessible.h"
+
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -15,6 +17,10 @@ UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
     m_down->setAutoRepeat(true);
     for (QToolButton* b : {m_up, m_down})
         b->setFixedSize(18, 12);
+    m_up->setObjectName(QStringLiteral("upArrow"));
+    m_down->setObjectName(QStringLiteral("downArrow"));
+    describeArrows(QStringLiteral("Aumentar"), QStringLiteral("Sube el valor en uno"), QStringLiteral("Disminuir"),
+                   QStringLiteral("Baja el valor en uno"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -22,6 +28,13 @@ UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
     layout->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, &UpDown::stepUp);
     connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
+}
+
+void UpDown::describeArrows(const QString& upName, const QString& upHint, const QString& downName,
+                            const QString& downHint)
+{
+    accessible::describe(m_up, upName, upHint);
+    accessible::describe(m_down, downName, downHint);
 }
 
 void UpDown::setPosition(int position) { m_position = std::clamp(position, m_min, m_max); }

@@ -20,6 +20,10 @@ public:
     void stepUp();
     void stepDown();
 
+    // Names the arrows after what they change: "Aumentar polifonía" with its tooltip.
+    // Until then they are called "Aumentar" and "Disminuir".
+    void describeArrows(const QString& upName, const QString& upHint, const QString& downName, const QString& downHint);
+
 signals:
     void clicked();
 

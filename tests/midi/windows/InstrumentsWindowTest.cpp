@@ -361,10 +361,14 @@ void InstrumentsWindowTest::devicesAreNotChangedWhilePlaying()
     s.devices().setPlaying(true);
     QVERIFY(!s.outputList()->isEnabled());
     QVERIFY(!s.inputList()->isEnabled());
-    QVERIFY(!s.outputList()->toolTip().isEmpty());
+    const QString playingHint = s.outputList()->toolTip();
+    QVERIFY(!playingHint.isEmpty());
+    QCOMPARE(s.inputList()->toolTip(), playingHint);
     s.devices().setPlaying(false);
     QVERIFY(s.outputList()->isEnabled());
-    QVERIFY(s.outputList()->toolTip().isEmpty());
+    // The lists tell again what they are for.
+    QCOMPARE(s.outputList()->toolTip(), QStringLiteral("Marque los dispositivos de salida que usa el programa"));
+    QCOMPARE(s.inputList()->toolTip(), QStringLiteral("Marque los dispositivos de entrada que usa el programa"));
 }
 
 // A pick shortly after the list opened is a pick, not the second half of a double click.

@@ -1,0 +1,14 @@
+#include "ui/Accessible.h"
+
+#include <QWidget>
+
+namespace accessible {
+
+void describe(QWidget* control, const QString& name, const QString& hint)
+{
+    control->setAccessibleName(name);
+    if (!hint.isEmpty())
+        control->setToolTip(hint);
+}
+
+} // namespace accessible
