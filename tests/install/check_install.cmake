@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -P check_install.cmake
+# cmake -DBUILD_DIR=... -DTEMPLATES=a.bmp,b.bmp,... -P check_install.cmake
 set(prefix "${BUILD_DIR}/install-check")
 file(REMOVE_RECURSE "${prefix}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
@@ -23,6 +23,24 @@ endforeach()
 foreach(f ${expected})
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+# The template pictures a new score starts from, beside the program's other data, every
+# one a 24-bit bitmap.
+string(REPLACE "," ";" templates "${TEMPLATES}")
+list(LENGTH templates count)
+if(count LESS 12)
+  message(FATAL_ERROR "the build lists ${count} templates, not 12 or more")
+endif()
+foreach(f ${templates})
+  set(path "${prefix}/share/lumisona/Plantillas/${f}")
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "not installed: share/lumisona/Plantillas/${f}")
+  endif()
+  file(READ "${path}" head LIMIT 30 HEX)
+  if(NOT head MATCHES "^424d" OR NOT head MATCHES "1800$")
+    message(FATAL_ERROR "the template ${f} is not a 24-bit bitmap")
   endif()
 endforeach()
 
