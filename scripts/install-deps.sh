@@ -17,6 +17,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang libclang-rt-14-dev)
   # The installed desktop entry and AppStream data are validated.
   packages+=(appstream desktop-file-utils)
+  # Printing is checked by rendering the printed PDF pages.
+  packages+=(poppler-utils)
 fi
 
 missing=()

@@ -11,12 +11,16 @@
 #include "draw/ToolsPalette.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
+#include "midi/InstrumentNames.h"
 #include "midi/InstrumentsDialog.h"
 #include "midi/MidiDevicesDialog.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystem.h"
 #include "pictures/PictureFiles.h"
+#include "pictures/PrintCommands.h"
 #include "pictures/RecentFiles.h"
+#include "pictures/TemplateBrowser.h"
+#include "pictures/TemplateFolder.h"
 #include "playback/ColumnRenderer.h"
 #include "playback/Player.h"
 #include "playback/TransportPanel.h"
@@ -71,6 +75,8 @@ void LumisonaApp::createWindows()
     m_colourChange = std::make_unique<ColourChangeDialog>(m_canvas, *m_ports, m_mainWindow.get());
     m_magnifier = std::make_unique<MagnifierWindow>(m_canvas, *m_paint, m_mainWindow.get());
     m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
+    m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
+    m_print = new PrintCommands(m_canvas, m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -95,6 +101,19 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::recentFileChosen, this, &LumisonaApp::openRecentFile);
     connect(main, &MainWindow::fileDropped, this, &LumisonaApp::openRecentFile);
     connect(main, &MainWindow::newScoreRequested, this, &LumisonaApp::newScore);
+    connect(main, &MainWindow::templateRequested, this, &LumisonaApp::showTemplates);
+    connect(m_templateBrowser.get(), &TemplateBrowser::templateChosen, this, &LumisonaApp::useTemplate);
+    connect(main, &MainWindow::printRequested, m_print, &PrintCommands::print);
+    connect(main, &MainWindow::printPreviewRequested, m_print, &PrintCommands::preview);
+    connect(m_print, &PrintCommands::printingChanged, main, &MainWindow::setPrinting);
+    connect(main, &MainWindow::informationRequested, this, [this] {
+        // Shown like the about window: the main window waits until it is closed.
+        m_midiInfo->setWindowModality(Qt::ApplicationModal);
+        m_midiInfo->show();
+        connect(
+            m_midiInfo.get(), &QDialog::finished, this, [this] { m_midiInfo->setWindowModality(Qt::NonModal); },
+            Qt::SingleShotConnection);
+    });
     connect(main, &MainWindow::canvasReplaced, m_magnifier.get(), &MagnifierWindow::refresh);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
@@ -388,11 +407,56 @@ void LumisonaApp::newScore()
 {
     m_mainWindow->clearAll(true, false);
     m_mainWindow->setTimeDivision(Player::DefaultTimeDivision);
-    if (showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"), MsgButtons::YesNoCancel, 0,
-                    MsgIcon::Question) == MsgAnswer::Cancel)
+    const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
+                                         MsgButtons::YesNoCancel, 0, MsgIcon::Question);
+    if (answer == MsgAnswer::Cancel)
         return;
     m_mainWindow->setWindowTitle(QStringLiteral("Lumisona"));
     m_midiFileName.clear();
+    if (answer == MsgAnswer::Yes)
+        showTemplates(true);
+}
+
+void LumisonaApp::showTemplates(bool base)
+{
+    const QString installed = templates::installedFolder(instruments::programDirectory());
+    m_templateBrowser->showAt(
+        templates::templatesPath(m_preferences->templateFolder(), instruments::programDirectory()),
+        installed + QStringLiteral("Plantillas"), base);
+}
+
+namespace {
+
+// The picture, ready to be drawn on the canvas; a null one after telling why it could not
+// be read.
+QImage loadPictureTold(const QString& path)
+{
+    QString error;
+    const QImage picture = loadPicture(path, error);
+    if (picture.isNull()) {
+        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return {};
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+bool LumisonaApp::useTemplate(const QString& path, bool base)
+{
+    const QImage picture = loadPictureTold(path);
+    if (picture.isNull())
+        return false;
+    if (base) {
+        m_player->stop();
+        if (!placePicture(m_canvas, picture, false))
+            return false;
+        m_mainWindow->pictureLoaded();
+    } else {
+        m_mainWindow->offerTemplate(picture);
+    }
+    m_templateBrowser->close();
+    return true;
 }
 
 void LumisonaApp::addRecent(const QString& path)
@@ -435,13 +499,9 @@ bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
     addRecent(path);
     m_pictureFileName = path;
     main.setWindowTitle(QStringLiteral("Lumisona  ") + path);
-    QString error;
-    QImage picture = loadPicture(path, error);
-    if (picture.isNull()) {
-        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+    const QImage picture = loadPictureTold(path);
+    if (picture.isNull())
         return false;
-    }
-    picture = picture.convertToFormat(QImage::Format_RGB32);
     TransportPanel& transport = main.transport();
     if (transport.pointer() + picture.width() > m_canvas.width())
         transport.setPointer(std::max(0, transport.pointer() - picture.width()));

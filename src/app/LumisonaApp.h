@@ -23,6 +23,8 @@ class MidiSystem;
 class PaintSession;
 class Player;
 class PreferencesDialog;
+class PrintCommands;
+class TemplateBrowser;
 class ToolsPalette;
 
 // The program's life: it owns the MIDI system, the eight ports, the channel setup and the
@@ -81,6 +83,13 @@ public:
     void openRecentFile(const QString& path);
     // "Nuevo": clears after " Destruccion Total !" and asks "Quiere utilizar una plantilla?".
     void newScore();
+    // "Usar Plantilla" and "Nuevo": the template browser, "Plantilla Base" checked for `base`.
+    void showTemplates(bool base);
+    // "Abrir" in the browser: the picture becomes the canvas (`base`) or the stamp. False,
+    // and the loader's message, when it could not be read.
+    bool useTemplate(const QString& path, bool base);
+    TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
+    PrintCommands& printCommands() const { return *m_print; }
     const std::array<QString, 4>& recentFiles() const { return m_recentFiles; }
     QString midiFileName() const { return m_midiFileName; }
 
@@ -132,4 +141,6 @@ private:
     std::unique_ptr<ColourChangeDialog> m_colourChange;
     std::unique_ptr<MagnifierWindow> m_magnifier;
     std::unique_ptr<MidiInfoWindow> m_midiInfo;
+    std::unique_ptr<TemplateBrowser> m_templateBrowser;
+    PrintCommands* m_print = nullptr; // the main window's
 };

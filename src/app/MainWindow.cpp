@@ -44,6 +44,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -106,6 +107,9 @@ MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports,
     connectPainting();
     connectPlayback();
     setAcceptDrops(true);
+    // The designed size first; then the window may be made narrower than the canvas view.
+    resize(sizeHint());
+    m_canvasScrollBox->setMinimumWidth(200);
 }
 
 namespace {
@@ -174,6 +178,12 @@ void MainWindow::buildMenus()
     QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
     connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
     file->addSeparator();
+    QAction* print = addItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* printPreview = addItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(print, &QAction::triggered, this, &MainWindow::printRequested);
+    connect(printPreview, &QAction::triggered, this, &MainWindow::printPreviewRequested);
+    file->addSeparator();
     for (int i = 0; i < int(m_recentFileActions.size()); ++i) {
         QAction* recent = file->addAction(QString());
         recent->setObjectName(QStringLiteral("recentFile%1Action").arg(i + 1));
@@ -215,6 +225,8 @@ void MainWindow::buildMenus()
     insert->setObjectName(QStringLiteral("insertMenu"));
     QAction* insertPicture = addItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
     connect(insertPicture, &QAction::triggered, this, &MainWindow::pictureInsertRequested);
+    QAction* useTemplate = addItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
+    connect(useTemplate, &QAction::triggered, this, [this] { emit templateRequested(false); });
 
     QMenu* play = menuBar()->addMenu(QStringLiteral("Reproducción"));
     play->setObjectName(QStringLiteral("playMenu"));
@@ -262,6 +274,11 @@ void MainWindow::buildHelpMenu()
     QAction* contents = addItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
     QAction* about = addItem(help, "aboutAction", QStringLiteral("Acerca de..."));
     QAction* thanks = addItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
+    // The texts of the last MIDI file read; the reader shows them by itself, so the item
+    // is kept out of sight.
+    QAction* information = addItem(help, "informationAction", QStringLiteral("Información"));
+    information->setVisible(false);
+    connect(information, &QAction::triggered, this, &MainWindow::informationRequested);
     connect(contents, &QAction::triggered, this, [this] {
         const QString page = helpPage();
         const QUrl url = QUrl::fromLocalFile(page);
@@ -302,12 +319,14 @@ void MainWindow::buildCentralArea()
     m_canvasView = new CanvasView(m_canvas, m_canvasScrollBox);
     m_canvasView->setObjectName(QStringLiteral("canvasView"));
     m_canvasScrollBox->setWidget(m_canvasView);
+    // The window opens at its designed size; made wider or taller, the canvas takes the room.
+    m_canvasScrollBox->setMinimumWidth(layout::VisibleColumns);
     fitScrollBox();
-    layout->addWidget(m_canvasScrollBox);
+    layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new MarkerStripView(specialEvents(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
-    m_markerStrip->setFixedWidth(m_canvasScrollBox->width());
     layout->addWidget(m_markerStrip);
+    connect(m_markerStrip, &MarkerStripView::resized, this, &MainWindow::showMarkers);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
     connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
     m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
@@ -586,15 +605,25 @@ void MainWindow::cutArea()
 void MainWindow::pasteArea(bool placeByPreference)
 {
     const QImage picture = QGuiApplication::clipboard()->image();
-    if (picture.isNull()) {
+    if (picture.isNull())
         showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
-    } else {
-        QPoint at = m_stamp->area().topLeft();
-        if (placeByPreference)
-            at = {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
-        m_stamp->showPicture(picture, at);
-        setStampTransparency();
-    }
+    else
+        showStampPicture(picture, placeByPreference);
+    takeSnapshot();
+}
+
+void MainWindow::showStampPicture(const QImage& picture, bool placeByPreference)
+{
+    QPoint at = m_stamp->area().topLeft();
+    if (placeByPreference)
+        at = {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
+    m_stamp->showPicture(picture, at);
+    setStampTransparency();
+}
+
+void MainWindow::offerTemplate(const QImage& picture)
+{
+    showStampPicture(picture, true);
     takeSnapshot();
 }
 
@@ -715,6 +744,7 @@ void MainWindow::changeBackground(int choice)
     }
     m_canvas.setBackgroundColour(colour);
     m_player.setRowColours(colour);
+    showPointerColour();
     setStampTransparency();
     m_canvasView->update();
     emit canvasReplaced();
@@ -845,6 +875,7 @@ void MainWindow::applySettings(const SettingsValues& values)
     m_canvas.setBackgroundColour(values.background);
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
+    placeWindow(values);
     m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
                               values.presentationZoom, values.clearPreviousScreen, values.centreLine});
 }
@@ -853,6 +884,15 @@ void MainWindow::collectSettings(SettingsValues& values) const
 {
     values.background = m_canvas.backgroundColour();
     values.canvasZoom = zoom();
+    // Maximised, the size it goes back to is kept.
+    const QRect frame = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
+    if (frame.width() > 0 && frame.height() > 0) {
+        values.windowLeft = frame.left();
+        values.windowTop = frame.top();
+        values.windowWidth = frame.width();
+        values.windowHeight = frame.height();
+    }
+    values.windowMaximized = isMaximized();
     const TransportPanel::Stored t = m_transport->stored();
     values.autoStop = t.autoStop;
     values.presentationMode = t.chords;
@@ -869,6 +909,36 @@ void MainWindow::showBackgroundItem()
      : bg == 0xFFFFFF ? m_whiteBackgroundAction
                       : m_otherBackgroundAction)
         ->setChecked(true);
+    showPointerColour();
+}
+
+// The pointer mark stands out from the background: white on black, black on white, red
+// on any other.
+void MainWindow::showPointerColour()
+{
+    const std::uint32_t bg = m_canvas.backgroundColour();
+    m_markerStrip->setPointerColour(bg == 0 ? Qt::white : bg == 0xFFFFFF ? Qt::black : Qt::red);
+}
+
+// The stored place and size, when there are any and they still fall on a screen; a size
+// larger than the screen is brought within it.
+void MainWindow::placeWindow(const SettingsValues& values)
+{
+    if (values.windowWidth <= 0 || values.windowHeight <= 0)
+        return;
+    const QRect stored(values.windowLeft, values.windowTop, values.windowWidth, values.windowHeight);
+    const QScreen* screen = QGuiApplication::screenAt(stored.center());
+    const bool onScreen = screen != nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(std::min(stored.width(), available.width()), std::min(stored.height(), available.height()));
+    if (onScreen)
+        move(stored.topLeft());
+    if (values.windowMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool MainWindow::canClose()
@@ -972,13 +1042,17 @@ int MainWindow::firstVisibleColumn() const
 
 // The box shows one column less than a new canvas has at 1x, and the whole canvas height
 // up to four times magnified; beyond that it scrolls vertically too.
+// The scroll box is as tall as the canvas up to 4x; above that it scrolls, and a taller
+// window shows more of it.
 void MainWindow::fitScrollBox()
 {
     const int zoom = m_canvasView->zoom();
+    const int bar = m_canvasScrollBox->horizontalScrollBar()->sizeHint().height();
     const int rows = m_canvas.height() * std::min(zoom, 4);
     m_canvasScrollBox->setVerticalScrollBarPolicy(zoom > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    m_canvasScrollBox->setFixedSize(layout::VisibleColumns,
-                                    rows + m_canvasScrollBox->horizontalScrollBar()->sizeHint().height());
+    m_canvasScrollBox->setMinimumHeight(rows + bar);
+    m_canvasScrollBox->setMaximumHeight(m_canvas.height() * zoom + bar);
+    m_canvasScrollBox->setSizePolicy(QSizePolicy::Expanding, zoom > 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
 }
 
 void MainWindow::setZoom(int zoom)

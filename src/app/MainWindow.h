@@ -118,6 +118,9 @@ public:
     void pictureLoaded();
     // A picture offered as the stamp, to be placed and stamped by the user.
     void offerStamp(const QImage& picture, bool growToFit);
+    // A template offered as the stamp, placed as a paste is ("Donde Pegar"); the clipboard
+    // keeps what it had.
+    void offerTemplate(const QImage& picture);
     void shrink();
     void insertSpace();
     // The play-position pointer's column.
@@ -158,6 +161,13 @@ signals:
     void pictureSaveRequested(bool askName);
     // "Nuevo".
     void newScoreRequested();
+    // "Usar Plantilla" (and "Nuevo" answered Yes, with `base`).
+    void templateRequested(bool base);
+    // "Imprimir" and "Vista previa de impresión".
+    void printRequested();
+    void printPreviewRequested();
+    // The hidden "Información" item.
+    void informationRequested();
     // The canvas was replaced wholesale (cleared, recoloured): views of it redraw.
     void canvasReplaced();
     void recentFileChosen(const QString& path);
@@ -191,6 +201,9 @@ private:
     void connectPlayback();
     void followPointer(int column);
     void playStopped(bool wasPlaying);
+    void showStampPicture(const QImage& picture, bool placeByPreference);
+    void showPointerColour();
+    void placeWindow(const SettingsValues& values);
 
     ScoreCanvas& m_canvas;
     UndoRing& m_undo;

@@ -3,6 +3,8 @@
 #include "colour/ColourModel.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
+#include "midi/InstrumentNames.h"
+#include "pictures/TemplateFolder.h"
 #include "ui/Accessible.h"
 #include "ui/UpDown.h"
 
@@ -347,7 +349,9 @@ QGroupBox* PreferencesDialog::buildDirectoryGroup()
     const QString picHint = QStringLiteral("Directorio, donde tiene sus archivos de dibujos");
     m_midiFolderEdit = lineEdit("midiFolderEdit", {}, box, midiHint);
     m_pictureFolderEdit = lineEdit("pictureFolderEdit", {}, box, picHint);
-    m_templateFolderEdit = lineEdit("templateFolderEdit", QStringLiteral("D:\\"), box);
+    m_templateFolderEdit = lineEdit("templateFolderEdit", {}, box);
+    // Empty: the templates installed with the program.
+    m_templateFolderEdit->setPlaceholderText(templates::installedFolder(instruments::programDirectory()));
     layout->addWidget(new QLabel(QStringLiteral("Directorio MIDI"), box));
     layout->addWidget(m_midiFolderEdit);
     layout->addWidget(new QLabel(QStringLiteral("Directorio de Dibujos"), box));
@@ -399,6 +403,8 @@ QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text();
 bool PreferencesDialog::ignoreChannels11To16() const { return m_ignoreChannelsBox->isChecked(); }
 
 QString PreferencesDialog::pictureFolder() const { return m_pictureFolderEdit->text(); }
+
+QString PreferencesDialog::templateFolder() const { return m_templateFolderEdit->text(); }
 
 int PreferencesDialog::antiColourChannel() const { return m_antiColourChannelSpin->value(); }
 

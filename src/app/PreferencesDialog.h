@@ -36,6 +36,8 @@ public:
     int antiColourChannel() const;
     // "Directorio de Dibujos": where the picture dialogs start.
     QString pictureFolder() const;
+    // "Ruta de la Plantillas"; empty for the templates installed with the program.
+    QString templateFolder() const;
     void setAntiColourChannel(int channel);
     bool allowSaturationZero() const;
     bool programInstruments() const;

@@ -116,6 +116,30 @@ Step readString(const SettingsValue* v, SettingsValues& s, QString& problem)
     return readText(v, s.*Field, problem);
 }
 
+// Only a Windows drive could hold the templates under the old default; here it means
+// the templates installed with the program.
+Step readTemplateFolder(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    const Step step = readText(v, s.templateFolder, problem);
+    if (s.templateFolder == QLatin1String("D:\\"))
+        s.templateFolder.clear();
+    return step;
+}
+
+// The window's size: nothing below 1 pixel; a value too large for any screen is brought
+// onto one when the window is placed.
+Step readWindowExtent(const SettingsValue* v, std::int32_t& target, QString& problem)
+{
+    return readDword(v, problem,
+                     [&](std::uint32_t d) { target = std::clamp(static_cast<std::int32_t>(d), 0, 100000); });
+}
+
+template <std::int32_t SettingsValues::*Field>
+Step readExtent(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    return readWindowExtent(v, s.*Field, problem);
+}
+
 template <std::size_t I>
 Step readFile(const SettingsValue* v, SettingsValues& s, QString& problem)
 {
@@ -298,13 +322,18 @@ constexpr ValueRow kValues[] = {
     {u"Anticolor-ch", readInt<&SettingsValues::antiColourChannel>, writeInt<&SettingsValues::antiColourChannel>, 32},
     {u"mididir", readString<&SettingsValues::midiFolder>, writeString<&SettingsValues::midiFolder>, 35},
     {u"picdir", readString<&SettingsValues::pictureFolder>, writeString<&SettingsValues::pictureFolder>, 36},
-    {u"templdir", readString<&SettingsValues::templateFolder>, writeString<&SettingsValues::templateFolder>, 37},
+    {u"templdir", readTemplateFolder, writeString<&SettingsValues::templateFolder>, 37},
     {u"file1", readFile<0>, writeFile<0>, 38},
     {u"file2", readFile<1>, writeFile<1>, 39},
     {u"file3", readFile<2>, writeFile<2>, 40},
     {u"file4", readFile<3>, writeFile<3>, 41},
     {u"CanvasZoom", readCanvasZoom, writeInt<&SettingsValues::canvasZoom>, 42},
     {u"SynthGain", readSynthGain, writeInt<&SettingsValues::synthGain>, 43},
+    {u"WindowLeft", readInt<&SettingsValues::windowLeft>, writeInt<&SettingsValues::windowLeft>, 44},
+    {u"WindowTop", readInt<&SettingsValues::windowTop>, writeInt<&SettingsValues::windowTop>, 45},
+    {u"WindowWidth", readExtent<&SettingsValues::windowWidth>, writeInt<&SettingsValues::windowWidth>, 46},
+    {u"WindowHeight", readExtent<&SettingsValues::windowHeight>, writeInt<&SettingsValues::windowHeight>, 47},
+    {u"WindowMaximized", readBool<&SettingsValues::windowMaximized>, writeBool<&SettingsValues::windowMaximized>, 48},
 };
 
 constexpr bool writePositionsAreAPermutation()

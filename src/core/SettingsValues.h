@@ -45,15 +45,25 @@ struct SettingsValues {
     std::int32_t whereToPaste = 1;                                     // "Donde Pegar" item index
     std::int16_t polyphonyPosition = 32;                               // polyphony control position
     std::int32_t antiColourChannel = 16;
-    QString midiFolder;                              // "Directorio MIDI"
-    QString pictureFolder;                           // "Directorio de Dibujos"
-    QString templateFolder = QStringLiteral("D:\\"); // "Ruta de la Plantillas"
-    std::array<QString, 4> recentFiles;              // recent-file menu captions, file1..file4
-    std::int32_t canvasZoom = 1;                     // "CanvasZoom", ours: the canvas view's zoom, 1..8
+    QString midiFolder;    // "Directorio MIDI"
+    QString pictureFolder; // "Directorio de Dibujos"
+    // "Ruta de la Plantillas": the folder that holds "Plantillas", ending in a separator.
+    // Empty means the templates installed with the program (a stored "D:\\" reads as empty).
+    QString templateFolder;
+    std::array<QString, 4> recentFiles; // recent-file menu captions, file1..file4
+    std::int32_t canvasZoom = 1;        // "CanvasZoom", ours: the canvas view's zoom, 1..8
     // "SynthGain", ours: the built-in synthesizer's gain in hundredths, 0..100 ("Volumen
     // del sintetizador interno"). 60 lets sixteen channels sound one chord at full
     // velocity without clipping, with a single note still well above a whisper.
     std::int32_t synthGain = 60;
+    // "WindowLeft", "WindowTop", "WindowWidth", "WindowHeight", "WindowMaximized", ours:
+    // where the main window was when the program ended. A width of 0 means none stored:
+    // the window opens at its designed size.
+    std::int32_t windowLeft = 0;
+    std::int32_t windowTop = 0;
+    std::int32_t windowWidth = 0;
+    std::int32_t windowHeight = 0;
+    bool windowMaximized = false;
 
     bool operator==(const SettingsValues&) const = default;
 };

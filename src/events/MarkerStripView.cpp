@@ -39,7 +39,14 @@ void MarkerStripView::resizeEvent(QResizeEvent*)
     if (width() != m_picture.width()) {
         m_picture = QImage(std::max(width(), 1), markerstrip::Height, QImage::Format_RGB32);
         m_picture.fill(QColor(192, 192, 192));
+        emit resized();
     }
+}
+
+void MarkerStripView::setPointerColour(const QColor& colour)
+{
+    m_pointerColour = colour;
+    update();
 }
 
 void MarkerStripView::setPointerMark(int x)
@@ -55,7 +62,7 @@ void MarkerStripView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.drawImage(0, 0, m_picture);
     if (m_pointerX >= 0 && m_pointerX < width())
-        p.fillRect(m_pointerX, 0, 1, height(), Qt::black);
+        p.fillRect(m_pointerX, 0, 1, height(), m_pointerColour);
 }
 
 void MarkerStripView::mouseReleaseEvent(QMouseEvent* event) { m_popupMenu->popup(event->globalPosition().toPoint()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -21,6 +22,13 @@ public:
     // The play pointer's mark: a one-pixel line at x, none when x is negative.
     void setPointerMark(int x);
     int pointerMark() const { return m_pointerX; }
+    // The mark's colour, chosen to stand out from the canvas background.
+    void setPointerColour(const QColor& colour);
+    QColor pointerColour() const { return m_pointerColour; }
+
+signals:
+    // The strip changed its width: the markers are to be drawn again.
+    void resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +39,7 @@ private:
     const SpecialEventList& m_list;
     QImage m_picture;
     int m_pointerX = 0;
+    QColor m_pointerColour = Qt::white;
     QMenu* m_popupMenu = nullptr;
     QAction* m_insertEventAction = nullptr; // "Insertar Evento"
     QAction* m_viewEventsAction = nullptr;  // "Ver Lista de eventos"

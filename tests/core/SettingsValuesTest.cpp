@@ -53,6 +53,11 @@ SettingsValues changedValues()
     v.templateFolder = QStringLiteral("/usr/share/lumisona");
     v.canvasZoom = 4;
     v.synthGain = 85;
+    v.windowLeft = -1200; // on a screen left of the first
+    v.windowTop = 40;
+    v.windowWidth = 1100;
+    v.windowHeight = 700;
+    v.windowMaximized = true;
     v.recentFiles = {QStringLiteral("/a/uno.bmp"), QStringLiteral("/a/dos.mid"), QStringLiteral("/a/tres.bmp"),
                      QStringLiteral("/a/cuatro.mid")};
     return v;
@@ -147,13 +152,18 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "MidiInDev"=hex:00,00,00,00,00,00,00,00
 "mididir"=""
 "picdir"=""
-"templdir"="D:\\"
+"templdir"=""
 "file1"="/home/ana/canción \"1\".bmp"
 "file2"=""
 "file3"=""
 "file4"=""
 "CanvasZoom"=dword:00000001
 "SynthGain"=dword:0000003c
+"WindowLeft"=dword:00000000
+"WindowTop"=dword:00000000
+"WindowWidth"=dword:00000000
+"WindowHeight"=dword:00000000
+"WindowMaximized"=dword:00000000
 )reg"));
 }
 
@@ -361,11 +371,32 @@ TEST(SettingsValues, OurOwnNumbersAreKeptWithinTheirRanges)
         {"\"SynthGain\"=dword:00000000", &SettingsValues::synthGain, 0},
         {"\"SynthGain\"=dword:00000050", &SettingsValues::synthGain, 80},
         {"\"SynthGain\"=dword:ffffffff", &SettingsValues::synthGain, 100},
+        {"\"WindowWidth\"=dword:ffffffff", &SettingsValues::windowWidth, 0},
+        {"\"WindowHeight\"=dword:7fffffff", &SettingsValues::windowHeight, 100000},
+        {"\"WindowLeft\"=dword:fffffc00", &SettingsValues::windowLeft, -1024},
     };
     for (const Case& c : cases) {
         SettingsValues values;
         ASSERT_TRUE(loadSettingsValues(storeFromText(QByteArray(c.line) + "\n"), values).ok()) << c.line;
         EXPECT_EQ(values.*c.field, c.expected) << c.line;
+    }
+}
+
+TEST(SettingsValues, TheOldTemplatesDriveMeansTheInstalledTemplates)
+{
+    struct Case {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"\"templdir\"=\"D:\\\\\"", ""},
+        {"\"templdir\"=\"E:\\\\\"", "E:\\"},
+        {"\"templdir\"=\"/home/ana/\"", "/home/ana/"},
+    };
+    for (const Case& c : cases) {
+        SettingsValues values;
+        values.templateFolder = QStringLiteral("/before/");
+        ASSERT_TRUE(loadSettingsValues(storeFromText(QByteArray(c.line) + "\n"), values).ok()) << c.line;
+        EXPECT_EQ(values.templateFolder, QString::fromUtf8(c.expected)) << c.line;
     }
 }
 

@@ -99,6 +99,7 @@ private slots:
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65ShowsAsANumber();
+    void theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -316,15 +317,17 @@ void MainWindowTest::backgroundItemFollowsTheStoredColour()
     struct Case {
         QByteArray bytes;
         const char* item;
+        QColor pointer; // the play pointer's mark stands out from it
     };
     const Case cases[] = {
-        {"ff,ff,ff,00", "whiteBackgroundAction"},
-        {"80,80,80,00", "otherBackgroundAction"},
-        {"00,00,00,00", "blackBackgroundAction"},
+        {"ff,ff,ff,00", "whiteBackgroundAction", Qt::black},
+        {"80,80,80,00", "otherBackgroundAction", Qt::red},
+        {"00,00,00,00", "blackBackgroundAction", Qt::white},
     };
     for (const Case& c : cases) {
         Started s(store("\"Background\"=hex:" + c.bytes + "\n"));
         QVERIFY2(s.action(c.item)->isChecked(), c.item);
+        QCOMPARE(s.main().markerStrip().pointerColour(), c.pointer);
         QCOMPARE(s.app->canvas().GetPixel(10, 10), s.app->canvas().backgroundColour());
     }
 }
@@ -456,6 +459,59 @@ void MainWindowTest::aStoredPolyphonyOf65ShowsAsANumber()
     QCOMPARE(s.pref<QLineEdit>("polyphonyEdit")->text(), QStringLiteral("65"));
     QCOMPARE(s.prefs().polyphonyLimit(), 65);
     QCOMPARE(s.pref<UpDown>("polyphonyUpDown")->position(), 65);
+}
+
+void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
+{
+    Started s;
+    auto* box = child<QScrollArea>(s.main(), QStringLiteral("canvasScrollBox"));
+    const auto* strip = &s.main().markerStrip();
+    s.main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
+    QVERIFY(box->width() >= 724); // no narrower than designed at first
+    const int designed = box->width();
+
+    // Wider: the canvas view and the marker strip below it take the room, and the
+    // markers are drawn over the whole width.
+    QVERIFY(s.main().enlarge(2000));
+    specialEvents().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, true, false);
+    s.main().resize(s.main().width() + 300, s.main().height());
+    QTRY_COMPARE(box->width(), designed + 300);
+    QCOMPARE(strip->width(), box->width());
+    QCOMPARE(strip->picture().width(), box->width());
+    QCOMPARE(strip->picture().pixel(900, 5), qRgb(255, 0, 0));
+
+    // Magnified past 4x the canvas scrolls up and down, and a taller window shows more of it.
+    s.main().setZoom(6);
+    QTRY_VERIFY(s.main().height() >= s.main().minimumHeight());
+    QTest::qWait(20);
+    const int shortBox = box->height();
+    s.main().resize(s.main().width(), s.main().height() + 200);
+    QTRY_VERIFY(box->height() > shortBox);
+    QVERIFY(box->height() <= 129 * 6 + box->horizontalScrollBar()->sizeHint().height());
+
+    // Place and size are written at the end and come back at the next start.
+    s.main().setZoom(1);
+    QTest::qWait(20);
+    const QSize size = s.main().minimumSize().expandedTo(QSize(760, 560)) + QSize(16, 12);
+    s.main().move(30, 40);
+    s.main().resize(size);
+    QTRY_COMPARE(s.main().size(), size);
+    QVERIFY(s.app->saveSettings());
+    const auto dword = [](int v) { return QByteArray::number(v, 16).rightJustified(8, '0'); };
+    const QByteArray saved = s.savedFile();
+    QVERIFY2(saved.contains("\"WindowWidth\"=dword:" + dword(size.width())), saved.constData());
+    QVERIFY(saved.contains("\"WindowHeight\"=dword:" + dword(size.height())));
+    QVERIFY(saved.contains("\"WindowMaximized\"=dword:00000000"));
+    s.start();
+    QCOMPARE(s.main().size(), size.boundedTo(s.main().screen()->availableGeometry().size()));
+    QCOMPARE(s.main().pos(), QPoint(s.app->loadedValues().windowLeft, s.app->loadedValues().windowTop));
+
+    // A place on no screen any more: the size is kept, the window system places it.
+    Started gone(store("\"WindowLeft\"=dword:00004e20\n\"WindowTop\"=dword:00004e20\n"
+                       "\"WindowWidth\"=dword:00000400\n\"WindowHeight\"=dword:00000300\n"));
+    QCOMPARE(gone.main().size(), QSize(1024, 768).boundedTo(gone.main().screen()->availableGeometry().size()));
+    QVERIFY(gone.main().pos().x() < 20000);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -9,14 +9,27 @@
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
 
+#include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
+#include "pictures/PrintCommands.h"
+#include "pictures/ScorePrinting.h"
+#include "pictures/TemplateBrowser.h"
+
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 
@@ -31,6 +44,10 @@ private slots:
     void newAsksBothQuestionsInEveryOrder();
     void clearAllAsksAndEmptiesTheScore();
     void theBackgroundChangeRecoloursOnlyTheOldBackground();
+    void aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens();
+    void theShippedTemplatesPreviewAndOpenAsCanvasOrStamp();
+    void anUnreadablePlaceIsToldAndTheListStays();
+    void printingToPdfGivesTheChosenPagesWithBlackLeftBlank();
 };
 
 namespace {
@@ -199,6 +216,7 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         {MsgAnswer::Ok, MsgAnswer::Cancel, true, false},  {MsgAnswer::Cancel, MsgAnswer::No, false, true},
         {MsgAnswer::Cancel, MsgAnswer::Yes, false, true}, {MsgAnswer::Cancel, MsgAnswer::Cancel, false, false},
     };
+    // Yes opens the template browser with "Plantilla Base" checked, whatever the first answer.
     for (const Case& c : cases) {
         ScriptedMessages boxes;
         Started s;
@@ -214,6 +232,11 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         QCOMPARE(s.app->canvas().GetPixel(20, 50) == 0, c.cleared);
         QCOMPARE(s.app->midiFileName().isEmpty(), c.forgotten);
         QCOMPARE(s.main().windowTitle() == QStringLiteral("Lumisona"), c.cleared || c.forgotten);
+        TemplateBrowser& browser = s.app->templateBrowser();
+        QCOMPARE(browser.isVisible(), c.useTemplate == MsgAnswer::Yes);
+        if (browser.isVisible())
+            QVERIFY(browser.base());
+        browser.close();
     }
 }
 
@@ -253,7 +276,9 @@ void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
     canvas.SetPixel(7, 0, note);
     canvas.SetPixel(6, 1, note);
     canvas.SetPixel(3, ScoreCanvas::SettingsRow, 0);
+    QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::white)); // white on black
     child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->trigger();
+    QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::black));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(canvas.GetPixel(0, 0), 0xFFFFFFu);
     QCOMPARE(canvas.GetPixel(6, 0), 0xFFFFFFu);
@@ -276,6 +301,211 @@ void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
     child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->trigger();
     QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
     QVERIFY(!child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->isChecked());
+
+    // Another colour: the pointer turns red on it.
+    s.main().setColourChooser([](std::uint32_t) { return 0x404040u; });
+    child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
+    QCOMPARE(canvas.GetPixel(300, 100), 0x404040u);
+    QCOMPARE(canvas.GetPixel(5, 0), note);
+    QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::red));
+}
+
+namespace {
+
+QStringList listed(const QListWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
+{
+    ScriptedMessages boxes;
+    Started s;
+    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.path("no-existe/"));
+    child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].title, QStringLiteral("Sorry."));
+    QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("No se pudo encontrar las Plantillas.")));
+    TemplateBrowser& browser = s.app->templateBrowser();
+    QVERIFY(browser.isVisible());
+    QVERIFY(!browser.base()); // from the insert menu
+    QCOMPARE(browser.windowTitle(), QStringLiteral("Plantillas"));
+
+    // A path holding pictures but no "Plantillas": its own pictures are listed, and "Abrir"
+    // with none picked reports the loader's message and changes nothing.
+    QString error;
+    QVERIFY2(savePictureFile(s.path("uno.bmp"), s.app->canvas(), error), qPrintable(error));
+    QFile(s.path("notas.txt")).open(QIODevice::WriteOnly);
+    boxes.clear();
+    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
+    child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(browser.folder(), QDir(s.dir.path()).absolutePath());
+    QCOMPARE(listed(*child<QListWidget>(browser, QStringLiteral("fileList"))), QStringList{QStringLiteral("uno.bmp")});
+    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(browser.isVisible());
+    browser.close();
+}
+
+void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))
+        ->setText(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/"));
+    TemplateBrowser& browser = s.app->templateBrowser();
+    s.app->showTemplates(false);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(browser.folder(), QDir(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/Plantillas")).absolutePath());
+    auto* files = child<QListWidget>(browser, QStringLiteral("fileList"));
+    QVERIFY2(files->count() >= 12, qPrintable(listed(*files).join(QLatin1Char(' '))));
+
+    // Picking one shows it in the preview, captioned with its path, beside the browser.
+    files->setCurrentRow(0);
+    const QString chosen = browser.selectedFile();
+    QString error;
+    const QImage picture = loadPicture(chosen, error).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!picture.isNull(), qPrintable(error));
+    TemplatePreview& preview = browser.preview();
+    QVERIFY(preview.isVisible());
+    QCOMPARE(preview.windowTitle(), QDir::toNativeSeparators(chosen));
+    QVERIFY(preview.width() <= preview.screen()->availableGeometry().width());
+
+    // Not as base: the stamp offers it, the canvas and the clipboard stay as they were.
+    QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+    const QImage before = s.app->canvas().image().copy();
+    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    QVERIFY(!browser.isVisible());
+    QVERIFY(!preview.isVisible());
+    QCOMPARE(s.main().selectedArea(), QRect(QPoint(0, 0), picture.size())); // "Posicion de la ventana"
+    QCOMPARE(s.app->canvas().image(), before);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+
+    // As base: the picture becomes the canvas, pixel for pixel.
+    s.app->showTemplates(true);
+    QVERIFY(browser.base());
+    browser.selectFile(QFileInfo(chosen).fileName());
+    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(ScoreCanvas::DefaultWidth)));
+    QCOMPARE(s.app->canvas().image().copy(0, 0, picture.width(), picture.height()), picture);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void PictureWindowTest::anUnreadablePlaceIsToldAndTheListStays()
+{
+    ScriptedMessages boxes;
+    Started s;
+    // The home folder is the first place; it goes away after the list was made.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QVERIFY(QDir().mkpath(s.path("Plantillas")));
+    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
+    s.app->showTemplates(false);
+    TemplateBrowser& browser = s.app->templateBrowser();
+    QVERIFY(home.remove());
+    browser.choosePlace(0);
+    qputenv("HOME", oldHome);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].text, QStringLiteral("No se pudo acceder a la unidad de disco especificada."));
+    QCOMPARE(browser.folder(), QDir(s.path("Plantillas")).absolutePath());
+    browser.close();
+}
+
+void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdftoppm.isEmpty() || pdfinfo.isEmpty())
+        QFAIL("pdftoppm and pdfinfo (poppler-utils) are needed to look at the printed pages");
+    ScriptedMessages boxes;
+    Started s;
+    ScoreCanvas& canvas = s.app->canvas();
+    QVERIFY(canvas.setWidth(3000));
+    // Notes of several channels across the canvas, the rest black.
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+            if ((x / 7 + row / 5) % 9 == 0)
+                canvas.SetPixel(x, row, colour::HlsToColour(120, std::uint8_t(1 + (x / 50) % 16), 240));
+    const QString pdf = s.path("obra.pdf");
+    int offered = 0;
+    QString title;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    s.app->printCommands().setDialogRunner([&](QPrinter& printer, int pages) {
+        offered = pages;
+        title = printer.docName();
+        orientation = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    QAction* print = child<QAction>(s.main(), QStringLiteral("printAction"));
+    QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(print->isVisible());
+    print->trigger();
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!s.main().printing());
+    QCOMPARE(title, QStringLiteral("Musica pintada"));
+    QCOMPARE(orientation, QPageLayout::Landscape);
+
+    // The pages offered are those the canvas takes at the page's height.
+    QPrinter reference(QPrinter::HighResolution);
+    PrintCommands::prepare(reference);
+    reference.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const QRect paint = reference.pageLayout().paintRectPixels(reference.resolution());
+    const printing::PageLayout layout = printing::pageLayout(canvas.width(), paint.size());
+    QVERIFY(offered >= 3);
+    QCOMPARE(layout.pages, (canvas.width() + layout.columnsPerPage - 1) / layout.columnsPerPage);
+
+    QProcess info;
+    info.start(pdfinfo, {pdf});
+    QVERIFY(info.waitForFinished());
+    QVERIFY2(info.readAllStandardOutput().contains("\nPages:           2\n"), "two pages, 2 and 3");
+
+    // The first page printed is page 2: its columns drawn over the paper's height, black blank.
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+                            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, s.path("hoja")});
+    QVERIFY(render.waitForFinished());
+    QImage page(s.path("hoja-1.png"));
+    if (page.isNull())
+        page.load(s.path("hoja-01.png"));
+    QVERIFY(!page.isNull());
+    page = page.convertToFormat(QImage::Format_RGB32);
+    const double perColumn = double(page.height()) / ScoreCanvas::NoteRows;
+    QVERIFY(perColumn > 3);
+    const int left = layout.columnsPerPage; // page 2 begins here
+    int notes = 0, blanks = 0;
+    for (int column = 0; column < layout.columnsPerPage; column += 3) {
+        for (int row = 0; row < ScoreCanvas::NoteRows; row += 2) {
+            const QPoint at(int((column + 0.5) * perColumn), int((row + 0.5) * perColumn));
+            if (at.x() >= page.width())
+                continue;
+            const QRgb printed = page.pixel(at);
+            const QRgb expected = canvas.GetPixel(left + column, row) == 0
+                                      ? qRgb(255, 255, 255)
+                                      : colourvalue::toRgb(canvas.GetPixel(left + column, row));
+            (canvas.GetPixel(left + column, row) == 0 ? blanks : notes)++;
+            const int off = std::abs(qRed(printed) - qRed(expected)) + std::abs(qGreen(printed) - qGreen(expected)) +
+                            std::abs(qBlue(printed) - qBlue(expected));
+            QVERIFY2(off <= 24, qPrintable(QStringLiteral("column %1 row %2: %3 instead of %4")
+                                               .arg(left + column)
+                                               .arg(row)
+                                               .arg(printed, 0, 16)
+                                               .arg(expected, 0, 16)));
+        }
+    }
+    QVERIFY(notes > 100 && blanks > 100);
 }
 
 QTEST_MAIN(PictureWindowTest)
