@@ -22,6 +22,7 @@
 #include "playback/MediaPlayback.h"
 #include "playback/Player.h"
 #include "playback/TransportPanel.h"
+#include "ui/Accessible.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -358,9 +359,13 @@ QWidget* MainWindow::buildControls(QWidget* parent)
     auto* tempoColumn = new QVBoxLayout;
     auto* instruments = new QPushButton(QStringLiteral("Instrumentos"), panel);
     instruments->setObjectName(QStringLiteral("instrumentsButton"));
+    accessible::describe(instruments, QStringLiteral("Instrumentos"),
+                         QStringLiteral("Instrumento, volumen, panorama y salida de cada canal (I)"));
     connect(instruments, &QPushButton::clicked, this, &MainWindow::instrumentsRequested);
     auto* tools = new QPushButton(QStringLiteral("Herramientas"), panel);
     tools->setObjectName(QStringLiteral("toolsButton"));
+    accessible::describe(tools, QStringLiteral("Herramientas"),
+                         QStringLiteral("Lápices, formas, relleno, selección y demás herramientas de dibujo (H)"));
     connect(tools, &QPushButton::clicked, this, &MainWindow::toolsRequested);
     tempoColumn->addWidget(buildSizeControls(panel));
     tempoColumn->addWidget(tools);
@@ -379,19 +384,23 @@ QWidget* MainWindow::buildSizeControls(QWidget* parent)
     auto button = [&](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, box);
         b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
+        accessible::describe(b, caption, hint);
         row->addWidget(b);
         return b;
     };
     QPushButton* grow = button("enlargeButton", QStringLiteral("Agrandar"), QStringLiteral("Agrandar imagen "));
     QPushButton* shrinkButton =
         button("shrinkButton", QStringLiteral("Disminuir"), QStringLiteral("Disminuir tamaño de la imagen"));
-    QPushButton* insert = button("insertSpaceButton", QStringLiteral("Insertar espacio"), QString());
+    QPushButton* insert =
+        button("insertSpaceButton", QStringLiteral("Insertar espacio"),
+               QStringLiteral("Insertar en la posición de reproducción tantas columnas vacías como indica el campo"));
     QPushButton* clear =
         button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
     connect(clear, &QPushButton::clicked, this, [this] { clearAll(true, true); });
     m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), box);
     m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
+    accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
+                         QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
     m_spaceWidthEdit->setMaximumWidth(50);
     row->addWidget(m_spaceWidthEdit);
     connect(grow, &QPushButton::clicked, this, [this] {

@@ -52,16 +52,6 @@ bool isPartOfAnotherControl(const QWidget* w)
     return qobject_cast<const QAbstractButton*>(w) && qobject_cast<const QMenuBar*>(w->parentWidget());
 }
 
-// The main window's own buttons are checked by its own test.
-bool isMainWindowOwnControl(const QWidget* w, const QWidget* mainWindow)
-{
-    static const QStringList names = {QStringLiteral("enlargeButton"),     QStringLiteral("shrinkButton"),
-                                      QStringLiteral("insertSpaceButton"), QStringLiteral("clearAllButton"),
-                                      QStringLiteral("spaceWidthEdit"),    QStringLiteral("instrumentsButton"),
-                                      QStringLiteral("toolsButton")};
-    return w->window() == mainWindow && names.contains(w->objectName());
-}
-
 // A control as the failure message names it: its object name in its window.
 QString describe(const QWidget* w)
 {
@@ -84,7 +74,6 @@ private slots:
 void AccessibleNamesTest::everyControlHasANameAndATooltip()
 {
     StartedProgram s;
-    const QWidget* mainWindow = &s.app->mainWindow();
 
     QList<const QWidget*> controls;
     QSet<const QWidget*> seen;
@@ -95,7 +84,7 @@ void AccessibleNamesTest::everyControlHasANameAndATooltip()
             if (seen.contains(w))
                 continue;
             seen.insert(w);
-            if (isControl(w) && !isPartOfAnotherControl(w) && !isMainWindowOwnControl(w, mainWindow))
+            if (isControl(w) && !isPartOfAnotherControl(w))
                 controls.append(w);
         }
     }
@@ -107,7 +96,8 @@ void AccessibleNamesTest::everyControlHasANameAndATooltip()
     for (const QString& name : ClickedPlainWidgets)
         QVERIFY2(found.contains(name), qPrintable(name));
     for (const char* name : {"canvasView", "markerStrip", "testNoteKeys1", "positionBar", "okButton", "outputList",
-                             "copyrightField", "lineWidthSlider", "changeNowButton", "columnBar"})
+                             "copyrightField", "lineWidthSlider", "changeNowButton", "columnBar", "enlargeButton",
+                             "spaceWidthEdit", "fileList", "baseTemplateBox"})
         QVERIFY2(found.contains(QLatin1String(name)), name);
 
     QStringList withoutName;
