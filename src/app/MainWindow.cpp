@@ -317,6 +317,8 @@ void MainWindow::buildCentralArea()
     m_canvasScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_canvasScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_canvasScrollBox->setFrameShape(QFrame::NoFrame);
+    // Past the canvas's last column the box shows its own darker background.
+    m_canvasScrollBox->setBackgroundRole(QPalette::Dark);
     m_canvasView = new CanvasView(m_canvas, m_canvasScrollBox);
     m_canvasView->setObjectName(QStringLiteral("canvasView"));
     m_canvasScrollBox->setWidget(m_canvasView);
@@ -621,17 +623,25 @@ void MainWindow::pasteArea(bool placeByPreference)
     takeSnapshot();
 }
 
+QPoint MainWindow::stampPlace(bool placeByPreference) const
+{
+    if (placeByPreference)
+        return {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
+    return m_stamp->area().topLeft();
+}
+
 void MainWindow::showStampPicture(const QImage& picture, bool placeByPreference)
 {
-    QPoint at = m_stamp->area().topLeft();
-    if (placeByPreference)
-        at = {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
-    m_stamp->showPicture(picture, at);
+    m_stamp->showPicture(picture, stampPlace(placeByPreference));
     setStampTransparency();
 }
 
 void MainWindow::offerTemplate(const QImage& picture)
 {
+    // A template reaching past the canvas's end makes room for itself.
+    const int reach = stampPlace(true).x() + picture.width();
+    if (reach > m_canvas.width())
+        enlarge(reach - m_canvas.width());
     showStampPicture(picture, true);
     takeSnapshot();
 }

@@ -118,8 +118,8 @@ public:
     void pictureLoaded();
     // A picture offered as the stamp, to be placed and stamped by the user.
     void offerStamp(const QImage& picture, bool growToFit);
-    // A template offered as the stamp, placed as a paste is ("Donde Pegar"); the clipboard
-    // keeps what it had.
+    // A template offered as the stamp, placed as a paste is ("Donde Pegar"), the canvas
+    // grown to hold it; the clipboard keeps what it had.
     void offerTemplate(const QImage& picture);
     void shrink();
     void insertSpace();
@@ -202,6 +202,7 @@ private:
     void followPointer(int column);
     void playStopped(bool wasPlaying);
     void showStampPicture(const QImage& picture, bool placeByPreference);
+    QPoint stampPlace(bool placeByPreference) const;
     void showPointerColour();
     void placeWindow(const SettingsValues& values);
 

@@ -59,8 +59,12 @@ bool printing::printPages(QPagedPaintDevice& device, const QImage& canvas, int f
             // With a column of its neighbours on either side, clipped away, so that a viewer
             // smoothing the picture does not fade the page's first and last columns.
             painter.setClipRect(QRectF(0, 0, columns * layout.scale, page.height()));
-            painter.drawImage(QRectF(-layout.scale, 0, (columns + 2) * layout.scale, page.height()),
-                              picture.copy(left - 1, 0, columns + 2, picture.height()));
+            QImage part = picture.copy(left - 1, 0, columns + 2, picture.height());
+            for (int x : {0, columns + 1}) // past either end of the canvas: blank paper
+                if (left - 1 + x < 0 || left - 1 + x >= picture.width())
+                    for (int y = 0; y < part.height(); ++y)
+                        part.setPixel(x, y, 0x00FFFFFF);
+            painter.drawImage(QRectF(-layout.scale, 0, (columns + 2) * layout.scale, page.height()), part);
         }
     }
     return painter.end();

@@ -57,6 +57,9 @@ TemplateBrowser::TemplateBrowser(QWidget* parent) : QDialog(parent)
 
     m_placeList = new QComboBox(this);
     m_placeList->setObjectName(QStringLiteral("placeList"));
+    // A long place name must not squeeze the lists beside it.
+    m_placeList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_placeList->setMinimumContentsLength(16);
     m_placeList->setAccessibleName(QStringLiteral("Lugar"));
     m_placeList->setToolTip(QStringLiteral("Dónde buscar las plantillas: su carpeta personal, las plantillas "
                                            "instaladas o un disco montado"));
@@ -94,8 +97,8 @@ TemplateBrowser::TemplateBrowser(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_baseBox, 1, 2);
     grid->addWidget(open, 2, 2);
     grid->addWidget(cancel, 3, 2, Qt::AlignTop);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
 
     m_preview = new TemplatePreview(this);
 

@@ -385,7 +385,9 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     QVERIFY(!browser.isVisible());
     QVERIFY(!preview.isVisible());
     QCOMPARE(s.main().selectedArea(), QRect(QPoint(0, 0), picture.size())); // "Posicion de la ventana"
-    QCOMPARE(s.app->canvas().image(), before);
+    // The canvas grows to hold it, and nothing is drawn until the stamp is.
+    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(ScoreCanvas::DefaultWidth)));
+    QCOMPARE(s.app->canvas().image().copy(0, 0, before.width(), before.height()), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     // As base: the picture becomes the canvas, pixel for pixel.
