@@ -9,6 +9,7 @@
 #include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
+#include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentNames.h"
@@ -58,11 +59,24 @@ LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
     : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
       m_channels(std::make_unique<ChannelSetup>(*m_ports)),
       m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports)),
-      m_player(std::make_unique<Player>(m_canvas, *m_ports, *m_channels, specialEvents()))
+      m_player(std::make_unique<Player>(m_canvas, *m_ports, *m_channels, specialEvents())),
+      m_recorder(std::make_unique<MidiRecorder>(m_canvas, *m_ports, specialEvents()))
 {
+    // What the inputs receive goes to the recorder, on their own threads.
+    for (int d = 0; d < MidiPortBank::Count; ++d)
+        m_ports->port(d).setInputCallback(
+            [recorder = m_recorder.get(), d](MidiPort&, MidiInputNotification kind, std::int32_t time, std::int32_t m) {
+                if (kind == MidiInputNotification::Data)
+                    recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
+            });
 }
 
-LumisonaApp::~LumisonaApp() = default;
+LumisonaApp::~LumisonaApp()
+{
+    // No input may reach the recorder once it is gone.
+    for (int d = 0; d < MidiPortBank::Count; ++d)
+        m_ports->port(d).closeInput();
+}
 
 void LumisonaApp::createWindows()
 {
@@ -76,11 +90,15 @@ void LumisonaApp::createWindows()
     m_magnifier = std::make_unique<MagnifierWindow>(m_canvas, *m_paint, m_mainWindow.get());
     m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
     m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
+    m_mainWindow->transport().setRecorder(m_recorder.get(), m_ports.get());
     m_print = new PrintCommands(m_canvas, m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
     m_channels->initialise();
+    followChannelDevices();
+    // The inputs opened just now start when echo is on.
+    m_mainWindow->transport().setEcho(m_values.midiEcho);
 }
 
 void LumisonaApp::connectWindows()
@@ -147,6 +165,26 @@ void LumisonaApp::connectWindows()
             [this](int hundredths) { m_midi.setSynthesizerGain(hundredths / 100.0); });
     connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
 
+    // Recording and echo follow the channel slider, the preferences and the channels' devices.
+    MidiRecorder* recorder = m_recorder.get();
+    connect(main, &MainWindow::noteColourChanged, recorder, [main, recorder] {
+        recorder->setChannel(main->colourSelection().currentChannel);
+        recorder->setSaturation(main->colourSelection().saturationPosition);
+    });
+    connect(m_preferences.get(), &PreferencesDialog::useInputChannelChanged, recorder,
+            &MidiRecorder::setUseInputChannel);
+    connect(m_channels.get(), &ChannelSetup::channelChanged, this, &LumisonaApp::followChannelDevices);
+    connect(m_channels.get(), &ChannelSetup::devicesChanged, this, &LumisonaApp::followChannelDevices);
+    connect(recorder, &MidiRecorder::refused, this, [](const QString& text) {
+        showMessage(QStringLiteral("Lumisona"), text, MsgButtons::Ok, 0, MsgIcon::Warning);
+    });
+    connect(recorder, &MidiRecorder::eventsStored, main, &MainWindow::showMarkers);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, this, [this] {
+        // A newly opened input starts too while echo is on.
+        if (m_mainWindow->transport().stored().echo && !m_recorder->recording())
+            m_ports->startSelectedInputs();
+    });
+
     connect(m_channels.get(), &ChannelSetup::tempoResendRequested, main, &MainWindow::applyTempo);
     connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, main, &MainWindow::applyTempo);
     connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, m_channels.get(),
@@ -156,6 +194,12 @@ void LumisonaApp::connectWindows()
     // The ports tell their failures; they are shown here, on the user-interface thread.
     connect(m_ports.get(), &MidiPortBank::failed, this,
             [](const QString& title, const QString& text) { showMessage(title, text); });
+}
+
+void LumisonaApp::followChannelDevices()
+{
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        m_recorder->setChannelDevice(c, m_channels->channel(c).device);
 }
 
 void LumisonaApp::applyPaintingPreferences()

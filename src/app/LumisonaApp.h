@@ -17,6 +17,7 @@ class MagnifierWindow;
 class InstrumentsDialog;
 class MainWindow;
 class MidiDevicesDialog;
+class MidiRecorder;
 class MidiInfoWindow;
 class MidiPortBank;
 class MidiSystem;
@@ -102,6 +103,7 @@ public:
     MagnifierWindow& magnifier() const { return *m_magnifier; }
     PaintSession& paint() const { return *m_paint; }
     Player& player() const { return *m_player; }
+    MidiRecorder& recorder() const { return *m_recorder; }
     ScoreCanvas& canvas() { return m_canvas; }
     MidiPortBank& ports() const { return *m_ports; }
     ChannelSetup& channels() const { return *m_channels; }
@@ -115,6 +117,7 @@ private:
     void loadSettings();
     void applyPercussion(int channel, bool on);
     void applyPaintingPreferences();
+    void followChannelDevices();
     void showToolsPalette();
     void showColourChange();
 
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<ChannelSetup> m_channels;
     std::unique_ptr<PaintSession> m_paint;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<MidiRecorder> m_recorder;
     // Windows last, so they go before the model they show.
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<PreferencesDialog> m_preferences;

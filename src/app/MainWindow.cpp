@@ -459,6 +459,7 @@ void MainWindow::connectPainting()
     connect(m_colourPanel, &ColourPanel::colourChanged, this, [this] {
         const ColourSelection& s = m_colourPanel->selection();
         m_paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
+        emit noteColourChanged();
     });
 }
 
@@ -896,7 +897,7 @@ void MainWindow::applySettings(const SettingsValues& values)
     setZoom(values.canvasZoom);
     placeWindow(values);
     m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
-                              values.presentationZoom, values.clearPreviousScreen, values.centreLine});
+                              values.presentationZoom, values.clearPreviousScreen, values.centreLine, values.midiEcho});
 }
 
 void MainWindow::collectSettings(SettingsValues& values) const
@@ -919,6 +920,7 @@ void MainWindow::collectSettings(SettingsValues& values) const
     values.presentationZoom = t.zoom;
     values.clearPreviousScreen = t.clearPrevious;
     values.centreLine = t.centreLine;
+    values.midiEcho = t.echo;
 }
 
 void MainWindow::showBackgroundItem()
@@ -1122,6 +1124,10 @@ void MainWindow::connectPlayback()
     connect(&m_player, &Player::growthRequested, this, [this](int columns) { enlarge(columns); });
     connect(&m_player, &Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
     connect(&m_player, &Player::stopped, this, &MainWindow::playStopped);
+    connect(m_transport, &TransportPanel::recorded, this, [this](const QRect& area) {
+        m_canvasView->updateCanvas(area);
+        m_workSaved = false;
+    });
 }
 
 // The pointer moved, by the user or by play: its mark follows, and the canvas follows it by

@@ -168,6 +168,8 @@ signals:
     void printPreviewRequested();
     // The hidden "Información" item.
     void informationRequested();
+    // The colour sliders chose another note colour (channel, velocity, saturation).
+    void noteColourChanged();
     // The canvas was replaced wholesale (cleared, recoloured): views of it redraw.
     void canvasReplaced();
     void recentFileChosen(const QString& path);

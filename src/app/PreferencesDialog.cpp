@@ -323,6 +323,7 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
         checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
                  QStringLiteral("Programar instrumentos"),
                  QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
+    connect(m_useMidiChannelBox, &QCheckBox::toggled, this, &PreferencesDialog::useInputChannelChanged);
     layout->addWidget(m_useMidiChannelBox);
     layout->addWidget(m_programInstrumentsBox);
     // The built-in synthesizer's loudness, for playing and for the WAV export.
@@ -396,6 +397,7 @@ void PreferencesDialog::announceLoadedState()
     emit programInstrumentsChanged(programInstruments());
     emit paintingPreferencesChanged();
     emit synthGainChanged(synthGain());
+    emit useInputChannelChanged(m_useMidiChannelBox->isChecked());
 }
 
 QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text(); }

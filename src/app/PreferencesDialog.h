@@ -68,6 +68,8 @@ signals:
     void paintingPreferencesChanged();
     // The main window is disabled while the preferences show.
     void shownChanged(bool shown);
+    // "Usar información de Canal MIDI": received messages keep their channel.
+    void useInputChannelChanged(bool on);
 
 protected:
     void reject() override;

@@ -91,3 +91,10 @@ void MidiPortBank::stopSelectedInputs()
         if (m_selectedInputs[std::size_t(d)])
             m_ports[std::size_t(d)]->stopInput();
 }
+
+void MidiPortBank::startSelectedInputs()
+{
+    for (int d = 0; d < Count; ++d)
+        if (m_selectedInputs[std::size_t(d)])
+            m_ports[std::size_t(d)]->startInput();
+}

@@ -50,8 +50,9 @@ public:
     void allNotesOff();
     // The tempo on every selected output; the time division too when not playing.
     void sendTempo(std::uint32_t tempo, std::uint32_t timeDivision, bool playing);
-    // Input stops on every selected input device.
+    // Input stops, or starts (time stamps from 0 again), on every selected input device.
     void stopSelectedInputs();
+    void startSelectedInputs();
 
     static bool inRange(int device) { return device >= 0 && device < Count; }
 

@@ -2,7 +2,9 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "core/Messages.h"
+#include "events/MidiRecorder.h"
 #include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
 #include "playback/MediaPlayback.h"
 #include "playback/Player.h"
 #include "playback/PresentationWindow.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -131,6 +134,23 @@ void TransportPanel::buildControls()
         box("autoStopBox", QStringLiteral("Parada automática"), QStringLiteral("Detener, si ya no hay mas notas"));
     m_fullScreenBox =
         box("fullScreenBox", QStringLiteral("Pantalla completa"), QStringLiteral("Reproducir a pantalla completa"));
+    m_recordButton = new QToolButton(this);
+    m_recordButton->setObjectName(QStringLiteral("recordButton"));
+    QPixmap dot(16, 16);
+    dot.fill(Qt::transparent);
+    {
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(220, 0, 0));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(2, 2, 12, 12);
+    }
+    m_recordButton->setIcon(QIcon(dot));
+    m_recordButton->setCheckable(true);
+    accessible::describe(m_recordButton, QStringLiteral("Grabar MIDI"), QStringLiteral("Grabar MIDI"));
+    row->insertWidget(2, m_recordButton);
+    m_echoBox = box("echoBox", QStringLiteral("MIDI Echo"),
+                    QStringLiteral("Enviar lo que llega de las entradas MIDI a las salidas de sus canales"));
     row->addStretch();
 
     auto* tempoColumn = new QVBoxLayout;
@@ -170,6 +190,12 @@ void TransportPanel::buildControls()
         m_loopBox->setChecked(false);
         focusTempo();
     });
+    connect(m_recordButton, &QToolButton::clicked, this, [this] {
+        // Down while recording; the command decides.
+        m_recordButton->setChecked(m_recorder && m_recorder->recording());
+        recordCommand();
+    });
+    connect(m_echoBox, &QCheckBox::clicked, this, &TransportPanel::setEcho);
     connect(m_tempoSlider, &QSlider::valueChanged, this, &TransportPanel::applyTempo);
     connect(m_volumeSlider, &QSlider::valueChanged, &m_player, &Player::setVolume);
     connect(m_positionBar, &QScrollBar::valueChanged, this, &TransportPanel::pointerScrolled);
@@ -186,6 +212,8 @@ void TransportPanel::buildActions()
     connect(m_stopAction, &QAction::triggered, this, &TransportPanel::stopCommand);
     connect(m_rewindAction, &QAction::triggered, this, &TransportPanel::rewindCommand);
     connect(m_resetAction, &QAction::triggered, this, [this] { m_player.resetDevices(); });
+    m_recordAction = newAction(this, "recordAction", QStringLiteral("Grabar"), QKeySequence(Qt::Key_R));
+    connect(m_recordAction, &QAction::triggered, this, &TransportPanel::recordCommand);
 
     auto* modes = new QActionGroup(this);
     m_normalAction = newChoice(modes, "normalModeAction", QStringLiteral("Normal"));
@@ -209,8 +237,8 @@ void TransportPanel::buildActions()
     m_centreLineAction = newAction(this, "centreLineAction", QStringLiteral("Linea vertical al centro"));
     m_centreLineAction->setCheckable(true);
     // The shortcuts work wherever the focus is in the main window.
-    addActions({m_playAction, m_stopAction, m_rewindAction, m_resetAction});
-    for (QAction* a : {m_playAction, m_stopAction, m_rewindAction, m_resetAction})
+    addActions({m_playAction, m_stopAction, m_rewindAction, m_resetAction, m_recordAction});
+    for (QAction* a : {m_playAction, m_stopAction, m_rewindAction, m_resetAction, m_recordAction})
         a->setShortcutContext(Qt::WindowShortcut);
 }
 
@@ -220,6 +248,7 @@ void TransportPanel::fillMenu(QMenu* menu)
     menu->addAction(m_stopAction);
     menu->addAction(m_rewindAction);
     menu->addAction(m_resetAction);
+    menu->addAction(m_recordAction);
     menu->addSeparator();
     QMenu* presentation = menu->addMenu(QStringLiteral("Pantalla completa"));
     presentation->setObjectName(QStringLiteral("presentationMenu"));
@@ -370,11 +399,86 @@ void TransportPanel::applyStored(const Stored& s)
         a->setChecked(a->data().toInt() == std::clamp(int(s.zoom), 2, 5));
     m_clearPreviousAction->setChecked(s.clearPrevious);
     m_centreLineAction->setChecked(s.centreLine);
+    setEcho(s.echo);
 }
 
 TransportPanel::Stored TransportPanel::stored() const
 {
-    return {m_autoStopBox->isChecked(),         m_chordsAction->isChecked(),
-            m_uniformFollowAction->isChecked(), m_storedZoom,
-            m_clearPreviousAction->isChecked(), m_centreLineAction->isChecked()};
+    return {m_autoStopBox->isChecked(),
+            m_chordsAction->isChecked(),
+            m_uniformFollowAction->isChecked(),
+            m_storedZoom,
+            m_clearPreviousAction->isChecked(),
+            m_centreLineAction->isChecked(),
+            m_echoBox->isChecked()};
+}
+
+void TransportPanel::setRecorder(MidiRecorder* recorder, MidiPortBank* ports)
+{
+    m_recorder = recorder;
+    m_ports = ports;
+    if (!recorder)
+        return;
+    recorder->setEcho(m_echoBox->isChecked());
+    // Each position step stores what arrived and draws the held notes up to the pointer.
+    connect(&m_player, &Player::displayedColumnChanged, recorder, [this](int column) {
+        if (!m_recorder->recording())
+            return;
+        const QRect area = m_recorder->step(column, {m_player.tempo(), m_player.timeDivision()});
+        if (!area.isEmpty())
+            emit recorded(area);
+    });
+    connect(&m_player, &Player::wrapped, recorder, [this] { m_recorder->wrap(m_canvas.width()); });
+    connect(&m_player, &Player::stopped, recorder, [this] {
+        if (m_recorder->recording()) {
+            // What arrived before the stop is still kept.
+            const QRect area =
+                m_recorder->step(m_player.displayedColumn(), {m_player.tempo(), m_player.timeDivision()});
+            if (!area.isEmpty())
+                emit recorded(area);
+        }
+        m_recorder->stop();
+        m_recordButton->setChecked(false);
+    });
+}
+
+void TransportPanel::recordCommand()
+{
+    if (!m_recorder)
+        return;
+    if (m_recorder->recording()) {
+        m_recorder->stop();
+        m_player.setRecording(false);
+        m_recordButton->setChecked(false);
+        return;
+    }
+    if (!m_player.playing())
+        playCommand();
+    if (!m_player.playing()) { // no output device: play said why
+        m_recordButton->setChecked(false);
+        return;
+    }
+    m_recordButton->setChecked(true);
+    m_player.setRecording(true);
+    // Input time 0 is now: the column being heard.
+    if (m_ports) {
+        if (m_echoBox->isChecked())
+            m_ports->stopSelectedInputs();
+        m_ports->startSelectedInputs();
+    }
+    m_recorder->start(m_player.playedColumn());
+}
+
+void TransportPanel::setEcho(bool on)
+{
+    m_echoBox->setChecked(on);
+    m_player.setEcho(on);
+    if (m_recorder)
+        m_recorder->setEcho(on);
+    if (!m_ports || (m_recorder && m_recorder->recording()))
+        return; // recording keeps its inputs running
+    if (on)
+        m_ports->startSelectedInputs();
+    else
+        m_ports->stopSelectedInputs();
 }

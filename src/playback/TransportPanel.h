@@ -18,6 +18,8 @@ class QScrollBar;
 class QSlider;
 class QToolButton;
 class ScoreCanvas;
+class MidiRecorder;
+class MidiPortBank;
 
 // The transport the user steers play with: play and rewind, loop and automatic stop, the
 // tempo, reset, full screen, the position pointer and its field; and the same commands
@@ -36,6 +38,13 @@ public:
     void playCommand();
     void stopCommand();
     void rewindCommand();
+    // "Grabar MIDI": starts recording (and play, when stopped), or ends it; play goes on.
+    void recordCommand();
+    // "MIDI Echo": the inputs start (or stop) and what arrives is sent on.
+    void setEcho(bool on);
+    // The recorder the record button and the echo box steer, and the ports whose inputs
+    // they start and stop.
+    void setRecorder(MidiRecorder* recorder, MidiPortBank* ports);
 
     // The pointer moved by the window (a canvas click): play starts there; the canvas does
     // not follow.
@@ -60,6 +69,7 @@ public:
         std::uint8_t zoom = 3;
         bool clearPrevious = false;
         bool centreLine = false;
+        bool echo = false;
     };
     void applyStored(const Stored& stored);
     Stored stored() const;
@@ -72,6 +82,8 @@ signals:
     void pointerChanged(int column);
     // Rewind: the canvas goes back to its left edge.
     void rewound();
+    // Recording drew into the canvas here.
+    void recorded(const QRect& area);
 
 private:
     void buildControls();
@@ -93,6 +105,11 @@ private:
     QCheckBox* m_loopBox = nullptr;
     QCheckBox* m_autoStopBox = nullptr;
     QCheckBox* m_fullScreenBox = nullptr;
+    QCheckBox* m_echoBox = nullptr;
+    QToolButton* m_recordButton = nullptr;
+    QAction* m_recordAction = nullptr;
+    MidiRecorder* m_recorder = nullptr;
+    MidiPortBank* m_ports = nullptr;
     QScrollBar* m_positionBar = nullptr;
     QLineEdit* m_positionField = nullptr;
     QSlider* m_tempoSlider = nullptr;

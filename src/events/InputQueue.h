@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// Received MIDI messages on their way from the input threads to the user-interface thread.
+// Each input device has a ring of its own, filled by that device's input thread alone and
+// emptied by the user-interface thread alone, so neither ever waits for the other.
+class InputQueue {
+public:
+    static constexpr int Devices = 8;
+    static constexpr std::uint32_t Capacity = 1u << 16; // per device: over six seconds of a 10 kHz flood
+
+    struct Message {
+        std::uint32_t message = 0;   // status in the low byte
+        std::uint32_t timestamp = 0; // milliseconds since the input was started
+    };
+
+    InputQueue();
+
+    // Input thread of `device`. False, and the message counted as lost, when its ring is full.
+    bool push(int device, Message message);
+    // User-interface thread: every waiting message, device by device, oldest first.
+    template <typename Take>
+    void drain(Take&& take)
+    {
+        for (Ring& ring : *m_rings) {
+            const std::uint32_t head = ring.head.load(std::memory_order_acquire);
+            std::uint32_t tail = ring.tail.load(std::memory_order_relaxed);
+            for (; tail != head; ++tail)
+                take(ring.entries[tail % Capacity]);
+            ring.tail.store(tail, std::memory_order_release);
+        }
+    }
+    // Messages that found their ring full since the start.
+    std::uint64_t lost() const { return m_lost.load(std::memory_order_relaxed); }
+
+private:
+    struct Ring {
+        alignas(64) std::atomic<std::uint32_t> head{0}; // written by the input thread
+        alignas(64) std::atomic<std::uint32_t> tail{0}; // written by the user-interface thread
+        std::array<Message, Capacity> entries{};
+    };
+    std::unique_ptr<std::array<Ring, Devices>> m_rings;
+    std::atomic<std::uint64_t> m_lost{0};
+};

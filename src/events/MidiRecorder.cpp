@@ -1,0 +1,161 @@
+#include "events/MidiRecorder.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "core/Layout.h"
+#include "events/SpecialEventList.h"
+#include "midi/MidiPortBank.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isNoteOn(std::uint8_t status) { return (status & 0xF0) == 0x90; }
+
+// The special-event kind a received message is kept as, or -1 when it is not kept.
+int recordedKind(std::uint32_t message)
+{
+    switch (message & 0xF0) {
+    case 0xA0:
+        return eventkind::PolyAfterTouch;
+    case 0xB0:
+        // All Notes Off (controller 123, value 0) belongs to the keyboard, not to the score.
+        return (message >> 8 & 0xFFFF) == 123 ? -1 : eventkind::Controller;
+    case 0xC0:
+        return eventkind::ProgramChange;
+    case 0xD0:
+        return eventkind::ChannelAfterTouch;
+    case 0xE0:
+        return eventkind::PitchWheel;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+MidiRecorder::MidiRecorder(ScoreCanvas& canvas, MidiPortBank& ports, SpecialEventList& events, QObject* parent)
+    : QObject(parent), m_canvas(canvas), m_ports(ports), m_events(events)
+{
+    for (auto& device : m_channelDevice)
+        device.store(-1, std::memory_order_relaxed);
+}
+
+void MidiRecorder::setChannelDevice(int channel, int device)
+{
+    if (channel >= 0 && channel < Channels)
+        m_channelDevice[std::size_t(channel)].store(device, std::memory_order_relaxed);
+}
+
+void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t message)
+{
+    const std::uint8_t status = message & 0xFF;
+    if (status < 0x80)
+        return; // not a message a port hands over
+    if (!m_useInputChannel.load(std::memory_order_relaxed) && status < 0xF0)
+        message = (message & ~0x0Fu) | std::uint32_t(m_channel.load(std::memory_order_relaxed));
+    if (m_recording.load(std::memory_order_relaxed))
+        m_queue.push(device, {message, timestamp});
+    if (m_echo.load(std::memory_order_relaxed) && status < 0xF0) {
+        const int out = m_channelDevice[message & 0x0F].load(std::memory_order_relaxed);
+        if (MidiPortBank::inRange(out))
+            m_ports.port(out).sendShortWord(std::int32_t(message));
+    }
+}
+
+void MidiRecorder::start(int offset)
+{
+    m_offset = offset;
+    m_held = {};
+    m_queue.drain([](const InputQueue::Message&) {}); // nothing from before
+    m_recording.store(true, std::memory_order_relaxed);
+}
+
+void MidiRecorder::stop()
+{
+    m_recording.store(false, std::memory_order_relaxed);
+    m_held = {};
+}
+
+int MidiRecorder::column(std::uint32_t timestamp, const Timing& timing) const
+{
+    if (timing.tempo == 0)
+        return m_offset;
+    const double columns =
+        double(timing.timeDivision) * timestamp / (double(timing.tempo) * layout::TicksPerColumn) * 1000.0;
+    return int(columns) + m_offset;
+}
+
+QRect MidiRecorder::step(int displayedColumn, const Timing& timing)
+{
+    QRect changed;
+    bool stored = false;
+    m_queue.drain([&](const InputQueue::Message& m) { take(m, timing, changed, stored); });
+    if (m_recording.load(std::memory_order_relaxed)) {
+        for (int row = 0; row < Rows; ++row) {
+            Held& h = m_held[std::size_t(row)];
+            if (!isNoteOn(h.status))
+                continue;
+            drawLine(row, h.lineStart, displayedColumn, changed);
+            h.lineStart = std::max(h.lineStart, displayedColumn);
+        }
+    }
+    if (stored)
+        emit eventsStored();
+    return changed;
+}
+
+void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored)
+{
+    if (!m_recording.load(std::memory_order_relaxed))
+        return;
+    const std::uint8_t status = m.message & 0xFF;
+    const int x = column(m.timestamp, timing);
+    if (status >= 0x80 && status <= 0x9F) {
+        const int row = 127 - int(m.message >> 8 & 0x7F);
+        int velocity = int(m.message >> 16 & 0x7F);
+        if (velocity > MaxVelocity)
+            velocity = LoudVelocity;
+        Held& h = m_held[std::size_t(row)];
+        // The note that was held ends where this message arrived.
+        if (isNoteOn(h.status))
+            drawLine(row, h.lineStart, x, changed);
+        // A note-on of velocity 0 is a note-off: it ends the line instead of drawing silence
+        // over the row.
+        h.status = isNoteOn(status) && velocity == 0 ? std::uint8_t(0x80 | (status & 0x0F)) : status;
+        h.lineStart = x;
+        h.velocity = velocity;
+        return;
+    }
+    const int kind = recordedKind(m.message);
+    if (kind < 0)
+        return;
+    const SpecialEventList::InsertOutcome outcome =
+        m_events.insert(std::uint8_t(kind), m.message, std::max(0, x), QString(), true, false);
+    if (!outcome.refusal.isEmpty())
+        emit refused(outcome.refusal);
+    stored = stored || outcome.result == SpecialEventList::InsertResult::Inserted ||
+             outcome.result == SpecialEventList::InsertResult::Replaced;
+}
+
+void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
+{
+    from = std::max(from, 0);
+    to = std::min(to, m_canvas.width());
+    if (to <= from)
+        return;
+    const Held& h = m_held[std::size_t(row)];
+    const std::uint32_t colour = colour::HlsToColour(2 * h.velocity, std::uint8_t((h.status & 0x0F) + 1),
+                                                     std::uint8_t(std::clamp(m_saturation, 0, 255)));
+    for (int x = from; x < to; ++x)
+        m_canvas.SetPixel(x, row, colour);
+    changed |= QRect(from, row, to - from, 1);
+}
+
+void MidiRecorder::wrap(int canvasWidth)
+{
+    const int back = canvasWidth - 1;
+    m_offset -= back;
+    for (Held& h : m_held)
+        h.lineStart -= back;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "events/InputQueue.h"
+
+#include <QObject>
+#include <QRect>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class MidiPortBank;
+class ScoreCanvas;
+class SpecialEventList;
+
+// What arrives from the MIDI inputs: echoed at once to the output device of its channel,
+// and while recording drawn into the canvas (a held note is a line growing with the play
+// position) or kept as a special event at the column where it arrived.
+//
+// Threads: receive() runs on the input threads. It reads only atomics set by the user-
+// interface thread, sends the echo itself and hands what is to be recorded over through
+// a queue that never waits. Everything else, the canvas, the held notes and the special
+// events, is done on the user-interface thread in step().
+class MidiRecorder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Rows = 128;
+    static constexpr int Channels = 16;
+    static constexpr int MaxVelocity = 120; // louder is drawn at 116
+    static constexpr int LoudVelocity = 116;
+
+    MidiRecorder(ScoreCanvas& canvas, MidiPortBank& ports, SpecialEventList& events, QObject* parent = nullptr);
+
+    // Input thread of `device`: one short message, status in the low byte, `timestamp` in
+    // milliseconds since the input was started.
+    void receive(int device, std::uint32_t timestamp, std::uint32_t message);
+
+    // Set on the user-interface thread, read by the input threads.
+    void setEcho(bool on) { m_echo.store(on, std::memory_order_relaxed); }
+    bool echo() const { return m_echo.load(std::memory_order_relaxed); }
+    // "Usar información de Canal MIDI": off, every message takes the channel slider's channel.
+    void setUseInputChannel(bool on) { m_useInputChannel.store(on, std::memory_order_relaxed); }
+    void setChannel(int channel) { m_channel.store(channel & 0x0F, std::memory_order_relaxed); }
+    // The output device 0..7 of each channel (-1 none): where its echo goes.
+    void setChannelDevice(int channel, int device);
+
+    // Recording, on the user-interface thread. `offset` is the canvas column of input time 0.
+    void start(int offset);
+    // Recording ends; held notes are let go (no line is drawn after this).
+    void stop();
+    bool recording() const { return m_recording.load(std::memory_order_relaxed); }
+    int offset() const { return m_offset; }
+
+    struct Timing {
+        std::uint32_t tempo = 0;        // microseconds per quarter note
+        std::uint32_t timeDivision = 0; // ticks per quarter note
+    };
+    // The saturation of drawn notes: the main window's saturation slider.
+    void setSaturation(int saturation) { m_saturation = saturation; }
+    // Each position step: what arrived is stored, and held notes are drawn up to the
+    // displayed column. Returns the part of the canvas that changed.
+    QRect step(int displayedColumn, const Timing& timing);
+    // Play went back to the left edge: input time goes on from there.
+    void wrap(int canvasWidth);
+    // The canvas column of an input time.
+    int column(std::uint32_t timestamp, const Timing& timing) const;
+
+    struct Held {
+        std::uint8_t status = 0; // of the last note message for the row; 0 none
+        int lineStart = 0;       // drawn up to here
+        int velocity = 0;
+    };
+    Held held(int row) const { return m_held[std::size_t(row)]; }
+    // Messages lost because the user-interface thread did not take them in time.
+    std::uint64_t lost() const { return m_queue.lost(); }
+
+signals:
+    // The special-event list refused an event (full); shown once until it has room again.
+    void refused(const QString& text);
+    // Special events were stored: the markers are to be drawn again.
+    void eventsStored();
+
+private:
+    void take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored);
+    void drawLine(int row, int from, int to, QRect& changed);
+
+    ScoreCanvas& m_canvas;
+    MidiPortBank& m_ports;
+    SpecialEventList& m_events;
+    InputQueue m_queue;
+    std::atomic<bool> m_echo{false};
+    std::atomic<bool> m_useInputChannel{false};
+    std::atomic<int> m_channel{0};
+    std::atomic<bool> m_recording{false};
+    std::array<std::atomic<int>, Channels> m_channelDevice;
+    int m_offset = 0;
+    int m_saturation = 120;
+    std::array<Held, Rows> m_held{};
+};

@@ -1,0 +1,253 @@
+#include "events/MidiRecorder.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelSetup.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/test/TestMidiSystem.h"
+#include "playback/Player.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t ColumnMicros = 30'000; // one column at the default tempo and division
+constexpr int Saturation = 100;
+
+std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
+
+// Playing and recording on the test system: two outputs, one input; channel 6 plays on
+// device 1, every other channel on device 0.
+struct Recording : ::testing::Test {
+    TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
+    MidiPortBank ports{system};
+    ChannelSetup channels{ports};
+    ScoreCanvas canvas{200};
+    SpecialEventList events;
+    Player player{canvas, ports, channels, events};
+    MidiRecorder recorder{canvas, ports, events};
+
+    Recording()
+    {
+        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(MidiPortBank::Side::Output, 1, true);
+        ports.useDevice(MidiPortBank::Side::Input, 0, true);
+        ports.updateReferenceDevice();
+        channels.initialise();
+        for (int c = 0; c < 16; ++c)
+            recorder.setChannelDevice(c, c == 6 ? 1 : 0);
+        ports.port(0).setInputCallback([this](MidiPort&, MidiInputNotification kind, std::int32_t t, std::int32_t m) {
+            if (kind == MidiInputNotification::Data)
+                recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
+        });
+        recorder.setSaturation(Saturation);
+        recorder.setUseInputChannel(true);
+        canvas.fill(0);
+    }
+
+    // Play starts, inputs start, recording starts at the column being played.
+    void startRecording()
+    {
+        ASSERT_EQ(player.play(false), Player::StartResult::Started);
+        player.setRecording(true);
+        ports.startSelectedInputs();
+        recorder.start(player.playedColumn());
+        system.clearMessages();
+    }
+    // Columns of play, each followed by the position step and the recorder's step.
+    void playFor(int columns)
+    {
+        for (int i = 0; i < columns && player.playing(); ++i) {
+            system.advance(ColumnMicros);
+            player.positionStep();
+            recorder.step(player.displayedColumn(), {player.tempo(), player.timeDivision()});
+        }
+    }
+    bool send(std::uint32_t message, int columnsAfterStart) const
+    {
+        return const_cast<TestMidiSystem&>(system).injectInput(0, message,
+                                                               std::uint32_t(columnsAfterStart * ColumnMicros / 1000));
+    }
+    // Columns of a canvas row holding this colour.
+    std::vector<int> columnsOf(int row, std::uint32_t colour) const
+    {
+        std::vector<int> xs;
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.GetPixel(x, row) == colour)
+                xs.push_back(x);
+        return xs;
+    }
+    static std::vector<int> range(int from, int to)
+    {
+        std::vector<int> xs;
+        for (int x = from; x < to; ++x)
+            xs.push_back(x);
+        return xs;
+    }
+    static std::uint32_t noteColour(int channel, int velocity)
+    {
+        return colour::HlsToColour(2 * velocity, std::uint8_t(channel + 1), Saturation);
+    }
+};
+
+} // namespace
+
+TEST_F(Recording, AHeldNoteGrowsWithThePositionAndEndsWhereItsNoteOffArrived)
+{
+    startRecording();
+    ASSERT_TRUE(send(word(0x92, 60, 64), 3));
+    playFor(8);
+    // Drawn up to the displayed column while held.
+    EXPECT_EQ(columnsOf(67, noteColour(2, 64)), range(3, player.displayedColumn()));
+    ASSERT_TRUE(send(word(0x82, 60, 0), 12));
+    playFor(10);
+    EXPECT_EQ(columnsOf(67, noteColour(2, 64)), range(3, 12));
+    EXPECT_EQ(recorder.lost(), 0u);
+}
+
+TEST_F(Recording, NoteEndingsAndVelocities)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t on, off;
+        int drawnVelocity;
+    } cases[] = {
+        {"note-off", word(0x90, 72, 100), word(0x80, 72, 64), 100},
+        {"note-on of velocity 0", word(0x90, 72, 100), word(0x90, 72, 0), 100},
+        {"velocity 127, drawn at 116", word(0x90, 72, 127), word(0x80, 72, 0), 116},
+        {"velocity 120, kept", word(0x90, 72, 120), word(0x80, 72, 0), 120},
+    };
+    for (const Case& c : cases) {
+        canvas.fill(0);
+        player.rewind();
+        startRecording();
+        ASSERT_TRUE(send(c.on, 2));
+        ASSERT_TRUE(send(c.off, 6));
+        playFor(20);
+        EXPECT_EQ(columnsOf(55, noteColour(0, c.drawnVelocity)), range(2, 6)) << c.what;
+        int drawn = 0; // nothing else in the row: a note-on of velocity 0 draws no silence
+        for (int x = 0; x < canvas.width(); ++x)
+            drawn += canvas.GetPixel(x, 55) != 0;
+        EXPECT_EQ(drawn, 4) << c.what;
+    }
+}
+
+TEST_F(Recording, OtherMessagesAreKeptAtTheColumnsWhereTheyArrived)
+{
+    startRecording();
+    ASSERT_TRUE(send(word(0xB3, 7, 100), 4)); // controller
+    ASSERT_TRUE(send(word(0xC3, 25), 5));     // program change
+    ASSERT_TRUE(send(word(0xE3, 0, 64), 6));  // pitch wheel
+    ASSERT_TRUE(send(word(0xA3, 60, 30), 7)); // polyphonic after-touch
+    ASSERT_TRUE(send(word(0xD3, 40), 8));     // channel after-touch
+    ASSERT_TRUE(send(word(0xB3, 123, 0), 9)); // All Notes Off: not part of the score
+    ASSERT_TRUE(send(word(0xF8, 0), 10));     // clock: not kept
+    QSignalSpy stored(&recorder, &MidiRecorder::eventsStored);
+    playFor(12);
+    ASSERT_EQ(events.count(), 5);
+    const std::pair<int, std::uint8_t> expected[] = {
+        {4, eventkind::Controller},     {5, eventkind::ProgramChange},     {6, eventkind::PitchWheel},
+        {7, eventkind::PolyAfterTouch}, {8, eventkind::ChannelAfterTouch},
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(events.at(i).column, expected[i].first) << i;
+        EXPECT_EQ(events.at(i).kindNumber(), expected[i].second) << i;
+    }
+    EXPECT_EQ(events.at(0).event, word(0xB3, 7, 100));
+    EXPECT_GE(stored.count(), 1);
+}
+
+TEST_F(Recording, AfterALoopInputTimeGoesOnFromTheLeftEdge)
+{
+    player.setLoop(true);
+    QObject::connect(&player, &Player::wrapped, [this] { recorder.wrap(canvas.width()); });
+    startRecording();
+    ASSERT_TRUE(send(word(0x90, 60, 50), 190));
+    playFor(205); // past the end: play wraps
+    const int wraps = int(canvas.width()) - 1;
+    EXPECT_EQ(recorder.offset(), -wraps);
+    // The held note was drawn to the end, and goes on from the left edge.
+    const std::vector<int> drawn = columnsOf(67, noteColour(0, 50));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), 0);
+    EXPECT_GE(drawn.back(), canvas.width() - 3);
+    // A message after the wrap lands where it is heard.
+    ASSERT_TRUE(send(word(0xB0, 10, 20), 205));
+    playFor(1);
+    ASSERT_EQ(events.count(), 1);
+    EXPECT_EQ(events.at(0).column, 205 - wraps);
+}
+
+TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
+{
+    struct Case {
+        bool useInputChannel;
+        unsigned device;
+        std::uint8_t status;
+    } cases[] = {
+        {true, 0, 0x91},  // channel 2 keeps its channel, on its device
+        {false, 1, 0x96}, // the slider's channel 7, whose device is 1
+    };
+    recorder.setChannel(6);
+    recorder.setEcho(true);
+    ports.startSelectedInputs();
+    for (const Case& c : cases) {
+        recorder.setUseInputChannel(c.useInputChannel);
+        system.clearMessages();
+        ASSERT_TRUE(send(word(0x91, 64, 90), 0));
+        const QList<TestMidiSystem::Message> sent = system.messages(c.device);
+        ASSERT_EQ(sent.size(), 1) << c.useInputChannel;
+        EXPECT_EQ(sent.front().bytes, QByteArray::fromHex(QByteArray::number(c.status, 16) + "405a"));
+        EXPECT_TRUE(system.messages(1 - c.device).isEmpty());
+    }
+    // Echo off: nothing is sent; not recording: nothing is kept.
+    recorder.setEcho(false);
+    system.clearMessages();
+    ASSERT_TRUE(send(word(0xB1, 7, 1), 0));
+    EXPECT_TRUE(system.messages(0).isEmpty() && system.messages(1).isEmpty());
+    recorder.step(0, {player.tempo(), player.timeDivision()});
+    EXPECT_EQ(events.count(), 0);
+}
+
+TEST_F(Recording, WhatTheInputThreadSendsWhileTheWindowStepsIsAllKept)
+{
+    startRecording();
+    constexpr int Messages = 20'000;
+    std::atomic<bool> done{false};
+    std::thread input([this, &done] {
+        for (int i = 0; i < Messages; ++i)
+            system.injectInput(0, word(0xB0 | (i % 16), i % 120, i % 128), std::uint32_t(i * 30 + 15));
+        done = true;
+    });
+    while (!done)
+        recorder.step(player.displayedColumn(), {player.tempo(), player.timeDivision()});
+    input.join();
+    recorder.step(player.displayedColumn(), {player.tempo(), player.timeDivision()});
+    EXPECT_EQ(recorder.lost(), 0u);
+    // One a column, each kept.
+    ASSERT_EQ(events.count(), Messages);
+    for (int i = 0; i < Messages; i += 997)
+        EXPECT_EQ(events.at(i), (SpecialEvent{i, i % 16, word(0xB0 | (i % 16), i % 120, i % 128), 1})) << i;
+}
+
+TEST_F(Recording, AFullListIsToldOnce)
+{
+    startRecording();
+    QSignalSpy refused(&recorder, &MidiRecorder::refused);
+    // More controllers than the list holds, two channels a column.
+    for (int i = 0; i < SpecialEventList::MaxEvents + 500; ++i) {
+        ASSERT_TRUE(system.injectInput(0, word(0xB0 | (i % 2), 7, i % 128), std::uint32_t(i / 2) * 30 + 15));
+        if (i % 1000 == 999)
+            recorder.step(player.displayedColumn(), {player.tempo(), player.timeDivision()});
+    }
+    recorder.step(player.displayedColumn(), {player.tempo(), player.timeDivision()});
+    EXPECT_EQ(recorder.lost(), 0u);
+    EXPECT_EQ(events.count(), SpecialEventList::MaxEvents);
+    EXPECT_EQ(refused.count(), 1);
+}
