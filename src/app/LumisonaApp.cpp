@@ -9,6 +9,8 @@
 #include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
 #include "draw/ToolsPalette.h"
+#include "events/EventListWindow.h"
+#include "events/InsertEventDialog.h"
 #include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
@@ -91,6 +93,8 @@ void LumisonaApp::createWindows()
     m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
     m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
     m_mainWindow->transport().setRecorder(m_recorder.get(), m_ports.get());
+    m_insertEvent = std::make_unique<InsertEventDialog>(specialEvents(), m_mainWindow.get());
+    m_eventList = std::make_unique<EventListWindow>(specialEvents(), m_mainWindow.get());
     m_print = new PrintCommands(m_canvas, m_mainWindow.get());
     connectWindows();
     loadSettings();
@@ -164,6 +168,20 @@ void LumisonaApp::connectWindows()
     connect(m_preferences.get(), &PreferencesDialog::synthGainChanged, this,
             [this](int hundredths) { m_midi.setSynthesizerGain(hundredths / 100.0); });
     connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
+
+    // Special events by hand: at the column play is at, on the channel slider's channel.
+    m_insertEvent->setPlace([this] { return m_player->currentColumn(); },
+                            [main] { return main->colourSelection().channelPosition; });
+    m_eventList->setPointer([main] { return main->playColumn(); });
+    connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);
+    connect(main, &MainWindow::eventListRequested, m_eventList.get(), &QWidget::show);
+    auto eventsEdited = [main] {
+        main->showMarkers();
+        main->setWorkSaved(false);
+    };
+    connect(m_insertEvent.get(), &InsertEventDialog::inserted, main, eventsEdited);
+    connect(m_eventList.get(), &EventListWindow::listChanged, main, &MainWindow::showMarkers);
+    connect(m_eventList.get(), &EventListWindow::eventsEdited, main, [main] { main->setWorkSaved(false); });
 
     // Recording and echo follow the channel slider, the preferences and the channels' devices.
     MidiRecorder* recorder = m_recorder.get();

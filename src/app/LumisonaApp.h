@@ -18,6 +18,8 @@ class InstrumentsDialog;
 class MainWindow;
 class MidiDevicesDialog;
 class MidiRecorder;
+class InsertEventDialog;
+class EventListWindow;
 class MidiInfoWindow;
 class MidiPortBank;
 class MidiSystem;
@@ -90,6 +92,8 @@ public:
     // and the loader's message, when it could not be read.
     bool useTemplate(const QString& path, bool base);
     TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
+    InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
+    EventListWindow& eventList() const { return *m_eventList; }
     PrintCommands& printCommands() const { return *m_print; }
     const std::array<QString, 4>& recentFiles() const { return m_recentFiles; }
     QString midiFileName() const { return m_midiFileName; }
@@ -146,5 +150,7 @@ private:
     std::unique_ptr<MagnifierWindow> m_magnifier;
     std::unique_ptr<MidiInfoWindow> m_midiInfo;
     std::unique_ptr<TemplateBrowser> m_templateBrowser;
+    std::unique_ptr<InsertEventDialog> m_insertEvent;
+    std::unique_ptr<EventListWindow> m_eventList;
     PrintCommands* m_print = nullptr; // the main window's
 };

@@ -226,6 +226,8 @@ void MainWindow::buildMenus()
     insert->setObjectName(QStringLiteral("insertMenu"));
     QAction* insertPicture = addItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
     connect(insertPicture, &QAction::triggered, this, &MainWindow::pictureInsertRequested);
+    QAction* insertEvent = addItem(insert, "insertEventAction", QStringLiteral("Evento especial"));
+    connect(insertEvent, &QAction::triggered, this, &MainWindow::insertEventRequested);
     QAction* useTemplate = addItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
     connect(useTemplate, &QAction::triggered, this, [this] { emit templateRequested(false); });
 
@@ -330,6 +332,8 @@ void MainWindow::buildCentralArea()
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
     layout->addWidget(m_markerStrip);
     connect(m_markerStrip, &MarkerStripView::resized, this, &MainWindow::showMarkers);
+    connect(m_markerStrip, &MarkerStripView::insertEventRequested, this, &MainWindow::insertEventRequested);
+    connect(m_markerStrip, &MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
     connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
     m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);

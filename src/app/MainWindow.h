@@ -168,6 +168,9 @@ signals:
     void printPreviewRequested();
     // The hidden "Información" item.
     void informationRequested();
+    // "Evento especial" and the marker strip's "Insertar Evento"; "Ver Lista de eventos".
+    void insertEventRequested();
+    void eventListRequested();
     // The colour sliders chose another note colour (channel, velocity, saturation).
     void noteColourChanged();
     // The canvas was replaced wholesale (cleared, recoloured): views of it redraw.

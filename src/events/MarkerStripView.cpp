@@ -21,9 +21,8 @@ MarkerStripView::MarkerStripView(const SpecialEventList& list, QWidget* parent)
     m_insertEventAction->setObjectName(QStringLiteral("insertEventAction"));
     m_viewEventsAction = m_popupMenu->addAction(QStringLiteral("Ver Lista de eventos"));
     m_viewEventsAction->setObjectName(QStringLiteral("viewEventsAction"));
-    // Their windows come later; until then the entries show but cannot be chosen.
-    m_insertEventAction->setEnabled(false);
-    m_viewEventsAction->setEnabled(false);
+    connect(m_insertEventAction, &QAction::triggered, this, &MarkerStripView::insertEventRequested);
+    connect(m_viewEventsAction, &QAction::triggered, this, &MarkerStripView::eventListRequested);
 }
 
 void MarkerStripView::showMarkers(int scrollPosition, int canvasWidth, bool playingWithUniformFollow, int zoom)

@@ -29,6 +29,9 @@ public:
 signals:
     // The strip changed its width: the markers are to be drawn again.
     void resized();
+    // "Insertar Evento" and "Ver Lista de eventos" from its menu.
+    void insertEventRequested();
+    void eventListRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -138,6 +138,15 @@ void SpecialEventList::remove(int index)
     m_refusalTold = false;
 }
 
+bool SpecialEventList::set(int index, const SpecialEvent& event)
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= m_count || event.event == 0)
+        return false;
+    m_slots[std::size_t(index)] = event;
+    return true;
+}
+
 void SpecialEventList::clear()
 {
     std::lock_guard lock(m_mutex);

@@ -68,6 +68,9 @@ public:
     InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
                          bool allowDuplicate);
     void remove(int index);
+    // The event at index takes these values and keeps its place, even out of column order.
+    // False for an index with no event or an event word of 0 (that would end the list).
+    bool set(int index, const SpecialEvent& event);
     // Empties the list; the media names stay.
     void clear();
     // Start-up: empties the list and the media names.

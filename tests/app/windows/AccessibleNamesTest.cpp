@@ -38,12 +38,15 @@ bool isControl(const QWidget* w)
 }
 
 // Parts that belong to another control, which names them itself or needs no name: the
-// pieces of a combo box (its list and popup) and of a spin box (its edit field), the
+// pieces of a combo box (its list and popup), of a spin box (its edit field) and of a table, the
 // scroll bars a scroll area or list adds of its own, and the menu bar's overflow arrow.
 bool isPartOfAnotherControl(const QWidget* w)
 {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+        // A table's headers and corner button, and the editor of a cell, belong to the table.
+        if (qobject_cast<const QAbstractItemView*>(p))
             return true;
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p))
             if (w == area->horizontalScrollBar() || w == area->verticalScrollBar())

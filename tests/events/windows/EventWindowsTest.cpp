@@ -1,0 +1,306 @@
+#include "app/LumisonaApp.h"
+#include "app/MainWindow.h"
+#include "canvas/CanvasView.h"
+#include "canvas/ColourSelection.h"
+#include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "events/EventListWindow.h"
+#include "events/InsertEventDialog.h"
+#include "events/MarkerStripView.h"
+#include "events/MidiRecorder.h"
+#include "events/SpecialEventList.h"
+#include "playback/Player.h"
+#include "playback/TransportPanel.h"
+#include "support/Children.h"
+#include "support/ScriptedMessages.h"
+#include "support/StartedProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr std::int64_t ColumnMicros = 30'000;
+
+std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
+
+QByteArray settings(const QByteArray& lines)
+{
+    return "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n" +
+           lines;
+}
+
+// The program with one output and one input in use.
+struct Started : StartedProgram {
+    explicit Started(const QByteArray& more = {})
+        : StartedProgram({QStringLiteral("Salida A")}, {QStringLiteral("Entrada A")},
+                         settings("\"MidiInDev\"=hex:01,00,00,00,00,00,00,00\n" + more))
+    {
+        specialEvents().clear();
+    }
+    ~Started() { specialEvents().clear(); }
+    MainWindow& main() { return app->mainWindow(); }
+    Player& player() { return app->player(); }
+    InsertEventDialog& dialog() { return app->insertEventDialog(); }
+    EventListWindow& list() { return app->eventList(); }
+    void playFor(int columns)
+    {
+        for (int i = 0; i < columns && player().playing(); ++i) {
+            midi.advance(ColumnMicros);
+            player().positionStep();
+        }
+    }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(dialog(), QLatin1String(name)); }
+    QString cell(int row, int column) { return list().model().cellText(row, column); }
+    void type(int row, int column, const QString& text)
+    {
+        list().model().setData(list().model().index(row, column), text, Qt::EditRole);
+        list().table().setCurrentIndex(list().model().index(row, column));
+    }
+};
+
+} // namespace
+
+class EventWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theInsertionDialogBuildsTheMessageOfEachKind();
+    void wrongNumbersAreToldAndNothingIsInserted();
+    void aSoundFileEventTakesTheChosenFile();
+    void theEventListShowsAndStoresRows();
+    void theEventListDuplicatesAndDeletes();
+    void recordingAPhraseWhilePlaying();
+};
+
+void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
+{
+    ScriptedMessages boxes;
+    Started s;
+    child<QSlider>(s.main(), QStringLiteral("channelSlider"))->setValue(3); // channel 4
+    s.main().transport().setPointer(40);
+    struct Case {
+        int kind;
+        const char *first, *second, *pitch;
+        std::uint32_t message;
+    } cases[] = {
+        {0, "60", "30", "", word(0xA3, 60, 30)},   {1, "7", "100", "", word(0xB3, 7, 100)},
+        {2, "25", "0", "", word(0xC3, 25)},        {3, "40", "99", "", word(0xD3, 40)},
+        {4, "", "", "-8192", word(0xE3, 0, 0)},    {4, "", "", "0", word(0xE3, 0, 64)},
+        {4, "", "", "8191", word(0xE3, 127, 127)},
+    };
+    int column = 40;
+    for (const Case& c : cases) {
+        specialEvents().clear();
+        s.main().transport().setPointer(column);
+        child<QAction>(s.main(), QStringLiteral("insertEventAction"))->trigger();
+        QVERIFY(s.dialog().isVisible());
+        QCOMPARE(s.dialog().windowTitle(), QStringLiteral("InsertEvent"));
+        child<QRadioButton>(s.dialog(), QStringLiteral("kind%1Button").arg(c.kind))->click();
+        QCOMPARE(s.field("pitchField")->isVisibleTo(&s.dialog()), c.kind == 4);
+        QCOMPARE(s.field("secondDataField")->isVisibleTo(&s.dialog()), c.kind <= 2);
+        s.field("firstDataField")->setText(QLatin1String(c.first));
+        s.field("secondDataField")->setText(QLatin1String(c.second));
+        s.field("pitchField")->setText(QLatin1String(c.pitch));
+        child<QPushButton>(s.dialog(), QStringLiteral("insertEventButton"))->click();
+        QVERIFY2(!s.dialog().isVisible(), c.first);
+        QCOMPARE(specialEvents().count(), 1);
+        QCOMPARE(specialEvents().at(0).column, column);
+        QCOMPARE(specialEvents().at(0).event, c.message);
+        QCOMPARE(int(specialEvents().at(0).kindNumber()), c.kind);
+        ++column;
+    }
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!s.main().workSaved());
+}
+
+void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.dialog().show();
+    child<QRadioButton>(s.dialog(), QStringLiteral("kind1Button"))->click();
+    for (const char* wrong : {"12a", "", "128", "-1"}) {
+        boxes.clear();
+        s.field("firstDataField")->setText(QLatin1String(wrong));
+        s.field("secondDataField")->setText(QStringLiteral("5"));
+        QVERIFY(!s.dialog().insertEvent());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown()[0].title, QStringLiteral("Sorry. No logro entender."));
+        QCOMPARE(boxes.shown()[0].text, QStringLiteral("Ingrese algo válido. Los numeros sin acento por favor :-)"));
+        QVERIFY(s.dialog().isVisible());
+        QCOMPARE(specialEvents().count(), 0);
+    }
+
+    // The pitch field keeps within its range as it is typed, and says when it is no number.
+    child<QRadioButton>(s.dialog(), QStringLiteral("kind4Button"))->click();
+    QLineEdit* pitch = s.field("pitchField");
+    boxes.clear();
+    for (const auto& [typed, kept] : {std::pair{"9000", "8191"}, {"-9000", "-8192"}, {"-", "-"}, {"123", "123"}}) {
+        pitch->clear();
+        QTest::keyClicks(pitch, QLatin1String(typed));
+        QCOMPARE(pitch->text(), QLatin1String(kept));
+    }
+    QCOMPARE(boxes.count(), 0);
+    pitch->clear();
+    QTest::keyClicks(pitch, QStringLiteral("x"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].text, QStringLiteral("Ingrese un numero válido"));
+    s.dialog().close();
+}
+
+void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.dialog().show();
+    child<QRadioButton>(s.dialog(), QStringLiteral("kind5Button"))->click();
+    // No file yet: said, nothing inserted.
+    QVERIFY(!s.dialog().insertEvent());
+    QCOMPARE(boxes.count(), 1);
+    int askedKind = -1;
+    s.dialog().setFileChooser([&](int kind) {
+        askedKind = kind;
+        return std::optional(std::pair(QStringLiteral("/musica/gong.wav"), 6)); // the video filter was chosen
+    });
+    child<QPushButton>(s.dialog(), QStringLiteral("browseButton"))->click();
+    QCOMPARE(askedKind, 5);
+    QCOMPARE(s.dialog().kind(), 6);
+    QCOMPARE(s.field("fileNameField")->text(), QStringLiteral("/musica/gong.wav"));
+    QVERIFY(s.dialog().insertEvent());
+    QCOMPARE(specialEvents().count(), 1);
+    QCOMPARE(int(specialEvents().at(0).kindNumber()), 6);
+    QCOMPARE(specialEvents().mediaName(specialEvents().at(0).mediaIndex()), QStringLiteral("/musica/gong.wav"));
+}
+
+void EventWindowsTest::theEventListShowsAndStoresRows()
+{
+    ScriptedMessages boxes;
+    Started s;
+    specialEvents().insert(eventkind::Controller, word(0xB3, 7, 100), 10, {}, true, false);
+    specialEvents().insert(eventkind::PitchWheel, word(0xE2, 0, 64), 20, {}, true, false);
+    child<MarkerStripView>(s.main(), QStringLiteral("markerStrip"));
+    s.list().show();
+    QCOMPARE(s.list().windowTitle(), QStringLiteral("Eventos especiales"));
+    QCOMPARE(s.list().model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tiempo"));
+    const QStringList controller{"1", "10", "3", "Controlador", "7", "100"};
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(s.cell(0, c), controller[c]);
+    QCOMPARE(s.cell(1, EventListModel::Parameters), QStringLiteral("0"));
+    QCOMPARE(s.cell(1, EventListModel::Second), QString());
+
+    // Enter with no change stores the same event word.
+    s.list().table().setCurrentIndex(s.list().model().index(0, 1));
+    s.list().pressKey(Qt::Key_Return);
+    QCOMPARE(specialEvents().at(0).event, word(0xB3, 7, 100));
+
+    // A pitch of -8192 typed and stored: both data bytes 0.
+    s.type(1, EventListModel::Parameters, QStringLiteral("-8192"));
+    s.list().pressKey(Qt::Key_Return);
+    QCOMPARE(specialEvents().at(1).event, word(0xE2, 0, 0));
+
+    // The kind stepped up from controller to pitch wheel, then stored: status E0 + channel.
+    s.list().table().setCurrentIndex(s.list().model().index(0, EventListModel::Kind));
+    for (int i = 0; i < 3; ++i)
+        child<QToolButton>(s.list(), QStringLiteral("kindUpButton"))->click();
+    QCOMPARE(s.cell(0, EventListModel::Kind), QStringLiteral("Pitch Wheel"));
+    QCOMPARE(specialEvents().at(0).event, word(0xB3, 7, 100)); // until stored
+    s.list().pressKey(Qt::Key_Return);
+    QCOMPARE(specialEvents().at(0).event & 0xFF, 0xE3u);
+
+    // A cell that is no number: told, the event unchanged.
+    s.type(0, EventListModel::Time, QStringLiteral("doce"));
+    s.type(0, EventListModel::Channel, QStringLiteral("5"));
+    boxes.clear();
+    s.list().pressKey(Qt::Key_Return);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.shown()[0].text.contains(QStringLiteral("'doce'")));
+    QCOMPARE(specialEvents().at(0).column, 10);
+    QCOMPARE(specialEvents().at(0).channel, 3);
+
+    // A column typed out of order is kept where the event is.
+    s.type(1, EventListModel::Time, QStringLiteral("5"));
+    s.list().pressKey(Qt::Key_Return);
+    QCOMPARE(specialEvents().at(1).column, 5);
+    QCOMPARE(specialEvents().at(0).column, 10);
+    s.list().close();
+}
+
+void EventWindowsTest::theEventListDuplicatesAndDeletes()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.main().transport().setPointer(33);
+    s.list().show();
+    QCOMPARE(s.list().model().rowCount(), 1); // an empty list: one empty row
+    // Insert on the empty list: two controller events at the pointer.
+    s.list().pressKey(Qt::Key_Insert);
+    QCOMPARE(specialEvents().count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(specialEvents().at(i).column, 33);
+        QCOMPARE(specialEvents().at(i).event, 0x7007B0u);
+    }
+    s.list().pressKey(Qt::Key_Delete);
+    s.list().pressKey(Qt::Key_Delete);
+    QCOMPARE(specialEvents().count(), 0);
+    QCOMPARE(s.list().model().rowCount(), 1);
+    QCOMPARE(s.cell(0, EventListModel::Number), QString());
+    s.list().close();
+    // The strip is plain again.
+    QCOMPARE(s.main().markerStrip().picture().pixel(33, 5), qRgb(192, 192, 192));
+    QVERIFY(!s.main().workSaved());
+}
+
+void EventWindowsTest::recordingAPhraseWhilePlaying()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    auto* record = child<QToolButton>(s.main(), QStringLiteral("recordButton"));
+    // Record from a stopped canvas: play starts with it.
+    record->click();
+    QVERIFY(s.player().playing());
+    QVERIFY(s.app->recorder().recording());
+    QVERIFY(record->isChecked());
+    QCOMPARE(s.app->recorder().offset(), 0);
+    // A phrase: four notes a column apart, a held chord, a controller.
+    const int melody[] = {60, 62, 64, 65};
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(s.midi.injectInput(0, word(0x90, melody[i], 100), std::uint32_t((10 + 12 * i) * 30)));
+        QVERIFY(s.midi.injectInput(0, word(0x80, melody[i], 0), std::uint32_t((20 + 12 * i) * 30)));
+    }
+    for (int note : {48, 52, 55}) {
+        QVERIFY(s.midi.injectInput(0, word(0x90, note, 70), 10 * 30));
+        QVERIFY(s.midi.injectInput(0, word(0x80, note, 0), 58 * 30));
+    }
+    QVERIFY(s.midi.injectInput(0, word(0xB0, 7, 90), 30 * 30));
+    s.playFor(70);
+    record->click(); // recording ends, play goes on
+    QVERIFY(!s.app->recorder().recording());
+    QVERIFY(s.player().playing());
+    s.player().stop();
+
+    ScoreCanvas& canvas = s.app->canvas();
+    for (int i = 0; i < 4; ++i)
+        for (int x = 10 + 12 * i; x < 20 + 12 * i; ++x)
+            QVERIFY2(canvas.GetPixel(x, 127 - melody[i]) != 0, qPrintable(QString::number(x)));
+    QCOMPARE(canvas.GetPixel(20, 127 - 60), 0u);
+    QCOMPARE(colour::DecodeNote(canvas.GetPixel(30, 127 - 52)).velocity, 70);
+    QCOMPARE(specialEvents().count(), 1);
+    QCOMPARE(specialEvents().at(0).column, 30);
+    QVERIFY(!s.main().workSaved());
+    // The canvas as the user sees it, kept for a look.
+    auto* view = s.main().findChild<CanvasView*>(QStringLiteral("canvasView"));
+    QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));
+}
+
+QTEST_MAIN(EventWindowsTest)
+#include "EventWindowsTest.moc"
