@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lumisona with its tests and benchmarks and runs the
 # whole test suite. With --sanitize it then does the same in an AddressSanitizer +
-# UndefinedBehaviorSanitizer build.
+# UndefinedBehaviorSanitizer build, runs the MIDI input tests under ThreadSanitizer and
+# fuzzes the file readers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test
@@ -43,6 +44,13 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_SANITIZE=ON -DLUMISONA_BUILD_BENCH=OFF
+  # What the MIDI input threads share with the window, under ThreadSanitizer: the recorder
+  # and echo tests, the flood from another thread among them.
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_THREAD_SANITIZER=ON \
+    -DLUMISONA_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$root/build-tsan" --target events_tests
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir "$root/build-tsan" --output-on-failure --timeout 300 -R '^Recording\.'
   # Each reader of outside files a minute under libFuzzer, from its seeds.
   "$root/scripts/fuzz.sh" 60
 fi

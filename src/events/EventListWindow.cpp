@@ -4,6 +4,7 @@
 #include "ui/Accessible.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -285,6 +286,9 @@ bool EventListWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Enter in a cell's editor reaches the table too; the closing editor stores the row.
+        if (QApplication::focusWidget() != m_table && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return QDialog::eventFilter(watched, event);
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

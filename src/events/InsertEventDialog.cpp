@@ -103,6 +103,7 @@ InsertEventDialog::InsertEventDialog(SpecialEventList& events, QWidget* parent) 
     numbers->addWidget(m_fileLabel, 4, 0, 1, 2);
     numbers->addWidget(m_fileName, 5, 0);
     numbers->addWidget(m_browse, 5, 1);
+    numbers->setRowStretch(6, 1); // the fields of a kind stay together at the top
     layout->addLayout(numbers, 0, 1, 5, 1);
     layout->addWidget(insert, 5, 1);
 
@@ -172,8 +173,11 @@ void InsertEventDialog::browse()
     if (m_chooseFile) {
         chosen = m_chooseFile(k);
     } else {
-        QFileDialog dialog(this, QStringLiteral("Abrir Archivo Multimedia"),
-                           QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+        // The music folder when there is one, else the home folder.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        if (!QDir(folder).exists())
+            folder = QDir::homePath();
+        QFileDialog dialog(this, QStringLiteral("Abrir Archivo Multimedia"), folder);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters({AudioFilter, VideoFilter});
         dialog.selectNameFilter(k == eventkind::Video ? VideoFilter : AudioFilter);

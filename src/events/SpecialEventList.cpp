@@ -72,9 +72,18 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
         if (column > MaxColumn)
             return {InsertResult::ColumnOutOfRange, {}};
 
+        // The first slot not before the column: found by halving while the list is in column
+        // order, else by walking from the start.
         int i = 0;
-        while (i < MaxEvents && m_slots[std::size_t(i)].column < column && m_slots[std::size_t(i)].event != 0)
-            ++i;
+        if (m_inOrder) {
+            const auto end = m_slots.begin() + m_count;
+            i = int(std::lower_bound(m_slots.begin(), end, column,
+                                     [](const SpecialEvent& e, int c) { return e.column < c; }) -
+                    m_slots.begin());
+        } else {
+            while (i < MaxEvents && m_slots[std::size_t(i)].column < column && m_slots[std::size_t(i)].event != 0)
+                ++i;
+        }
         const SpecialEvent& found = m_slots[std::size_t(i)];
         const bool sameSpot = found.column == column && std::uint32_t(found.channel) == (message & 0xF);
         const bool replace = !insert || (!allowDuplicate && sameSpot && i < m_count);
@@ -100,7 +109,10 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
             }
             slot.kind |= kind;
             slot.channel = std::int32_t(message & 0xF);
-            recount();
+            if (slot.event == 0)
+                recount(); // a message of 0 ends the list here
+            else if (!replace || i >= m_count)
+                ++m_count;
             if (replace)
                 result = InsertResult::Replaced;
         }
@@ -144,6 +156,7 @@ bool SpecialEventList::set(int index, const SpecialEvent& event)
     if (index < 0 || index >= m_count || event.event == 0)
         return false;
     m_slots[std::size_t(index)] = event;
+    checkOrder();
     return true;
 }
 
@@ -152,6 +165,7 @@ void SpecialEventList::clear()
     std::lock_guard lock(m_mutex);
     std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
     m_count = 0;
+    m_inOrder = true;
     m_refusalTold = false;
 }
 
@@ -162,6 +176,7 @@ void SpecialEventList::clearAll()
     for (QString& n : m_names)
         n.clear();
     m_count = 0;
+    m_inOrder = true;
     m_refusalTold = false;
 }
 
@@ -173,6 +188,13 @@ void SpecialEventList::shift(int fromColumn, int width)
         ++i;
     for (; i < m_count; ++i)
         m_slots[std::size_t(i)].column += width;
+    checkOrder();
+}
+
+void SpecialEventList::checkOrder()
+{
+    m_inOrder = std::is_sorted(m_slots.begin(), m_slots.begin() + m_count,
+                               [](const SpecialEvent& a, const SpecialEvent& b) { return a.column < b.column; });
 }
 
 QString SpecialEventList::mediaName(int index) const

@@ -86,6 +86,7 @@ public:
 private:
     int countLocked() const { return m_count; }
     void recount();
+    void checkOrder();
     int mediaIndexFor(const QString& fileName) const;
     QString takeRefusal(InsertResult result);
 
@@ -94,6 +95,7 @@ private:
     std::array<QString, MediaNames> m_names;
     int m_count = 0;
     bool m_refusalTold = false;
+    bool m_inOrder = true; // columns never go down: a slot is found by halving
 };
 
 // The list every part of the program shares.

@@ -16,6 +16,7 @@
 #include "support/StartedProgram.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -225,6 +226,18 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     QVERIFY(boxes.shown()[0].text.contains(QStringLiteral("'doce'")));
     QCOMPARE(specialEvents().at(0).column, 10);
     QCOMPARE(specialEvents().at(0).channel, 3);
+
+    // Typed into a cell's editor and Enter pressed there: the row is stored.
+    const QModelIndex channelCell = s.list().model().index(1, EventListModel::Channel);
+    s.list().table().setCurrentIndex(channelCell);
+    s.list().table().edit(channelCell);
+    auto* editor = s.list().table().viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("9"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(specialEvents().at(1).channel, 9);
+    QCOMPARE(specialEvents().at(1).event & 0xFF, 0xE9u);
 
     // A column typed out of order is kept where the event is.
     s.type(1, EventListModel::Time, QStringLiteral("5"));

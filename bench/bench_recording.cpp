@@ -1,0 +1,174 @@
+// MIDI input: how long a received message takes to leave again as echo (on the test
+// system and on the built-in synthesizer), a flood of input while recording, and the
+// special-event table of a full list.
+
+#include "canvas/ScoreCanvas.h"
+#include "events/EventListWindow.h"
+#include "events/MidiRecorder.h"
+#include "events/SpecialEventList.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystemFactory.h"
+#include "midi/system/test/TestMidiSystem.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
+
+// A received note, from the input callback's call to the echo handed to the output port.
+void echoBenchmark(benchmark::State& state, MidiSystem& system)
+{
+    MidiPortBank ports(system);
+    ports.useDevice(MidiPortBank::Side::Output, 0, true);
+    if (!ports.isOpen(MidiPortBank::Side::Output, 0)) {
+        state.SkipWithError("output device 0 did not open (for the synthesizer: start a sound server)");
+        return;
+    }
+    ScoreCanvas canvas;
+    SpecialEventList events;
+    MidiRecorder recorder(canvas, ports, events);
+    for (int c = 0; c < 16; ++c)
+        recorder.setChannelDevice(c, 0);
+    recorder.setEcho(true);
+    recorder.setUseInputChannel(true);
+    std::uint32_t t = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        recorder.receive(0, t, word(t % 2 ? 0x80 : 0x90, 60 + int(t % 24), 100));
+        worst = std::max(worst, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        ++t;
+    }
+    state.counters["worst_us"] = worst;
+}
+
+void BM_EchoOnTheTestSystem(benchmark::State& state)
+{
+    TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
+    echoBenchmark(state, system);
+}
+BENCHMARK(BM_EchoOnTheTestSystem);
+
+void BM_EchoOnTheBuiltInSynthesizer(benchmark::State& state)
+{
+    const std::unique_ptr<MidiSystem> system = createMidiSystem();
+    echoBenchmark(state, *system);
+}
+BENCHMARK(BM_EchoOnTheBuiltInSynthesizer);
+
+// 10000 messages a second from an input thread (held notes and controllers, on all
+// channels) for state.range(0) seconds while recording; the window's position step runs
+// every 50 ms as its timer would. Counters: messages lost, controllers kept and refused,
+// the longest step and the resident memory growth after the first second.
+void BM_RecordingFlood(benchmark::State& state)
+{
+    const int seconds = int(state.range(0));
+    for (auto _ : state) {
+        TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
+        MidiPortBank ports(system);
+        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ScoreCanvas canvas(seconds * 34 + 200);
+        SpecialEventList events;
+        MidiRecorder recorder(canvas, ports, events);
+        recorder.setUseInputChannel(true);
+        int refusals = 0;
+        QObject::connect(&recorder, &MidiRecorder::refused, [&refusals] { ++refusals; });
+        recorder.start(0);
+        const MidiRecorder::Timing timing{5000, 120}; // 30 ms a column
+        std::atomic<bool> done{false};
+        std::atomic<long> sent{0}, controllers{0};
+        const auto begin = Clock::now();
+        std::thread input([&] {
+            long n = 0;
+            for (int ms = 0; ms < seconds * 1000; ++ms) {
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(ms));
+                for (int i = 0; i < 10; ++i, ++n) {
+                    const int channel = int(n % 16);
+                    std::uint32_t m;
+                    if (n % 2 == 0) {
+                        m = word((n / 2) % 2 ? 0x80 | channel : 0x90 | channel, 36 + int(n / 32 % 60), 90);
+                    } else {
+                        m = word(0xB0 | channel, 1 + int(n % 100), int(n % 128));
+                        ++controllers;
+                    }
+                    recorder.receive(0, std::uint32_t(ms), m);
+                }
+            }
+            sent = n;
+            done = true;
+        });
+        double longestStep = 0;
+        long afterFirstSecond = 0;
+        for (int step = 0; !done; ++step) {
+            std::this_thread::sleep_until(begin + std::chrono::milliseconds(50 * step));
+            const int displayed = int(std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / 30);
+            const auto start = Clock::now();
+            recorder.step(displayed, timing);
+            longestStep = std::max(longestStep, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            if (step == 20)
+                afterFirstSecond = residentKilobytes();
+        }
+        input.join();
+        recorder.step(seconds * 34, timing);
+        state.counters["messages"] = double(sent.load());
+        state.counters["lost"] = double(recorder.lost());
+        state.counters["controllers"] = double(controllers.load());
+        state.counters["kept_events"] = double(events.count());
+        state.counters["refusals_told"] = double(refusals);
+        state.counters["longest_step_ms"] = longestStep;
+        state.counters["rss_growth_kB"] = double(residentKilobytes() - afterFirstSecond);
+    }
+}
+BENCHMARK(BM_RecordingFlood)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The table of a full list: made from the list, then a screenful of rows read at places
+// all over it, as scrolling does.
+void BM_FullEventListScroll(benchmark::State& state)
+{
+    SpecialEventList events;
+    for (int i = 0; i < SpecialEventList::MaxEvents; ++i)
+        events.insert(1, word(0xB0 | (i % 16), 7, i % 128), i, {}, true, true);
+    EventListModel model(events);
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        model.rebuild();
+        const int top = int(random() % std::uint32_t(SpecialEventList::MaxEvents - 40));
+        for (int row = top; row < top + 40; ++row)
+            for (int c = 0; c < EventListModel::ColumnCount; ++c)
+                benchmark::DoNotOptimize(model.data(model.index(row, c), Qt::DisplayRole));
+    }
+}
+BENCHMARK(BM_FullEventListScroll)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
