@@ -9,7 +9,6 @@
 #include "midi/MidiPortBank.h"
 #include "midi/system/test/TestMidiSystem.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -141,13 +140,3 @@ void BM_ColourChangeOfALongArea(benchmark::State& state)
 BENCHMARK(BM_ColourChangeOfALongArea)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

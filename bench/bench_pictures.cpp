@@ -3,7 +3,6 @@
 #include "colour/ColourModel.h"
 #include "pictures/PictureFiles.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -51,13 +50,3 @@ void BM_OpenBitmapOf20000Columns(benchmark::State& state)
 BENCHMARK(BM_OpenBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

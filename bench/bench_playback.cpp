@@ -12,7 +12,6 @@
 #include "playback/PresentationWindow.h"
 #include "playback/WavExport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,10 +19,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <benchmark/benchmark.h>
+#include "support/BenchSupport.h"
 
-#include <fstream>
-#include <string>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -157,16 +155,6 @@ void BM_PresentationStepUniform(benchmark::State& state) { presentationStep(stat
 BENCHMARK(BM_PresentationStepPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresentationStepUniform)->Unit(benchmark::kMillisecond);
 
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 // Ten minutes of looped play on the test system's clock (it runs faster than real time):
 // the resident memory after the first minute and at the end.
 void BM_TenMinutesOfLoopedPlay(benchmark::State& state)
@@ -183,14 +171,14 @@ void BM_TenMinutesOfLoopedPlay(benchmark::State& state)
             eight.player.positionStep();
             eight.system.clearMessages(); // the test system's own record, not the player's
             if (step == 60 * 20)
-                afterFirstMinute = residentKilobytes();
+                afterFirstMinute = bench::residentKilobytes();
         }
-        growth = residentKilobytes() - afterFirstMinute;
+        growth = bench::residentKilobytes() - afterFirstMinute;
         eight.player.stop();
         eight.player.rewind();
     }
     state.counters["rss_growth_kB"] = double(growth);
-    state.counters["rss_kB"] = double(residentKilobytes());
+    state.counters["rss_kB"] = double(bench::residentKilobytes());
 }
 BENCHMARK(BM_TenMinutesOfLoopedPlay)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -302,13 +290,3 @@ void BM_WavExportOfThreeMinutes(benchmark::State& state)
 BENCHMARK(BM_WavExportOfThreeMinutes)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,30 +10,20 @@
 #include "midi/system/MidiSystemFactory.h"
 #include "midi/system/test/TestMidiSystem.h"
 
-#include <QApplication>
+#include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <random>
-#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
 
 std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
 
@@ -54,14 +44,18 @@ void echoBenchmark(benchmark::State& state, MidiSystem& system)
     recorder.setEcho(true);
     recorder.setUseInputChannel(true);
     std::uint32_t t = 0;
-    double worst = 0;
+    std::vector<float> micros;
+    micros.reserve(1 << 20);
     for (auto _ : state) {
         const auto start = Clock::now();
         recorder.receive(0, t, word(t % 2 ? 0x80 : 0x90, 60 + int(t % 24), 100));
-        worst = std::max(worst, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        micros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - start).count());
         ++t;
     }
-    state.counters["worst_us"] = worst;
+    // The slowest message of every thousand and the slowest of all.
+    std::sort(micros.begin(), micros.end());
+    state.counters["p999_us"] = micros.empty() ? 0.0 : micros[micros.size() * 999 / 1000];
+    state.counters["worst_us"] = micros.empty() ? 0.0 : micros.back();
 }
 
 void BM_EchoOnTheTestSystem(benchmark::State& state)
@@ -126,9 +120,10 @@ void BM_RecordingFlood(benchmark::State& state)
             const int displayed = int(std::chrono::duration<double, std::milli>(Clock::now() - begin).count() / 30);
             const auto start = Clock::now();
             recorder.step(displayed, timing);
-            longestStep = std::max(longestStep, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            longestStep =
+                std::max(longestStep, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             if (step == 20)
-                afterFirstSecond = residentKilobytes();
+                afterFirstSecond = bench::residentKilobytes();
         }
         input.join();
         recorder.step(seconds * 34, timing);
@@ -138,7 +133,7 @@ void BM_RecordingFlood(benchmark::State& state)
         state.counters["kept_events"] = double(events.count());
         state.counters["refusals_told"] = double(refusals);
         state.counters["longest_step_ms"] = longestStep;
-        state.counters["rss_growth_kB"] = double(residentKilobytes() - afterFirstSecond);
+        state.counters["rss_growth_kB"] = double(bench::residentKilobytes() - afterFirstSecond);
     }
 }
 BENCHMARK(BM_RecordingFlood)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
@@ -163,12 +158,3 @@ void BM_FullEventListScroll(benchmark::State& state)
 BENCHMARK(BM_FullEventListScroll)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,2 +1,2 @@
-lumisona_add_bench(bench_recording SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_recording.cpp
+lumisona_add_bench(bench_recording QT_MAIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_recording.cpp
   LIBS lumisona_events lumisona_windows lumisona_midi_test_system lumisona_midi_backends)

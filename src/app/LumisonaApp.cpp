@@ -199,7 +199,7 @@ void LumisonaApp::connectWindows()
     connect(recorder, &MidiRecorder::eventsStored, main, &MainWindow::showMarkers);
     connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, this, [this] {
         // A newly opened input starts too while echo is on.
-        if (m_mainWindow->transport().stored().echo && !m_recorder->recording())
+        if (m_recorder->echo() && !m_recorder->recording())
             m_ports->startSelectedInputs();
     });
 
@@ -481,10 +481,9 @@ void LumisonaApp::newScore()
 
 void LumisonaApp::showTemplates(bool base)
 {
-    const QString installed = templates::installedFolder(instruments::programDirectory());
-    m_templateBrowser->showAt(
-        templates::templatesPath(m_preferences->templateFolder(), instruments::programDirectory()),
-        installed + QStringLiteral("Plantillas"), base);
+    const QString programDirectory = instruments::programDirectory();
+    m_templateBrowser->showAt(templates::templatesPath(m_preferences->templateFolder(), programDirectory),
+                              templates::installedFolder(programDirectory) + QStringLiteral("Plantillas"), base);
 }
 
 namespace {

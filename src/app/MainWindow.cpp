@@ -901,7 +901,7 @@ void MainWindow::applySettings(const SettingsValues& values)
     setZoom(values.canvasZoom);
     placeWindow(values);
     m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
-                              values.presentationZoom, values.clearPreviousScreen, values.centreLine, values.midiEcho});
+                              values.presentationZoom, values.clearPreviousScreen, values.centreLine});
 }
 
 void MainWindow::collectSettings(SettingsValues& values) const

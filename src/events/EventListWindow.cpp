@@ -303,14 +303,7 @@ bool EventListWindow::eventFilter(QObject* watched, QEvent* event)
             // The move happens first; what was typed and not stored is then forgotten.
             const bool handled = QDialog::eventFilter(watched, event);
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const QModelIndex at = m_table->currentIndex();
-                    m_model->rebuild();
-                    m_table->setCurrentIndex(m_model->index(at.row(), at.column()));
-                    emit listChanged();
-                },
-                Qt::QueuedConnection);
+                this, [this, pressed = key->key()] { pressKey(pressed); }, Qt::QueuedConnection);
             return handled;
         }
         default:

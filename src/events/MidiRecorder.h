@@ -65,12 +65,6 @@ public:
     // The canvas column of an input time.
     int column(std::uint32_t timestamp, const Timing& timing) const;
 
-    struct Held {
-        std::uint8_t status = 0; // of the last note message for the row; 0 none
-        int lineStart = 0;       // drawn up to here
-        int velocity = 0;
-    };
-    Held held(int row) const { return m_held[std::size_t(row)]; }
     // Messages lost because the user-interface thread did not take them in time.
     std::uint64_t lost() const { return m_queue.lost(); }
 
@@ -81,6 +75,11 @@ signals:
     void eventsStored();
 
 private:
+    struct Held {
+        std::uint8_t status = 0; // of the last note message for the row; 0 none
+        int lineStart = 0;       // drawn up to here
+        int velocity = 0;
+    };
     void take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored);
     void drawLine(int row, int from, int to, QRect& changed);
 

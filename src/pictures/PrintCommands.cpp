@@ -9,6 +9,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+namespace {
+
+const QString DocumentTitle = QStringLiteral("Musica pintada");
+
+} // namespace
+
 PrintCommands::PrintCommands(const ScoreCanvas& canvas, QWidget* window)
     : QObject(window), m_canvas(canvas), m_window(window)
 {
@@ -16,7 +22,7 @@ PrintCommands::PrintCommands(const ScoreCanvas& canvas, QWidget* window)
 
 void PrintCommands::prepare(QPrinter& printer)
 {
-    printer.setDocName(QStringLiteral("Musica pintada"));
+    printer.setDocName(DocumentTitle);
     printer.setPageOrientation(QPageLayout::Landscape);
 }
 
@@ -63,7 +69,7 @@ void PrintCommands::preview()
 
 bool PrintCommands::printTo(QPrinter& printer)
 {
-    printer.setDocName(QStringLiteral("Musica pintada"));
+    printer.setDocName(DocumentTitle);
     const int pages = pageCount(printer);
     int first = 1, last = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -399,7 +399,6 @@ void TransportPanel::applyStored(const Stored& s)
         a->setChecked(a->data().toInt() == std::clamp(int(s.zoom), 2, 5));
     m_clearPreviousAction->setChecked(s.clearPrevious);
     m_centreLineAction->setChecked(s.centreLine);
-    setEcho(s.echo);
 }
 
 TransportPanel::Stored TransportPanel::stored() const
@@ -421,25 +420,22 @@ void TransportPanel::setRecorder(MidiRecorder* recorder, MidiPortBank* ports)
         return;
     recorder->setEcho(m_echoBox->isChecked());
     // Each position step stores what arrived and draws the held notes up to the pointer.
-    connect(&m_player, &Player::displayedColumnChanged, recorder, [this](int column) {
-        if (!m_recorder->recording())
-            return;
-        const QRect area = m_recorder->step(column, {m_player.tempo(), m_player.timeDivision()});
-        if (!area.isEmpty())
-            emit recorded(area);
-    });
+    connect(&m_player, &Player::displayedColumnChanged, this, &TransportPanel::recordUpTo);
     connect(&m_player, &Player::wrapped, recorder, [this] { m_recorder->wrap(m_canvas.width()); });
     connect(&m_player, &Player::stopped, recorder, [this] {
-        if (m_recorder->recording()) {
-            // What arrived before the stop is still kept.
-            const QRect area =
-                m_recorder->step(m_player.displayedColumn(), {m_player.tempo(), m_player.timeDivision()});
-            if (!area.isEmpty())
-                emit recorded(area);
-        }
+        recordUpTo(m_player.displayedColumn()); // what arrived before the stop is still kept
         m_recorder->stop();
         m_recordButton->setChecked(false);
     });
+}
+
+void TransportPanel::recordUpTo(int column)
+{
+    if (!m_recorder->recording())
+        return;
+    const QRect area = m_recorder->step(column, {m_player.tempo(), m_player.timeDivision()});
+    if (!area.isEmpty())
+        emit recorded(area);
 }
 
 void TransportPanel::recordCommand()

@@ -69,7 +69,7 @@ public:
         std::uint8_t zoom = 3;
         bool clearPrevious = false;
         bool centreLine = false;
-        bool echo = false;
+        bool echo = false; // read here; applied with setEcho() once the inputs are open
     };
     void applyStored(const Stored& stored);
     Stored stored() const;
@@ -93,6 +93,8 @@ private:
     void showDisplayedColumn(int column);
     void preparePresentation();
     void playVideo(const QString& path);
+    // While recording: what arrived is stored and held notes drawn up to the column.
+    void recordUpTo(int column);
 
     Player& m_player;
     const ScoreCanvas& m_canvas;

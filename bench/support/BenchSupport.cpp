@@ -1,0 +1,14 @@
+#include "support/BenchSupport.h"
+
+#include <fstream>
+#include <string>
+
+long bench::residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
