@@ -36,7 +36,8 @@ BENCHMARK(BM_FloodFillOfALongCanvas)->Unit(benchmark::kMillisecond);
 struct Painting {
     TestMidiSystem system{{QStringLiteral("Salida")}, {}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas;
     PaintSession session{canvas, channels, ports};
 

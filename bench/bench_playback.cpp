@@ -3,9 +3,11 @@
 // fluidsynth command line.
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystemFactory.h"
 #include "midi/system/test/TestMidiSystem.h"
 #include "playback/ColumnRenderer.h"
 #include "playback/Player.h"
@@ -87,10 +89,12 @@ BENCHMARK(BM_RenderAllRowsChanging)->Unit(benchmark::kMillisecond);
 struct EightDevices {
     TestMidiSystem system{{"A", "B", "C", "D", "E", "F", "G", "H"}, {}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas;
     SpecialEventList events;
-    Player player{canvas, ports, channels, events};
+    ScoreTiming timing;
+    Player player{canvas, ports, channels, events, timing};
 
     explicit EightDevices(int width) : canvas(width)
     {
@@ -256,7 +260,8 @@ void BM_WavExportOfThreeMinutes(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const WavExportResult result = exportWav(dir.filePath("tune.wav"), canvas, events, settings);
+        const WavExportResult result =
+            exportWav(dir.filePath("tune.wav"), canvas, events, settings, createOfflineRenderer);
         seconds = double(timer.nsecsElapsed()) / 1e9;
         if (result.status != WavExportResult::Status::Written) {
             state.SkipWithError(qPrintable(result.error));

@@ -144,7 +144,7 @@ void BM_FullEventListScroll(benchmark::State& state)
 {
     SpecialEventList events;
     for (int i = 0; i < SpecialEventList::MaxEvents; ++i)
-        events.insert(1, word(0xB0 | (i % 16), 7, i % 128), i, {}, true, true);
+        events.insert(1, word(0xB0 | (i % 16), 7, i % 128), i, {}, true);
     EventListModel model(events);
     std::mt19937 random(7);
     for (auto _ : state) {

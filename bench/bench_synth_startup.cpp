@@ -14,7 +14,7 @@ namespace {
 
 bool haveSoundFont(benchmark::State& state)
 {
-    if (!findSoundFont(FluidSynthOptions{}.soundFontFolder).isEmpty())
+    if (!findSoundFont(SynthesizerOptions{}.soundFontFolder).isEmpty())
         return true;
     state.SkipWithError("no SoundFont installed (timgm6mb-soundfont)");
     return false;
@@ -26,7 +26,7 @@ void BM_SynthAndSoundFont(benchmark::State& state)
         return;
     for (auto _ : state) {
         std::unique_ptr<FluidSynthDevice> device;
-        if (FluidSynthDevice::open(FluidSynthOptions{}, device) != midiresult::Ok) {
+        if (FluidSynthDevice::open(SynthesizerOptions{}, device) != midiresult::Ok) {
             state.SkipWithError("the synthesizer did not open");
             return;
         }
@@ -41,7 +41,7 @@ void BM_SynthWithAudioDriver(benchmark::State& state)
         return;
     for (auto _ : state) {
         std::shared_ptr<FluidSynthSink> sink;
-        const MidiResult result = FluidSynthSink::openLive(FluidSynthOptions{}, realtimeStreamClock(), sink);
+        const MidiResult result = FluidSynthSink::openLive(SynthesizerOptions{}, realtimeStreamClock(), sink);
         if (result != midiresult::Ok) {
             state.SkipWithError("no audio output (start a sound server, e.g. PulseAudio with a null sink)");
             return;
@@ -57,7 +57,7 @@ void BM_RenderOneSecond(benchmark::State& state)
     if (!haveSoundFont(state))
         return;
     const double rate = double(state.range(0));
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.sampleRate = rate;
     const auto frames = std::size_t(rate);
     std::vector<float> left(frames), right(frames);

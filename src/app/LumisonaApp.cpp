@@ -5,6 +5,7 @@
 #include "canvas/CanvasSize.h"
 #include "canvas/ColourSelection.h"
 #include "core/Messages.h"
+#include "core/MidiVocabulary.h"
 #include "draw/ColourChangeDialog.h"
 #include "draw/MagnifierWindow.h"
 #include "draw/PaintSession.h"
@@ -59,10 +60,10 @@ LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
 
 LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
     : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
-      m_channels(std::make_unique<ChannelSetup>(*m_ports)),
-      m_paint(std::make_unique<PaintSession>(m_canvas, *m_channels, *m_ports)),
-      m_player(std::make_unique<Player>(m_canvas, *m_ports, *m_channels, specialEvents())),
-      m_recorder(std::make_unique<MidiRecorder>(m_canvas, *m_ports, specialEvents()))
+      m_channels(std::make_unique<ChannelSetup>(*m_ports, m_score.channels())),
+      m_paint(std::make_unique<PaintSession>(m_score.canvas(), *m_channels, *m_ports)),
+      m_player(std::make_unique<Player>(m_score.canvas(), *m_ports, *m_channels, m_score.events(), m_score.timing())),
+      m_recorder(std::make_unique<MidiRecorder>(m_score.canvas(), *m_ports, m_score.events()))
 {
     // What the inputs receive goes to the recorder, on their own threads.
     for (int d = 0; d < MidiPortBank::Count; ++d)
@@ -82,27 +83,27 @@ LumisonaApp::~LumisonaApp()
 
 void LumisonaApp::createWindows()
 {
-    m_mainWindow = std::make_unique<MainWindow>(m_canvas, m_undo, *m_ports, *m_channels, *m_paint, *m_player);
+    m_mainWindow = std::make_unique<MainWindow>(m_score, *m_ports, *m_channels, *m_paint, *m_player);
     // Without a parent, so that disabling the main window while it shows leaves it usable.
-    m_preferences = std::make_unique<PreferencesDialog>();
+    m_preferencesDialog = std::make_unique<PreferencesDialog>(m_preferences);
     m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
     m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
     m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
-    m_colourChange = std::make_unique<ColourChangeDialog>(m_canvas, *m_ports, m_mainWindow.get());
-    m_magnifier = std::make_unique<MagnifierWindow>(m_canvas, *m_paint, m_mainWindow.get());
+    m_colourChange = std::make_unique<ColourChangeDialog>(m_score.canvas(), *m_ports, m_mainWindow.get());
+    m_magnifier = std::make_unique<MagnifierWindow>(m_score.canvas(), *m_paint, m_mainWindow.get());
     m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
     m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
     m_mainWindow->transport().setRecorder(m_recorder.get(), m_ports.get());
-    m_insertEvent = std::make_unique<InsertEventDialog>(specialEvents(), m_mainWindow.get());
-    m_eventList = std::make_unique<EventListWindow>(specialEvents(), m_mainWindow.get());
-    m_print = new PrintCommands(m_canvas, m_mainWindow.get());
+    m_insertEvent = std::make_unique<InsertEventDialog>(m_score.events(), m_mainWindow.get());
+    m_eventList = std::make_unique<EventListWindow>(m_score.events(), m_mainWindow.get());
+    m_print = new PrintCommands(m_score.canvas(), m_mainWindow.get());
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
     m_channels->initialise();
     followChannelDevices();
     // The inputs opened just now start when echo is on.
-    m_mainWindow->transport().setEcho(m_values.midiEcho);
+    m_mainWindow->transport().setEcho(m_preferences.values().midiEcho);
 }
 
 void LumisonaApp::connectWindows()
@@ -110,7 +111,7 @@ void LumisonaApp::connectWindows()
     MainWindow* main = m_mainWindow.get();
     connect(main, &MainWindow::closed, this, &LumisonaApp::saveSettingsAtExit);
     connect(main, &MainWindow::instrumentsRequested, m_instruments.get(), &QWidget::show);
-    connect(main, &MainWindow::preferencesRequested, m_preferences.get(), &QWidget::show);
+    connect(main, &MainWindow::preferencesRequested, m_preferencesDialog.get(), &QWidget::show);
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     connect(main, &MainWindow::wavExportRequested, this, &LumisonaApp::exportWav);
@@ -136,7 +137,9 @@ void LumisonaApp::connectWindows()
             m_midiInfo.get(), &QDialog::finished, this, [this] { m_midiInfo->setWindowModality(Qt::NonModal); },
             Qt::SingleShotConnection);
     });
-    connect(main, &MainWindow::canvasReplaced, m_magnifier.get(), &MagnifierWindow::refresh);
+    connect(&m_score, &Score::replaced, m_magnifier.get(), &MagnifierWindow::refresh);
+    connect(&m_score, &Score::replaced, m_player.get(), &Player::computeLastUsedColumn);
+    connect(&m_score, &Score::channelsLoaded, m_channels.get(), &ChannelSetup::announceValues);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
@@ -150,38 +153,22 @@ void LumisonaApp::connectWindows()
     connect(m_magnifier.get(), &MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     connect(m_toolsPalette.get(), &ToolsPalette::pasteOverChanged, main, &MainWindow::setStampTransparency);
     connect(m_toolsPalette.get(), &ToolsPalette::magnifierSwitchedOff, m_magnifier.get(), &MagnifierWindow::switchOff);
-    connect(m_preferences.get(), &PreferencesDialog::magnifierGridChanged, m_magnifier.get(),
-            &MagnifierWindow::setGrid);
     connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
-    connect(m_preferences.get(), &PreferencesDialog::paintingPreferencesChanged, this,
-            &LumisonaApp::applyPaintingPreferences);
+    connect(&m_preferences, &Preferences::changed, this, &LumisonaApp::applyPreferences);
     connect(m_channels.get(), &ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
-
-    connect(m_preferences.get(), &PreferencesDialog::positionLabelLifetimeChanged, main,
-            &MainWindow::setPositionLabelTimer);
-    connect(m_preferences.get(), &PreferencesDialog::saturationMinimumChanged, main, &MainWindow::setSaturationMinimum);
-    connect(m_preferences.get(), &PreferencesDialog::shownChanged, main,
+    connect(m_preferencesDialog.get(), &PreferencesDialog::shownChanged, main,
             [main](bool shown) { main->setEnabled(!shown); });
-    connect(m_preferences.get(), &PreferencesDialog::programInstrumentsChanged, m_channels.get(),
-            &ChannelSetup::setSendInstruments);
-    connect(m_preferences.get(), &PreferencesDialog::polyphonyLimitChanged, m_player.get(), &Player::setPolyphonyLimit);
-    connect(m_preferences.get(), &PreferencesDialog::synthGainChanged, this,
-            [this](int hundredths) { m_midi.setSynthesizerGain(hundredths / 100.0); });
     connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
 
     // Special events by hand: at the column play is at, on the channel slider's channel.
-    m_insertEvent->setPlace([this] { return m_player->currentColumn(); },
+    m_insertEvent->setPlace([main] { return main->playColumn(); },
                             [main] { return main->colourSelection().channelPosition; });
     m_eventList->setPointer([main] { return main->playColumn(); });
     connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);
     connect(main, &MainWindow::eventListRequested, m_eventList.get(), &QWidget::show);
-    auto eventsEdited = [main] {
-        main->showMarkers();
-        main->setWorkSaved(false);
-    };
-    connect(m_insertEvent.get(), &InsertEventDialog::inserted, main, eventsEdited);
+    connect(m_insertEvent.get(), &InsertEventDialog::inserted, &m_score, &Score::eventsEdited);
     connect(m_eventList.get(), &EventListWindow::listChanged, main, &MainWindow::showMarkers);
-    connect(m_eventList.get(), &EventListWindow::eventsEdited, main, [main] { main->setWorkSaved(false); });
+    connect(m_eventList.get(), &EventListWindow::eventsEdited, &m_score, [this] { m_score.edited(); });
 
     // Recording and echo follow the channel slider, the preferences and the channels' devices.
     MidiRecorder* recorder = m_recorder.get();
@@ -189,8 +176,6 @@ void LumisonaApp::connectWindows()
         recorder->setChannel(main->colourSelection().currentChannel);
         recorder->setSaturation(main->colourSelection().saturationPosition);
     });
-    connect(m_preferences.get(), &PreferencesDialog::useInputChannelChanged, recorder,
-            &MidiRecorder::setUseInputChannel);
     connect(m_channels.get(), &ChannelSetup::channelChanged, this, &LumisonaApp::followChannelDevices);
     connect(m_channels.get(), &ChannelSetup::devicesChanged, this, &LumisonaApp::followChannelDevices);
     connect(recorder, &MidiRecorder::refused, this, [](const QString& text) {
@@ -220,16 +205,51 @@ void LumisonaApp::followChannelDevices()
         m_recorder->setChannelDevice(c, m_channels->channel(c).device);
 }
 
+// The program follows the preferences: each value that changed goes where it acts.
+void LumisonaApp::applyPreferences()
+{
+    const SettingsValues& now = m_preferences.values();
+    const SettingsValues before = m_appliedPreferences.value_or(SettingsValues{});
+    const bool all = !m_appliedPreferences;
+    const auto changed = [&](auto SettingsValues::*field) { return all || now.*field != before.*field; };
+    MainWindow& main = *m_mainWindow;
+    if (changed(&SettingsValues::positionLabelLifetime))
+        main.setPositionLabelTimer(m_preferences.positionLabelMillis(), m_preferences.positionLabelExpires());
+    if (changed(&SettingsValues::allowSaturationZero))
+        main.setSaturationMinimum(m_preferences.saturationMinimum());
+    if (changed(&SettingsValues::magnifierGrid))
+        m_magnifier->setGrid(now.magnifierGrid);
+    if (changed(&SettingsValues::programInstruments))
+        m_channels->setSendInstruments(now.programInstruments);
+    if (changed(&SettingsValues::polyphonyPosition))
+        m_player->setPolyphonyLimit(m_preferences.polyphonyLimit());
+    if (changed(&SettingsValues::synthGain))
+        m_midi.setSynthesizerGain(m_preferences.synthesizerGain());
+    if (changed(&SettingsValues::useMidiChannelInfo))
+        m_recorder->setUseInputChannel(now.useMidiChannelInfo);
+    if (changed(&SettingsValues::recentFiles))
+        main.setRecentFiles(now.recentFiles);
+    m_appliedPreferences = now;
+    applyPaintingPreferences();
+}
+
 void LumisonaApp::applyPaintingPreferences()
 {
-    const PreferencesDialog& p = *m_preferences;
-    m_paint->setSoundRules(
-        {p.soundWhileDrawing(), p.soundWithMagnifier(), p.soundWhileSelecting(), p.soundWhileDrawingInMagnifier()});
-    m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode(), 0, 2)));
-    m_mainWindow->setPasteAtWindow(p.pasteAtWindow());
-    m_mainWindow->setPaintingView({p.scrollWhenDrawing(), p.showNote(), p.showColumnPosition(),
+    const SettingsValues& p = m_preferences.values();
+    m_paint->setSoundRules({p.soundWhileDrawing, m_preferences.soundWithMagnifier(), p.soundWhileSelecting,
+                            p.soundWhileDrawingInMagnifier});
+    m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode, 0, 2)));
+    m_mainWindow->setPasteAtWindow(m_preferences.pasteAtWindow());
+    m_mainWindow->setPaintingView({p.scrollWhenDrawingOutside, p.showNote, p.showColumnPosition,
                                    m_channels->percussion(ChannelSetup::DrumChannel10),
                                    m_channels->percussion(ChannelSetup::DrumChannel16)});
+}
+
+bool LumisonaApp::told(const Result& result) const
+{
+    if (!result)
+        showMessage(result.problem().title, result.problem().text, MsgButtons::Ok, 0, MsgIcon::Error);
+    return result.ok();
 }
 
 // The palette shows 200 pixels below the main window's top, at its left edge.
@@ -266,19 +286,24 @@ bool LumisonaApp::exportWavTo(const QString& path)
 {
     m_player->stop();
     WavExportSettings settings =
-        WavExportSettings::fromProgram(*m_channels, *m_ports, *m_player, m_canvas.backgroundColour());
-    settings.synth.gain = m_preferences->synthGain() / 100.0;
+        WavExportSettings::fromProgram(*m_channels, *m_ports, *m_player, m_score.canvas().backgroundColour());
+    settings.synth.gain = m_preferences.synthesizerGain();
     QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000,
                              m_mainWindow.get());
     progress.setObjectName(QStringLiteral("wavExportProgress"));
     progress.setWindowTitle(QStringLiteral("Lumisona"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    const WavExportResult result = ::exportWav(path, m_canvas, specialEvents(), settings, [&progress](int permille) {
-        progress.setValue(permille);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    });
+    const OfflineRendererFactory renderers = [this](const QString& file, const SynthesizerOptions& options,
+                                                    QString& error) {
+        return m_midi.createOfflineRenderer(file, options, error);
+    };
+    const WavExportResult result =
+        ::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
+            progress.setValue(permille);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
     progress.reset();
     switch (result.status) {
     case WavExportResult::Status::Cancelled:
@@ -326,23 +351,12 @@ public:
 
 } // namespace
 
-QByteArray LumisonaApp::midiFileBytes(const std::function<void(int)>& progress) const
-{
-    MidiFileSettings settings;
-    settings.timeDivision = m_player->timeDivision();
-    settings.tempoPosition = m_player->tempo();
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
-        settings.instruments[std::size_t(c)] = m_channels->channel(c).instrument;
-    return buildMidiFile(
-        m_canvas, specialEvents(), settings, [] { QApplication::beep(); }, progress);
-}
-
 void LumisonaApp::saveMidi(bool askName)
 {
-    QString path = m_midiFileName;
+    QString path = m_score.midiFileName();
     if (askName || path.isEmpty()) {
         path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como MIDI"),
-                                            m_preferences->midiFolder(),
+                                            m_preferences.values().midiFolder,
                                             QStringLiteral("Midi Files (*.mid);;All Files (*)"));
         if (path.isEmpty())
             return;
@@ -358,30 +372,26 @@ bool LumisonaApp::saveMidiTo(const QString& path)
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray bytes = midiFileBytes([&window](int percent) {
-        window.converting->setValue(percent);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const QByteArray bytes =
+        m_score.midiFileBytes([] { QApplication::beep(); },
+                              [&window](int percent) {
+                                  window.converting->setValue(percent);
+                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                              });
     window.converting->setValue(100);
-    QString error;
-    const bool saved = saveMidiFile(path, bytes, error);
+    const Result saved = m_score.saveMidi(path, bytes);
     window.saving->setValue(100);
     QApplication::restoreOverrideCursor();
     window.hide();
-    if (!saved) {
-        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+    if (!told(saved))
         return false;
-    }
-    m_midiFileName = path;
     addRecent(path);
-    m_mainWindow->setWindowTitle(QStringLiteral("Lumisona") + QFileInfo(m_pictureFileName).fileName());
-    m_mainWindow->setWorkSaved(true);
     return true;
 }
 
 void LumisonaApp::copyMidiToClipboard()
 {
-    const QByteArray bytes = midiFileBytes({});
+    const QByteArray bytes = m_score.midiFileBytes([] { QApplication::beep(); });
     auto* data = new QMimeData;
     data->setData(QStringLiteral("audio/midi"), bytes);
     data->setData(QStringLiteral("Standard MIDI File"), bytes);
@@ -390,30 +400,27 @@ void LumisonaApp::copyMidiToClipboard()
 
 void LumisonaApp::openMidi()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Abrir Archivo MIDI"),
-                                     m_preferences->midiFolder(), QStringLiteral("Midi Files (*.mid);;All Files (*)"));
+    const QString path = QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Abrir Archivo MIDI"),
+                                                      m_preferences.values().midiFolder,
+                                                      QStringLiteral("Midi Files (*.mid);;All Files (*)"));
     if (!path.isEmpty())
         openMidiFile(path);
 }
 
 bool LumisonaApp::openMidiFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isReadable()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
         showMessage(QStringLiteral("Error con el archivo"),
                     QStringLiteral("No se pudo abrir el archivo %1.\n%2")
                         .arg(QDir::toNativeSeparators(path), file.errorString()),
                     MsgButtons::Ok, 0, MsgIcon::Error);
         return false;
     }
-    const QByteArray bytes = file.readAll();
     addRecent(path);
-    m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
     MainWindow& main = *m_mainWindow;
-    main.clearAll(false, false);
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
-        m_channels->setInstrument(c, 0);
+    main.prepareForNewScore();
 
     QProgressDialog progress(QStringLiteral("% Archivo  convertido en imagen"), QStringLiteral("Cancelar"), 0, 100,
                              &main);
@@ -438,9 +445,8 @@ bool LumisonaApp::openMidiFile(const QString& path)
     };
     hooks.programChange = [this](int channel, int program) {
         m_channels->setInstrument(channel, program);
-        m_channels->sendOnChannelDevice(channel, std::uint8_t(0xC0 | channel), std::uint8_t(program), 0);
+        m_channels->sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
     };
-    hooks.pan = [this](int channel, int value) { m_channels->setPan(channel, value); };
     hooks.beep = [] { QApplication::beep(); };
     hooks.message = [](const QString& title, const QString& text) {
         QApplication::restoreOverrideCursor();
@@ -452,12 +458,13 @@ bool LumisonaApp::openMidiFile(const QString& path)
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    const MidiReadResult result =
-        readMidiFile(bytes, m_canvas, specialEvents(), m_preferences->ignoreChannels11To16(), hooks);
+    const Score::MidiLoad load = m_score.loadMidi(path, hooks);
     QApplication::restoreOverrideCursor();
     progress.reset();
-    main.scoreRead(result.timeDivision, result.tempoPosition, path);
-    const MidiFileTexts& texts = result.texts;
+    if (!told(load.result))
+        return false;
+    main.scoreRead();
+    const MidiFileTexts& texts = load.read.texts;
     m_midiInfo->add(texts);
     if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
         !texts.notes.isEmpty())
@@ -468,22 +475,21 @@ bool LumisonaApp::openMidiFile(const QString& path)
 void LumisonaApp::newScore()
 {
     m_mainWindow->clearAll(true, false);
-    m_mainWindow->setTimeDivision(Player::DefaultTimeDivision);
+    m_mainWindow->setTimeDivision(ScoreTiming::DefaultTimeDivision);
     const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
                                          MsgButtons::YesNoCancel, 0, MsgIcon::Question);
     if (answer == MsgAnswer::Cancel)
         return;
-    m_mainWindow->setWindowTitle(QStringLiteral("Lumisona"));
-    m_midiFileName.clear();
+    m_score.resetCaption();
+    m_score.forgetMidiFileName();
     if (answer == MsgAnswer::Yes)
         showTemplates(true);
 }
 
 void LumisonaApp::showTemplates(bool base)
 {
-    const QString programDirectory = instruments::programDirectory();
-    m_templateBrowser->showAt(templates::templatesPath(m_preferences->templateFolder(), programDirectory),
-                              templates::installedFolder(programDirectory) + QStringLiteral("Plantillas"), base);
+    const QString installed = templates::installedFolder(instruments::programDirectory());
+    m_templateBrowser->showAt(m_preferences.templatesPath(installed), installed + QStringLiteral("Plantillas"), base);
 }
 
 namespace {
@@ -510,9 +516,8 @@ bool LumisonaApp::useTemplate(const QString& path, bool base)
         return false;
     if (base) {
         m_player->stop();
-        if (!placePicture(m_canvas, picture, false))
+        if (!told(m_score.placePicture(picture, false)))
             return false;
-        m_mainWindow->pictureLoaded();
     } else {
         m_mainWindow->offerTemplate(picture);
     }
@@ -522,8 +527,9 @@ bool LumisonaApp::useTemplate(const QString& path, bool base)
 
 void LumisonaApp::addRecent(const QString& path)
 {
-    addRecentFile(m_recentFiles, path);
-    m_mainWindow->setRecentFiles(m_recentFiles);
+    std::array<QString, 4> recent = m_preferences.values().recentFiles;
+    addRecentFile(recent, path);
+    m_preferences.set(&SettingsValues::recentFiles, recent);
 }
 
 void LumisonaApp::openRecentFile(const QString& path)
@@ -545,9 +551,9 @@ const QString PictureFilter =
 
 void LumisonaApp::openPicture(PictureOpen how)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Open Bitmap"), m_preferences->pictureFolder(),
-                                     QStringLiteral("All (*.bmp *.png *.ico *.emf *.wmf);;") + PictureFilter);
+    const QString path = QFileDialog::getOpenFileName(
+        m_mainWindow.get(), QStringLiteral("Open Bitmap"), m_preferences.values().pictureFolder,
+        QStringLiteral("All (*.bmp *.png *.ico *.emf *.wmf);;") + PictureFilter);
     if (!path.isEmpty())
         openPictureFile(path, how);
 }
@@ -558,13 +564,12 @@ bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
         return false;
     MainWindow& main = *m_mainWindow;
     addRecent(path);
-    m_pictureFileName = path;
-    main.setWindowTitle(QStringLiteral("Lumisona  ") + path);
+    m_score.setPictureFileName(path);
     const QImage picture = loadPictureTold(path);
     if (picture.isNull())
         return false;
     TransportPanel& transport = main.transport();
-    if (transport.pointer() + picture.width() > m_canvas.width())
+    if (transport.pointer() + picture.width() > m_score.canvas().width())
         transport.setPointer(std::max(0, transport.pointer() - picture.width()));
 
     enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
@@ -589,59 +594,41 @@ bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
         main.offerStamp(picture, action == Action::StampGrowing);
         return true;
     case Action::Scale:
-        if (!placePicture(m_canvas, picture, true))
-            return false;
-        break;
+        return told(m_score.placePicture(picture, true));
     case Action::Replace: {
-        if (!placePicture(m_canvas, picture, false))
+        if (!told(m_score.placePicture(picture, false)))
             return false;
         // A picture without the settings row leaves the settings as they are.
-        if (picture.height() > ScoreCanvas::SettingsRow)
-            applySettingsRow();
+        if (picture.height() > ScoreCanvas::SettingsRow) {
+            const SettingsRowRead row = m_score.applySettingsRow();
+            sendLoadedChannels(row);
+        }
         transport.setPointer(1);
         break;
     }
     }
-    main.pictureLoaded();
     return true;
 }
 
-// The settings row of an opened picture: what is in range goes to the controls.
-void LumisonaApp::applySettingsRow()
+// A settings row was applied to the score: the channels' views follow, and the programs
+// it gave and every pan go to the devices.
+void LumisonaApp::sendLoadedChannels(const SettingsRowRead& row)
 {
-    const SettingsRowRead row = readSettingsRow(m_canvas);
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
-        const auto i = std::size_t(c);
-        if (row.pan[i])
-            m_channels->setPan(c, *row.pan[i]);
-        if (row.volume[i])
-            m_channels->setVolume(c, *row.volume[i]);
-        if (row.device[i])
-            m_channels->setDevice(c, *row.device[i]);
-        if (row.outputChannel[i])
-            m_channels->setProgramChannel(c, *row.outputChannel[i]);
-        if (row.enabled[i])
-            m_channels->setEnabled(c, *row.enabled[i]);
-    }
-    if (row.antiColourChannel)
-        m_preferences->setAntiColourChannel(*row.antiColourChannel);
     for (int c = 0; c < ChannelSetup::Channels; ++c)
-        if (const std::optional<int> program = row.program[std::size_t(c)])
-            m_channels->changeInstrument(c, *program);
+        if (row.program[std::size_t(c)])
+            m_channels->changeInstrument(c, m_score.channels()[std::size_t(c)].instrument);
     m_channels->sendPans();
-    if (row.tempo)
-        m_mainWindow->transport().setTempoPosition(*row.tempo);
 }
 
 void LumisonaApp::savePicture(bool askName)
 {
-    if (lastUsedColumn(m_canvas, specialEvents(), 0) == 0)
+    if (m_score.lastUsedColumn() == 0)
         return; // an empty canvas is not saved
-    QString path = m_pictureFileName;
+    QString path = m_score.pictureFileName();
     if (askName || path.isEmpty()) {
         QString filter;
         path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como Bitmap"),
-                                            path.isEmpty() ? m_preferences->pictureFolder() : path, PictureFilter,
+                                            path.isEmpty() ? m_preferences.values().pictureFolder : path, PictureFilter,
                                             &filter);
         if (path.isEmpty())
             return;
@@ -657,31 +644,10 @@ void LumisonaApp::savePicture(bool askName)
 
 bool LumisonaApp::savePictureTo(const QString& path)
 {
-    if (lastUsedColumn(m_canvas, specialEvents(), 0) == 0)
+    if (m_score.lastUsedColumn() == 0)
         return false;
     addRecent(path);
-    SettingsRowValues row;
-    row.tempo = int(m_player->tempo());
-    row.antiColourChannel = m_preferences->antiColourChannel();
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
-        const ChannelState& s = m_channels->channel(c);
-        const auto i = std::size_t(c);
-        row.program[i] = std::max(0, s.instrument);
-        row.pan[i] = s.pan;
-        row.volume[i] = s.volume;
-        row.device[i] = std::max(0, s.device);
-        row.outputChannel[i] = std::max(0, s.programChannel);
-        row.enabled[i] = s.enabled;
-    }
-    writeSettingsRow(m_canvas, row);
-    QString error;
-    if (!savePictureFile(path, m_canvas, error)) {
-        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
-        return false;
-    }
-    m_pictureFileName = path;
-    m_mainWindow->setWorkSaved(true);
-    return true;
+    return told(m_score.savePicture(path));
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)
@@ -696,29 +662,28 @@ void LumisonaApp::applyPercussion(int channel, bool on)
 
 void LumisonaApp::loadSettings()
 {
-    const SettingsLoadResult result = loadSettingsFile(m_settingsPath, m_values);
+    const SettingsLoadResult result = m_preferences.load(m_settingsPath);
     // Values read before a failure stay; the windows show them either way.
-    m_mainWindow->applySettings(m_values);
+    const SettingsValues& values = m_preferences.values();
+    m_score.takePreferredBackground();
+    m_mainWindow->applySettings(values);
     for (int d = 0; d < MidiPortBank::Count; ++d) {
-        m_ports->setSelected(MidiPortBank::Side::Output, d, m_values.outputDevices[std::size_t(d)] != 0);
-        m_ports->setSelected(MidiPortBank::Side::Input, d, m_values.inputDevices[std::size_t(d)] != 0);
+        m_ports->setSelected(MidiPortBank::Side::Output, d, values.outputDevices[std::size_t(d)] != 0);
+        m_ports->setSelected(MidiPortBank::Side::Input, d, values.inputDevices[std::size_t(d)] != 0);
     }
-    m_preferences->applySettings(m_values);
-    m_recentFiles = m_values.recentFiles;
-    m_mainWindow->setRecentFiles(m_recentFiles);
-    m_toolsPalette->applyStoredToggles(m_values.fillShapes, m_values.continuousLine, m_values.pasteOver);
-    m_magnifier->setGrid(m_values.magnifierGrid);
-    applyPercussion(ChannelSetup::DrumChannel10, m_values.channel10Drum);
-    applyPercussion(ChannelSetup::DrumChannel16, m_values.channel16Drum);
+    m_toolsPalette->applyStoredToggles(values.fillShapes, values.continuousLine, values.pasteOver);
+    applyPercussion(ChannelSetup::DrumChannel10, values.channel10Drum);
+    applyPercussion(ChannelSetup::DrumChannel16, values.channel16Drum);
     if (!result.ok()) {
         // The box keeps its short text; the exact lines and values go to standard error.
         std::fprintf(stderr, "%s\n", qUtf8Printable(result.reason));
         showMessage(settingsFailureTitle(), settingsFailureText(), MsgButtons::Ok, 0, MsgIcon::Error);
     }
-    // The dependent state follows the controls even after a failed load, so that, say, a
-    // grey point plays on the channel the preferences show.
+    // The dependent state follows the preferences even after a failed load, so that, say,
+    // a grey point plays on the channel the preferences show.
     m_mainWindow->showBackgroundItem();
-    m_preferences->announceLoadedState();
+    m_appliedPreferences.reset();
+    applyPreferences();
 }
 
 void LumisonaApp::initialiseMainWindow() { m_mainWindow->initialise(); }
@@ -733,20 +698,20 @@ void LumisonaApp::saveSettingsAtExit()
 
 bool LumisonaApp::saveSettings()
 {
-    SettingsValues values = m_values;
+    SettingsValues values = m_preferences.values();
     m_mainWindow->collectSettings(values);
-    m_preferences->collectSettings(values);
-    values.fillShapes = m_toolsPalette->fill();
-    values.continuousLine = m_toolsPalette->joinPoints();
-    values.pasteOver = m_toolsPalette->pasteOver();
+    const DrawingOptions& drawing = m_paint->options();
+    values.fillShapes = drawing.fill;
+    values.continuousLine = drawing.joinPoints;
+    values.pasteOver = drawing.pasteOver;
     for (int d = 0; d < MidiPortBank::Count; ++d) {
         values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
         values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;
     }
-    values.recentFiles = m_recentFiles;
     values.channel10Drum = m_channels->percussion(ChannelSetup::DrumChannel10);
     values.channel16Drum = m_channels->percussion(ChannelSetup::DrumChannel16);
-    const SettingsStoreResult result = saveSettingsFile(m_settingsPath, values);
+    m_preferences.replace(values);
+    const SettingsStoreResult result = m_preferences.save(m_settingsPath);
     if (result.ok())
         return true;
     showMessage(QStringLiteral("Oops!"),

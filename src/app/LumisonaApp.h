@@ -1,8 +1,7 @@
 #pragma once
 
-#include "canvas/ScoreCanvas.h"
-#include "canvas/UndoRing.h"
-#include "core/SettingsValues.h"
+#include "core/Preferences.h"
+#include "score/Score.h"
 
 #include <QObject>
 #include <QString>
@@ -10,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ChannelSetup;
 class ColourChangeDialog;
@@ -30,10 +30,10 @@ class PrintCommands;
 class TemplateBrowser;
 class ToolsPalette;
 
-// The program's life: it owns the MIDI system, the eight ports, the channel setup and the
-// canvas with its undo ring, creates the windows once in their order, loads the settings
-// while doing so, and writes them back whatever ended the message loop. The windows are
-// views; this object wires their signals to the model and to each other.
+// The program's life: it owns the MIDI system, the eight ports, the preferences and the
+// score, creates the windows once in their order, loads the settings while doing so, and
+// writes them back whatever ended the message loop. The windows are views; this object
+// wires their signals to the models and to each other, and runs the file commands.
 class LumisonaApp : public QObject {
     Q_OBJECT
 public:
@@ -95,11 +95,13 @@ public:
     InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
     EventListWindow& eventList() const { return *m_eventList; }
     PrintCommands& printCommands() const { return *m_print; }
-    const std::array<QString, 4>& recentFiles() const { return m_recentFiles; }
-    QString midiFileName() const { return m_midiFileName; }
+    const std::array<QString, 4>& recentFiles() const { return m_preferences.values().recentFiles; }
+    QString midiFileName() const { return m_score.midiFileName(); }
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
-    PreferencesDialog& preferences() const { return *m_preferences; }
+    PreferencesDialog& preferencesDialog() const { return *m_preferencesDialog; }
+    Preferences& preferences() { return m_preferences; }
+    Score& score() { return m_score; }
     MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
     InstrumentsDialog& instruments() const { return *m_instruments; }
     ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
@@ -108,33 +110,32 @@ public:
     PaintSession& paint() const { return *m_paint; }
     Player& player() const { return *m_player; }
     MidiRecorder& recorder() const { return *m_recorder; }
-    ScoreCanvas& canvas() { return m_canvas; }
+    ScoreCanvas& canvas() { return m_score.canvas(); }
     MidiPortBank& ports() const { return *m_ports; }
     ChannelSetup& channels() const { return *m_channels; }
-    const SettingsValues& loadedValues() const { return m_values; }
 
 private:
     void connectWindows();
-    QByteArray midiFileBytes(const std::function<void(int)>& progress) const;
     void addRecent(const QString& path);
-    void applySettingsRow();
+    void showRecentFiles();
+    void sendLoadedChannels(const SettingsRowRead& row);
+    bool told(const Result& result) const;
     void loadSettings();
     void applyPercussion(int channel, bool on);
+    void applyPreferences();
     void applyPaintingPreferences();
     void followChannelDevices();
     void showToolsPalette();
     void showColourChange();
 
     bool m_exitSaveDone = false;
-    QString m_midiFileName;    // where "Guardar MIDI" saves without asking
-    QString m_pictureFileName; // the picture last opened or saved: "Guardar Bitmap" saves there
-    std::array<QString, 4> m_recentFiles;
     std::unique_ptr<MidiSystem> m_ownedMidi;
     MidiSystem& m_midi;
     QString m_settingsPath;
-    SettingsValues m_values;
-    ScoreCanvas m_canvas;
-    UndoRing m_undo;
+    Preferences m_preferences;
+    // What applyPreferences() last gave the program, so that only what changed is applied.
+    std::optional<SettingsValues> m_appliedPreferences;
+    Score m_score{m_preferences};
     std::unique_ptr<MidiPortBank> m_ports;
     std::unique_ptr<ChannelSetup> m_channels;
     std::unique_ptr<PaintSession> m_paint;
@@ -142,7 +143,7 @@ private:
     std::unique_ptr<MidiRecorder> m_recorder;
     // Windows last, so they go before the model they show.
     std::unique_ptr<MainWindow> m_mainWindow;
-    std::unique_ptr<PreferencesDialog> m_preferences;
+    std::unique_ptr<PreferencesDialog> m_preferencesDialog;
     std::unique_ptr<MidiDevicesDialog> m_midiDevices;
     std::unique_ptr<InstrumentsDialog> m_instruments;
     std::unique_ptr<ToolsPalette> m_toolsPalette;

@@ -4,7 +4,6 @@
 #include "canvas/CanvasView.h"
 #include "canvas/ColourPanel.h"
 #include "canvas/ScoreCanvas.h"
-#include "canvas/UndoRing.h"
 #include "colour/ColourModel.h"
 #include "core/Layout.h"
 #include "core/Messages.h"
@@ -22,6 +21,7 @@
 #include "playback/MediaPlayback.h"
 #include "playback/Player.h"
 #include "playback/TransportPanel.h"
+#include "score/Score.h"
 #include "ui/Accessible.h"
 
 #include <QAction>
@@ -91,13 +91,13 @@ QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QK
 
 } // namespace
 
-MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels,
-                       PaintSession& paint, Player& player, QWidget* parent)
-    : QMainWindow(parent), m_canvas(canvas), m_undo(undo), m_ports(ports), m_channels(channels), m_paint(paint),
-      m_player(player)
+MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
+                       QWidget* parent)
+    : QMainWindow(parent), m_score(score), m_canvas(score.canvas()), m_ports(ports), m_channels(channels),
+      m_paint(paint), m_player(player)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Lumisona"));
+    setWindowTitle(m_score.caption());
     buildCentralArea();
     buildMenus();
 
@@ -107,6 +107,7 @@ MainWindow::MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports,
     connect(m_positionLabelTimer, &QTimer::timeout, m_noteLabel, &QWidget::hide);
     connectPainting();
     connectPlayback();
+    connectScore();
     setAcceptDrops(true);
     // The designed size first; then the window may be made narrower than the canvas view.
     resize(sizeHint());
@@ -328,7 +329,7 @@ void MainWindow::buildCentralArea()
     m_canvasScrollBox->setMinimumWidth(layout::VisibleColumns);
     fitScrollBox();
     layout->addWidget(m_canvasScrollBox, 1);
-    m_markerStrip = new MarkerStripView(specialEvents(), central);
+    m_markerStrip = new MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
     layout->addWidget(m_markerStrip);
     connect(m_markerStrip, &MarkerStripView::resized, this, &MainWindow::showMarkers);
@@ -454,8 +455,8 @@ void MainWindow::connectPainting()
     auto repaint = [this](const QRect& dirty) { m_canvasView->updateCanvas(dirty); };
     connect(&m_paint, &PaintSession::canvasChanged, this, repaint);
     connect(&m_paint, &PaintSession::overlayChanged, this, repaint);
-    connect(&m_paint, &PaintSession::painted, this, [this] { m_workSaved = false; });
-    connect(&m_paint, &PaintSession::strokeFinished, this, &MainWindow::takeSnapshot);
+    connect(&m_paint, &PaintSession::painted, this, [this] { m_score.edited(); });
+    connect(&m_paint, &PaintSession::strokeFinished, &m_score, &Score::takeSnapshot);
     connect(&m_paint, &PaintSession::playPositionChosen, m_transport, &TransportPanel::setPointer);
     connect(&m_paint, &PaintSession::channelChosen, m_colourPanel, &ColourPanel::chooseChannel);
     connect(&m_paint, &PaintSession::velocityChosen, m_colourPanel, &ColourPanel::chooseVelocity);
@@ -584,9 +585,8 @@ void MainWindow::showNoteReadout(QPoint at)
 void MainWindow::stampInto(const QRect& target)
 {
     const QRect changed = areaedits::stamp(m_canvas, m_stamp->picture(), target, m_paint.options().pasteOver);
-    m_canvasView->updateCanvas(changed);
-    m_workSaved = false;
-    takeSnapshot();
+    m_score.edited(changed);
+    m_score.takeSnapshot();
 }
 
 // The selection tool's area goes to the clipboard and comes back as the stamp, in place.
@@ -614,8 +614,7 @@ void MainWindow::cutArea()
     const QRect area = m_stamp->area();
     copyArea();
     areaedits::cut(m_canvas, area);
-    m_canvasView->updateCanvas(area);
-    m_workSaved = false;
+    m_score.edited(area);
 }
 
 void MainWindow::pasteArea(bool placeByPreference)
@@ -625,7 +624,7 @@ void MainWindow::pasteArea(bool placeByPreference)
         showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
     else
         showStampPicture(picture, placeByPreference);
-    takeSnapshot();
+    m_score.takeSnapshot();
 }
 
 QPoint MainWindow::stampPlace(bool placeByPreference) const
@@ -648,7 +647,7 @@ void MainWindow::offerTemplate(const QImage& picture)
     if (reach > m_canvas.width())
         enlarge(reach - m_canvas.width());
     showStampPicture(picture, true);
-    takeSnapshot();
+    m_score.takeSnapshot();
 }
 
 void MainWindow::mirrorArea(bool horizontal)
@@ -659,9 +658,8 @@ void MainWindow::mirrorArea(bool horizontal)
     areaedits::mirror(m_canvas, area, horizontal, m_paint.options().pasteOver);
     // The stamp holds the mirrored area, as the canvas now does.
     m_stamp->showPicture(areaedits::copy(m_canvas, area), area.topLeft());
-    m_canvasView->updateCanvas(area);
-    m_workSaved = false;
-    takeSnapshot();
+    m_score.edited(area);
+    m_score.takeSnapshot();
 }
 
 void MainWindow::showStatistics()
@@ -693,7 +691,7 @@ canvassize::Growth told(canvassize::Growth grown)
 
 bool MainWindow::enlarge(int columns)
 {
-    const canvassize::Growth grown = told(canvassize::enlarge(m_canvas, columns, confirmPastLimit));
+    const canvassize::Growth grown = told(m_score.enlarge(columns, confirmPastLimit));
     canvasChanged();
     return grown == canvassize::Growth::Grown;
 }
@@ -704,32 +702,25 @@ bool MainWindow::clearAll(bool ask, bool blast)
     if (ask && showMessage(QStringLiteral("KaBoom!"), QStringLiteral(" Destruccion Total !    Esta seguro ?"),
                            MsgButtons::OkCancel, 0, MsgIcon::Warning) != MsgAnswer::Ok)
         return false;
-    takeSnapshot();
-    m_stamp->hideStamp();
-    if (m_zoomFrame)
-        m_zoomFrame->hide();
-    m_paint.leave();
-    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
-    m_ports.allNotesOff();
-    m_canvas.fill(m_canvas.backgroundColour());
-    specialEvents().clear();
-    canvasChanged();
-    m_transport->setPointer(0);
-    m_player.computeLastUsedColumn();
+    prepareForNewScore();
+    m_score.clear();
     if (blast) {
         const QString sound = QDir(instruments::programDirectory()).filePath(QStringLiteral("Blast.wav"));
         if (QFileInfo::exists(sound))
             m_transport->media().playSound(sound);
     }
     m_transport->focusTempo();
-    m_transport->setTimeDivision(Player::DefaultTimeDivision);
-    setWindowTitle(QStringLiteral("Lumisona"));
-    m_canvasView->update();
-    showMarkers();
-    // The cleared canvas is a step of its own, so that undo brings the drawing back.
-    takeSnapshot();
-    emit canvasReplaced();
     return true;
+}
+
+void MainWindow::prepareForNewScore()
+{
+    m_transport->rewindCommand();
+    m_stamp->hideStamp();
+    if (m_zoomFrame)
+        m_zoomFrame->hide();
+    m_paint.leave();
+    m_ports.allNotesOff();
 }
 
 void MainWindow::changeBackground(int choice)
@@ -754,39 +745,20 @@ void MainWindow::changeBackground(int choice)
         }
     }
     items[std::clamp(choice, 0, 2)]->setChecked(true);
-    colour &= 0x00FFFFFFu;
-    if (colour == old)
+    if ((colour & 0x00FFFFFFu) == old)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Every area of the old colour takes the new one: all its pixels in the note rows.
-    const QRgb from = colourvalue::toRgb(old) & 0xFFFFFF, to = colourvalue::toRgb(colour);
-    for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
-        for (int x = 0; x < m_canvas.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == from)
-                line[x] = to;
-    }
-    m_canvas.setBackgroundColour(colour);
-    m_player.setRowColours(colour);
+    m_score.recolourBackground(colour);
+    m_player.setRowColours(m_canvas.backgroundColour());
     showPointerColour();
     setStampTransparency();
-    m_canvasView->update();
-    emit canvasReplaced();
     QApplication::restoreOverrideCursor();
 }
 
-void MainWindow::scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName)
+void MainWindow::scoreRead()
 {
-    canvasChanged();
-    m_transport->setTimeDivision(timeDivision);
-    m_transport->setTempoPosition(tempoPosition);
     m_transport->setPointer(1);
     m_canvasScrollBox->horizontalScrollBar()->setValue(m_canvasView->zoom());
-    setWindowTitle(QStringLiteral("Lumisona   ") + fileName);
-    takeSnapshot();
-    m_workSaved = true;
-    m_canvasView->update();
-    showMarkers();
 }
 
 void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
@@ -800,14 +772,6 @@ void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
     }
 }
 
-void MainWindow::pictureLoaded()
-{
-    canvasChanged();
-    m_canvasView->update();
-    takeSnapshot();
-    showMarkers();
-}
-
 void MainWindow::offerStamp(const QImage& picture, bool growToFit)
 {
     if (growToFit && picture.width() > m_canvas.width())
@@ -818,8 +782,7 @@ void MainWindow::offerStamp(const QImage& picture, bool growToFit)
 
 void MainWindow::shrink()
 {
-    canvassize::shrink(m_canvas);
-    canvasChanged();
+    m_score.shrink();
     m_transport->focusTempo();
 }
 
@@ -833,9 +796,7 @@ void MainWindow::insertSpace()
                     0, MsgIcon::Error);
         return;
     }
-    told(canvassize::insertSpace(m_canvas, specialEvents(), playColumn(), n, confirmPastLimit));
-    canvasChanged();
-    showMarkers();
+    told(m_score.insertSpace(playColumn(), n, confirmPastLimit));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -860,10 +821,7 @@ void MainWindow::initialise()
 {
     m_colourPanel->startUp();
     m_transport->focusTempo();
-    m_canvas.fill(m_canvas.backgroundColour());
-    m_undo.reset(m_canvas.image());
-    showUndoState();
-    m_workSaved = true;
+    m_score.startUp();
     for (int d = 0; d < MidiPortBank::Count; ++d) {
         if (m_ports.port(d).outputOpen()) {
             m_ports.port(d).setTempo(Player::DefaultTempo);
@@ -896,7 +854,6 @@ void MainWindow::showMarkers()
 
 void MainWindow::applySettings(const SettingsValues& values)
 {
-    m_canvas.setBackgroundColour(values.background);
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
     placeWindow(values);
@@ -906,7 +863,6 @@ void MainWindow::applySettings(const SettingsValues& values)
 
 void MainWindow::collectSettings(SettingsValues& values) const
 {
-    values.background = m_canvas.backgroundColour();
     values.canvasZoom = zoom();
     // Maximised, the size it goes back to is kept.
     const QRect frame = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
@@ -971,7 +927,7 @@ bool MainWindow::canClose()
     if (m_printing)
         return false;
     bool canClose = true;
-    if (!m_workSaved)
+    if (m_score.modified())
         canClose = showMessage(QStringLiteral(" "), QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"),
                                MsgButtons::YesNo, 1, MsgIcon::Question) == MsgAnswer::Yes;
     if (canClose && m_player.playing())
@@ -995,28 +951,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showUndoState()
 {
-    m_undoAction->setEnabled(m_undo.undoEnabled());
-    m_redoAction->setEnabled(m_undo.redoEnabled());
+    m_undoAction->setEnabled(m_score.undoRing().undoEnabled());
+    m_redoAction->setEnabled(m_score.undoRing().redoEnabled());
 }
 
-void MainWindow::takeSnapshot()
-{
-    m_undo.takeSnapshot(m_canvas.image());
-    showUndoState();
-}
+void MainWindow::undo() { m_score.undo(); }
 
-void MainWindow::loadSnapshot(bool (UndoRing::*step)(QImage&))
-{
-    QImage picture;
-    if ((m_undo.*step)(picture))
-        m_canvas.assign(picture);
-    showUndoState();
-    canvasChanged();
-}
-
-void MainWindow::undo() { loadSnapshot(&UndoRing::undo); }
-
-void MainWindow::redo() { loadSnapshot(&UndoRing::redo); }
+void MainWindow::redo() { m_score.redo(); }
 
 void MainWindow::redraw()
 {
@@ -1028,13 +969,32 @@ const ColourSelection& MainWindow::colourSelection() const { return m_colourPane
 
 void MainWindow::canvasEdited()
 {
-    m_canvasView->update();
-    m_workSaved = false;
+    m_score.edited(m_canvas.image().rect());
     // A changed area comes back as the stamp, in place; the paste keeps the undo snapshot.
     if (m_stamp->isShown())
         copySelection(m_stamp->area());
     else
-        takeSnapshot();
+        m_score.takeSnapshot();
+}
+
+// The window follows the score: its caption, its canvas and markers, the undo items.
+void MainWindow::connectScore()
+{
+    connect(&m_score, &Score::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_score, &Score::undoStateChanged, this, &MainWindow::showUndoState);
+    connect(&m_score, &Score::changed, m_canvasView, &CanvasView::updateCanvas);
+    connect(&m_score, &Score::replaced, this, [this] {
+        canvasChanged();
+        m_canvasView->update();
+        showMarkers();
+    });
+    connect(&m_score, &Score::eventsChanged, this, &MainWindow::showMarkers);
+    connect(&m_score, &Score::timingChanged, this, [this] {
+        // The transport gives the tempo it shows back to the score, so both are read first.
+        const ScoreTiming timing = m_score.timing();
+        m_transport->setTimeDivision(timing.timeDivision);
+        m_transport->setTempoPosition(int(timing.tempo));
+    });
 }
 
 namespace {
@@ -1128,10 +1088,7 @@ void MainWindow::connectPlayback()
     connect(&m_player, &Player::growthRequested, this, [this](int columns) { enlarge(columns); });
     connect(&m_player, &Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
     connect(&m_player, &Player::stopped, this, &MainWindow::playStopped);
-    connect(m_transport, &TransportPanel::recorded, this, [this](const QRect& area) {
-        m_canvasView->updateCanvas(area);
-        m_workSaved = false;
-    });
+    connect(m_transport, &TransportPanel::recorded, &m_score, &Score::edited);
 }
 
 // The pointer moved, by the user or by play: its mark follows, and the canvas follows it by

@@ -25,19 +25,20 @@ class QTimer;
 class QUrl;
 class StampView;
 class TransportPanel;
+class Score;
 class ScoreCanvas;
-class UndoRing;
 struct SettingsValues;
 
 // The main window "Lumisona": the score canvas in its scroll box, the marker strip, the
-// transport with the tempo slider, the colour sliders, the channel boxes and the menus. The canvas, the undo
-// ring, the ports and the channel setup belong to the application; each subsystem's
-// handlers live in that subsystem's classes, this window only shows and wires them.
+// transport with the tempo slider, the colour sliders, the channel boxes and the menus. It
+// shows the score (its caption, its canvas) and turns the user's commands into the
+// score's operations; the score, the ports and the channel setup belong to the
+// application.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(ScoreCanvas& canvas, UndoRing& undo, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint,
-               Player& player, QWidget* parent = nullptr);
+    MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up: the main window's initialisation, once all windows exist.
@@ -52,7 +53,6 @@ public:
     void undo();
     void redo();
     void redraw();
-    void takeSnapshot();
     // The tempo slider: shows the speed and gives the tempo to every device in use.
     void applyTempo();
     // Redraws the special-event markers for the visible part of the canvas.
@@ -92,11 +92,12 @@ public:
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
     bool enlarge(int columns);
-    // "Borrar todo": rewinds, asks when `ask` ("KaBoom!"), then empties the score: 725
-    // columns of the background, no special events, division 120, the caption "Lumisona".
-    // The blast sounds when `blast`. False when the user cancelled. Reading a MIDI file
-    // clears this way too, without asking.
+    // "Borrar todo": rewinds, asks when `ask` ("KaBoom!"), then empties the score (see
+    // Score::clear). The blast sounds when `blast`. False when the user cancelled.
     bool clearAll(bool ask, bool blast);
+    // Before another score is read into this one: play rewound, the stamp and frames
+    // gone, every device silent.
+    void prepareForNewScore();
     // "Color de Fondo": the question, then every area of the old background in the note
     // rows takes the new colour (the settings row is left alone). `choice` 0 black, 1 white,
     // 2 another from the colour chooser.
@@ -108,14 +109,11 @@ public:
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
     // The help page, installed with the program.
     static QString helpPage();
-    // After a file was read: the tempo and division it set, the pointer at column 1, the
-    // caption with the file's name, an undo snapshot.
-    void scoreRead(std::uint32_t timeDivision, int tempoPosition, const QString& fileName);
+    // After a MIDI file was read: the tempo and division it set shown, the pointer at
+    // column 1.
+    void scoreRead();
     // The four recent files in the file menu; empty ones are not shown.
     void setRecentFiles(const std::array<QString, 4>& paths);
-    // A picture replaced the canvas (or was scaled into it): the view follows, the pointer's
-    // range is the new width and an undo snapshot is taken.
-    void pictureLoaded();
     // A picture offered as the stamp, to be placed and stamped by the user.
     void offerStamp(const QImage& picture, bool growToFit);
     // A template offered as the stamp, placed as a paste is ("Donde Pegar"), the canvas
@@ -126,8 +124,6 @@ public:
     // The play-position pointer's column.
     int playColumn() const;
 
-    bool workSaved() const { return m_workSaved; }
-    void setWorkSaved(bool saved) { m_workSaved = saved; }
     bool printing() const { return m_printing; }
     void setPrinting(bool printing) { m_printing = printing; }
     bool playing() const;
@@ -138,8 +134,8 @@ public:
 
     const MarkerStripView& markerStrip() const { return *m_markerStrip; }
     const ColourSelection& colourSelection() const;
-    // The picture was changed from outside the painting (the colour change): repaint and
-    // keep an undo snapshot.
+    // The picture was changed from outside the painting (the colour change): the work is
+    // unsaved, and an undo snapshot kept.
     void canvasEdited();
 
 signals:
@@ -173,8 +169,6 @@ signals:
     void eventListRequested();
     // The colour sliders chose another note colour (channel, velocity, saturation).
     void noteColourChanged();
-    // The canvas was replaced wholesale (cleared, recoloured): views of it redraw.
-    void canvasReplaced();
     void recentFileChosen(const QString& path);
     // A file dropped on the window: it opens as a recent file does.
     void fileDropped(const QString& path);
@@ -202,7 +196,7 @@ private:
     void showNoteReadout(QPoint at);
     void canvasChanged();
     void showUndoState();
-    void loadSnapshot(bool (UndoRing::*step)(QImage&));
+    void connectScore();
     void connectPlayback();
     void followPointer(int column);
     void playStopped(bool wasPlaying);
@@ -211,8 +205,8 @@ private:
     void showPointerColour();
     void placeWindow(const SettingsValues& values);
 
+    Score& m_score;
     ScoreCanvas& m_canvas;
-    UndoRing& m_undo;
     MidiPortBank& m_ports;
     ChannelSetup& m_channels;
     PaintSession& m_paint;
@@ -246,7 +240,6 @@ private:
     QAction* m_whiteBackgroundAction = nullptr;
     QAction* m_otherBackgroundAction = nullptr;
 
-    bool m_workSaved = true;
     bool m_printing = false;
     std::function<std::uint32_t(std::uint32_t)> m_chooseColour;
     std::function<bool(const QUrl&)> m_openUrl;

@@ -2,7 +2,7 @@
 
 #include "colour/ColourModel.h"
 #include "core/Messages.h"
-#include "core/SettingsValues.h"
+#include "core/Preferences.h"
 #include "midi/InstrumentNames.h"
 #include "pictures/TemplateFolder.h"
 #include "ui/Accessible.h"
@@ -22,11 +22,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
+#include <memory>
+#include <vector>
 
-constexpr int PolyphonyMax = 65; // the up-down's top position, shown as "inf"
-constexpr int PolyphonyUnlimited = 128;
-constexpr int LifetimeInfinite = 11;
+namespace {
 
 // spokenName: what a screen reader calls the box; hint: its tooltip.
 QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWidget* parent, const QString& spokenName,
@@ -80,8 +80,8 @@ void checkRadio(QButtonGroup* group, int index)
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+PreferencesDialog::PreferencesDialog(Preferences& preferences, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_preferences(preferences)
 {
     setObjectName(QStringLiteral("PreferencesDialog"));
     setWindowTitle(QStringLiteral("Preferencias"));
@@ -130,21 +130,119 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::hide);
-    connect(m_polyphonyUpDown, &UpDown::clicked, this, &PreferencesDialog::polyphonyStepped);
+    bindControls();
+    showValues();
+    connect(&m_preferences, &Preferences::changed, this, &PreferencesDialog::showValues);
+}
+
+// Each control writes its value into the preferences.
+void PreferencesDialog::bindControls()
+{
+    const auto bindBox = [this](QCheckBox* box, bool SettingsValues::*field) {
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_preferences.set(field, on); });
+    };
+    bindBox(m_saveOnExitBox, &SettingsValues::saveOnExit);
+    bindBox(m_scrollWhenDrawingBox, &SettingsValues::scrollWhenDrawingOutside);
+    bindBox(m_ignoreChannelsBox, &SettingsValues::ignoreChannels11To16);
+    bindBox(m_soundWhileDrawingBox, &SettingsValues::soundWhileDrawing);
+    bindBox(m_soundWhileSelectingBox, &SettingsValues::soundWhileSelecting);
+    bindBox(m_soundWhileDrawingInMagnifierBox, &SettingsValues::soundWhileDrawingInMagnifier);
+    bindBox(m_showNoteBox, &SettingsValues::showNote);
+    bindBox(m_showColumnPositionBox, &SettingsValues::showColumnPosition);
+    bindBox(m_magnifierGridBox, &SettingsValues::magnifierGrid);
+    bindBox(m_allowSaturationZeroBox, &SettingsValues::allowSaturationZero);
+    bindBox(m_useMidiChannelBox, &SettingsValues::useMidiChannelInfo);
+    bindBox(m_programInstrumentsBox, &SettingsValues::programInstruments);
+    connect(m_soundWithMagnifierBox, &QCheckBox::toggled, this,
+            [this](bool on) { m_preferences.setSoundWithMagnifier(on); });
+    const auto bindText = [this](QLineEdit* edit, QString SettingsValues::*field) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, field](const QString& text) { m_preferences.set(field, text); });
+    };
+    bindText(m_midiFolderEdit, &SettingsValues::midiFolder);
+    bindText(m_pictureFolderEdit, &SettingsValues::pictureFolder);
+    bindText(m_templateFolderEdit, &SettingsValues::templateFolder);
+    connect(m_rainbowGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            m_preferences.set(&SettingsValues::rainbowMode, id);
+    });
+    connect(m_pastePlaceGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            m_preferences.set(&SettingsValues::whereToPaste, id);
+    });
+    connect(m_positionLifetimeSlider, &QSlider::valueChanged, this,
+            [this](int position) { m_preferences.set(&SettingsValues::positionLabelLifetime, position); });
+    connect(m_antiColourChannelSpin, &QSpinBox::valueChanged, this,
+            [this](int channel) { m_preferences.set(&SettingsValues::antiColourChannel, channel); });
+    connect(m_synthGainSpin, &QSpinBox::valueChanged, this,
+            [this](int hundredths) { m_preferences.set(&SettingsValues::synthGain, hundredths); });
+    connect(m_polyphonyUpDown, &UpDown::clicked, this,
+            [this] { m_preferences.setPolyphonyPosition(m_polyphonyUpDown->position()); });
     connect(m_polyphonyEdit, &QLineEdit::textEdited, this, &PreferencesDialog::polyphonyTyped);
-    connect(m_positionLifetimeSlider, &QSlider::valueChanged, this, &PreferencesDialog::applyPositionLifetime);
-    connect(m_antiColourChannelSpin, &QSpinBox::valueChanged, this, &PreferencesDialog::applyAntiColourChannel);
-    connect(m_synthGainSpin, &QSpinBox::valueChanged, this, &PreferencesDialog::synthGainChanged);
-    connect(m_allowSaturationZeroBox, &QCheckBox::clicked, this, &PreferencesDialog::applySaturationFloor);
-    connect(m_soundWhileDrawingBox, &QCheckBox::toggled, this, &PreferencesDialog::enableSoundBoxes);
-    connect(m_magnifierGridBox, &QCheckBox::clicked, this, &PreferencesDialog::magnifierGridChanged);
-    connect(m_programInstrumentsBox, &QCheckBox::toggled, this, &PreferencesDialog::programInstrumentsChanged);
-    for (QCheckBox* box :
-         {m_soundWhileDrawingBox, m_soundWithMagnifierBox, m_soundWhileSelectingBox, m_soundWhileDrawingInMagnifierBox,
-          m_scrollWhenDrawingBox, m_showNoteBox, m_showColumnPositionBox})
-        connect(box, &QCheckBox::toggled, this, &PreferencesDialog::paintingPreferencesChanged);
-    connect(m_rainbowGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
-    connect(m_pastePlaceGroup, &QButtonGroup::idToggled, this, &PreferencesDialog::paintingPreferencesChanged);
+}
+
+void PreferencesDialog::showValues()
+{
+    const SettingsValues& v = m_preferences.values();
+    const QList<QObject*> controls{m_saveOnExitBox,
+                                   m_scrollWhenDrawingBox,
+                                   m_ignoreChannelsBox,
+                                   m_soundWhileDrawingBox,
+                                   m_soundWithMagnifierBox,
+                                   m_soundWhileSelectingBox,
+                                   m_soundWhileDrawingInMagnifierBox,
+                                   m_showNoteBox,
+                                   m_showColumnPositionBox,
+                                   m_magnifierGridBox,
+                                   m_allowSaturationZeroBox,
+                                   m_useMidiChannelBox,
+                                   m_programInstrumentsBox,
+                                   m_midiFolderEdit,
+                                   m_pictureFolderEdit,
+                                   m_templateFolderEdit,
+                                   m_rainbowGroup,
+                                   m_pastePlaceGroup,
+                                   m_positionLifetimeSlider,
+                                   m_antiColourChannelSpin,
+                                   m_synthGainSpin,
+                                   m_polyphonyUpDown};
+    std::vector<std::unique_ptr<QSignalBlocker>> blockers;
+    for (QObject* control : controls)
+        blockers.push_back(std::make_unique<QSignalBlocker>(control));
+    m_saveOnExitBox->setChecked(v.saveOnExit);
+    m_scrollWhenDrawingBox->setChecked(v.scrollWhenDrawingOutside);
+    m_ignoreChannelsBox->setChecked(v.ignoreChannels11To16);
+    m_soundWhileDrawingBox->setChecked(v.soundWhileDrawing);
+    m_soundWithMagnifierBox->setChecked(m_preferences.soundWithMagnifier());
+    m_soundWhileSelectingBox->setChecked(v.soundWhileSelecting);
+    m_soundWhileDrawingInMagnifierBox->setChecked(v.soundWhileDrawingInMagnifier);
+    m_showNoteBox->setChecked(v.showNote);
+    m_showColumnPositionBox->setChecked(v.showColumnPosition);
+    m_magnifierGridBox->setChecked(v.magnifierGrid);
+    m_allowSaturationZeroBox->setChecked(v.allowSaturationZero);
+    m_useMidiChannelBox->setChecked(v.useMidiChannelInfo);
+    m_programInstrumentsBox->setChecked(v.programInstruments);
+    // Sounding while using the magnifier or selecting needs sounding while drawing.
+    m_soundWithMagnifierBox->setEnabled(v.soundWhileDrawing);
+    m_soundWhileSelectingBox->setEnabled(v.soundWhileDrawing);
+    for (auto [edit, text] :
+         {std::pair{m_midiFolderEdit, v.midiFolder}, std::pair{m_pictureFolderEdit, v.pictureFolder},
+          std::pair{m_templateFolderEdit, v.templateFolder}})
+        if (edit->text() != text)
+            edit->setText(text);
+    checkRadio(m_rainbowGroup, v.rainbowMode);
+    checkRadio(m_pastePlaceGroup, v.whereToPaste);
+    m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
+    m_antiColourChannelSpin->setValue(v.antiColourChannel);
+    m_synthGainSpin->setValue(v.synthGain);
+    m_polyphonyUpDown->setPosition(v.polyphonyPosition);
+    // A typed number stays as typed; the arrows and loading show the position.
+    if (!m_preferences.polyphonyTyped()) {
+        const int position = m_polyphonyUpDown->position();
+        m_polyphonyEdit->setText(Preferences::polyphonyLimitOf(position) == Preferences::UnlimitedPolyphony
+                                     ? QStringLiteral("inf")
+                                     : QString::number(position));
+    }
 }
 
 QGroupBox* PreferencesDialog::buildScrollGroup()
@@ -228,7 +326,7 @@ QGroupBox* PreferencesDialog::buildDisplayGroup()
     layout->addWidget(new QLabel(QStringLiteral("Tiempo de vida del mensaje de posición"), box));
     m_positionLifetimeSlider = new QSlider(Qt::Horizontal, box);
     m_positionLifetimeSlider->setObjectName(QStringLiteral("positionLifetimeSlider"));
-    m_positionLifetimeSlider->setRange(1, LifetimeInfinite);
+    m_positionLifetimeSlider->setRange(1, Preferences::PositionLabelForever);
     m_positionLifetimeSlider->setValue(1);
     m_positionLifetimeSlider->setPageStep(1);
     m_positionLifetimeSlider->setTickPosition(QSlider::TicksBelow);
@@ -270,7 +368,7 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     m_polyphonyEdit = lineEdit("polyphonyEdit", QStringLiteral("32"), box, polyHint);
     m_polyphonyEdit->setMaximumWidth(40);
     accessible::describe(m_polyphonyEdit, QStringLiteral("Polifonía"));
-    m_polyphonyUpDown = new UpDown(1, PolyphonyMax, 32, box);
+    m_polyphonyUpDown = new UpDown(1, Preferences::PolyphonyUnlimitedPosition, 32, box);
     m_polyphonyUpDown->setObjectName(QStringLiteral("polyphonyUpDown"));
     m_polyphonyUpDown->setToolTip(polyHint);
     accessible::describe(m_polyphonyUpDown, QStringLiteral("Flechas de polifonía"));
@@ -303,10 +401,6 @@ QGroupBox* PreferencesDialog::buildColourGroup()
                                         QStringLiteral("Permitir saturación cero"),
                                         QStringLiteral("El control de saturación puede bajar hasta los grises"));
     layout->addWidget(m_allowSaturationZeroBox);
-    m_useBackgroundBox = checkBox("useBackgroundBox", QStringLiteral("Usar fondo"), true, box,
-                                  QStringLiteral("Usar fondo"), QStringLiteral("Usar el color de fondo"));
-    m_useBackgroundBox->setEnabled(false);
-    m_useBackgroundBox->hide();
     return box;
 }
 
@@ -323,7 +417,6 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
         checkBox("programInstrumentsBox", QStringLiteral("Programar instrumentos"), true, box,
                  QStringLiteral("Programar instrumentos"),
                  QStringLiteral("Programar los instrumentos cada cada vez que apreta el botón \"play\"."));
-    connect(m_useMidiChannelBox, &QCheckBox::toggled, this, &PreferencesDialog::useInputChannelChanged);
     layout->addWidget(m_useMidiChannelBox);
     layout->addWidget(m_programInstrumentsBox);
     // The built-in synthesizer's loudness, for playing and for the WAV export.
@@ -366,86 +459,10 @@ QGroupBox* PreferencesDialog::buildDirectoryGroup()
     return box;
 }
 
-bool PreferencesDialog::allowSaturationZero() const { return m_allowSaturationZeroBox->isChecked(); }
-
-bool PreferencesDialog::programInstruments() const { return m_programInstrumentsBox->isChecked(); }
-
-bool PreferencesDialog::soundWhileDrawing() const { return m_soundWhileDrawingBox->isChecked(); }
-
-bool PreferencesDialog::soundWithMagnifier() const { return m_soundWithMagnifierBox->isChecked(); }
-
-bool PreferencesDialog::soundWhileSelecting() const { return m_soundWhileSelectingBox->isChecked(); }
-
-bool PreferencesDialog::soundWhileDrawingInMagnifier() const { return m_soundWhileDrawingInMagnifierBox->isChecked(); }
-
-bool PreferencesDialog::scrollWhenDrawing() const { return m_scrollWhenDrawingBox->isChecked(); }
-
-bool PreferencesDialog::showNote() const { return m_showNoteBox->isChecked(); }
-
-bool PreferencesDialog::showColumnPosition() const { return m_showColumnPositionBox->isChecked(); }
-
-int PreferencesDialog::rainbowMode() const { return m_rainbowGroup->checkedId(); }
-
-bool PreferencesDialog::pasteAtWindow() const { return m_pastePlaceGroup->checkedId() == 1; }
-
-void PreferencesDialog::announceLoadedState()
-{
-    applyAntiColourChannel();
-    applySaturationFloor();
-    applyPositionLifetime();
-    showPolyphonyPosition();
-    emit programInstrumentsChanged(programInstruments());
-    emit paintingPreferencesChanged();
-    emit synthGainChanged(synthGain());
-    emit useInputChannelChanged(m_useMidiChannelBox->isChecked());
-}
-
-QString PreferencesDialog::midiFolder() const { return m_midiFolderEdit->text(); }
-
-bool PreferencesDialog::ignoreChannels11To16() const { return m_ignoreChannelsBox->isChecked(); }
-
-QString PreferencesDialog::pictureFolder() const { return m_pictureFolderEdit->text(); }
-
-QString PreferencesDialog::templateFolder() const { return m_templateFolderEdit->text(); }
-
-int PreferencesDialog::antiColourChannel() const { return m_antiColourChannelSpin->value(); }
-
-void PreferencesDialog::setAntiColourChannel(int channel) { m_antiColourChannelSpin->setValue(channel); }
-
-int PreferencesDialog::synthGain() const { return m_synthGainSpin->value(); }
-
-void PreferencesDialog::applyAntiColourChannel() { colour::SetAntiColourChannel(m_antiColourChannelSpin->value()); }
-
-void PreferencesDialog::applySaturationFloor()
-{
-    emit saturationMinimumChanged(m_allowSaturationZeroBox->isChecked() ? 0 : 6);
-}
-
-void PreferencesDialog::applyPositionLifetime()
-{
-    const int position = m_positionLifetimeSlider->value();
-    emit positionLabelLifetimeChanged(position * 1000, position < LifetimeInfinite);
-}
-
-void PreferencesDialog::polyphonyStepped()
-{
-    const int position = m_polyphonyUpDown->position();
-    m_polyphonyLimit = position;
-    if (position == PolyphonyMax) {
-        m_polyphonyEdit->setText(QStringLiteral("inf"));
-        m_polyphonyLimit = PolyphonyUnlimited;
-    } else {
-        m_polyphonyEdit->setText(QString::number(position));
-    }
-    emit polyphonyLimitChanged(m_polyphonyLimit);
-}
-
 void PreferencesDialog::polyphonyTyped()
 {
-    if (m_polyphonyLimit == PolyphonyMax)
-        return;
     const QString text = m_polyphonyEdit->text();
-    if (text.isEmpty())
+    if (text.isEmpty() || text == QStringLiteral("inf"))
         return;
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -454,27 +471,11 @@ void PreferencesDialog::polyphonyTyped()
                     MsgButtons::Ok, 0, MsgIcon::Error);
         return;
     }
-    m_polyphonyLimit = value;
-    m_polyphonyUpDown->setPosition(value);
-    emit polyphonyLimitChanged(m_polyphonyLimit);
-}
-
-void PreferencesDialog::enableSoundBoxes()
-{
-    const bool on = m_soundWhileDrawingBox->isChecked();
-    m_soundWithMagnifierBox->setEnabled(on);
-    m_soundWhileSelectingBox->setEnabled(on);
+    m_preferences.setTypedPolyphony(value);
 }
 
 // Only "OK" closes the window; Escape does nothing here.
 void PreferencesDialog::reject() {}
-
-void PreferencesDialog::showPolyphonyPosition()
-{
-    m_polyphonyEdit->setText(QString::number(m_polyphonyUpDown->position()));
-    m_polyphonyLimit = m_polyphonyUpDown->position();
-    emit polyphonyLimitChanged(m_polyphonyLimit);
-}
 
 void PreferencesDialog::showEvent(QShowEvent* event)
 {
@@ -486,59 +487,4 @@ void PreferencesDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     emit shownChanged(false);
-}
-
-void PreferencesDialog::applySettings(const SettingsValues& v)
-{
-    const QSignalBlocker b1(m_positionLifetimeSlider), b2(m_antiColourChannelSpin), b3(m_soundWhileDrawingBox),
-        b4(m_synthGainSpin);
-    m_synthGainSpin->setValue(v.synthGain);
-    m_saveOnExitBox->setChecked(v.saveOnExit);
-    checkRadio(m_rainbowGroup, v.rainbowMode);
-    m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
-    m_programInstrumentsBox->setChecked(v.programInstruments);
-    m_useMidiChannelBox->setChecked(v.useMidiChannelInfo);
-    m_ignoreChannelsBox->setChecked(v.ignoreChannels11To16);
-    m_allowSaturationZeroBox->setChecked(v.allowSaturationZero);
-    m_showColumnPositionBox->setChecked(v.showColumnPosition);
-    m_magnifierGridBox->setChecked(v.magnifierGrid);
-    m_useBackgroundBox->setChecked(v.useBackground);
-    m_scrollWhenDrawingBox->setChecked(v.scrollWhenDrawingOutside);
-    m_soundWhileDrawingBox->setChecked(v.soundWhileDrawing);
-    m_soundWhileDrawingInMagnifierBox->setChecked(v.soundWhileDrawingInMagnifier);
-    m_soundWhileSelectingBox->setChecked(v.soundWhileSelecting);
-    m_showNoteBox->setChecked(v.showNote);
-    checkRadio(m_pastePlaceGroup, v.whereToPaste);
-    m_polyphonyUpDown->setPosition(v.polyphonyPosition);
-    m_antiColourChannelSpin->setValue(v.antiColourChannel);
-    m_midiFolderEdit->setText(v.midiFolder);
-    m_pictureFolderEdit->setText(v.pictureFolder);
-    m_templateFolderEdit->setText(v.templateFolder);
-    enableSoundBoxes();
-}
-
-void PreferencesDialog::collectSettings(SettingsValues& v) const
-{
-    v.saveOnExit = m_saveOnExitBox->isChecked();
-    v.synthGain = m_synthGainSpin->value();
-    v.rainbowMode = m_rainbowGroup->checkedId();
-    v.positionLabelLifetime = m_positionLifetimeSlider->value();
-    v.programInstruments = m_programInstrumentsBox->isChecked();
-    v.useMidiChannelInfo = m_useMidiChannelBox->isChecked();
-    v.ignoreChannels11To16 = m_ignoreChannelsBox->isChecked();
-    v.allowSaturationZero = m_allowSaturationZeroBox->isChecked();
-    v.showColumnPosition = m_showColumnPositionBox->isChecked();
-    v.magnifierGrid = m_magnifierGridBox->isChecked();
-    v.useBackground = m_useBackgroundBox->isChecked();
-    v.scrollWhenDrawingOutside = m_scrollWhenDrawingBox->isChecked();
-    v.soundWhileDrawing = m_soundWhileDrawingBox->isChecked();
-    v.soundWhileDrawingInMagnifier = m_soundWhileDrawingInMagnifierBox->isChecked();
-    v.soundWhileSelecting = m_soundWhileSelectingBox->isChecked();
-    v.showNote = m_showNoteBox->isChecked();
-    v.whereToPaste = m_pastePlaceGroup->checkedId();
-    v.polyphonyPosition = m_polyphonyUpDown->position();
-    v.antiColourChannel = m_antiColourChannelSpin->value();
-    v.midiFolder = m_midiFolderEdit->text();
-    v.pictureFolder = m_pictureFolderEdit->text();
-    v.templateFolder = m_templateFolderEdit->text();
 }

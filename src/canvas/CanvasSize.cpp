@@ -1,7 +1,6 @@
 #include "canvas/CanvasSize.h"
 
 #include "canvas/ScoreCanvas.h"
-#include "events/SpecialEventList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +19,7 @@ void canvassize::shrink(ScoreCanvas& canvas)
     canvas.setWidth(canvas.width() < MinimumWidth + Step ? MinimumWidth : canvas.width() - Step);
 }
 
-canvassize::Growth canvassize::insertSpace(ScoreCanvas& canvas, SpecialEventList& events, int p, int n,
-                                           const std::function<bool()>& confirm)
+canvassize::Growth canvassize::insertColumns(ScoreCanvas& canvas, int p, int n, const std::function<bool()>& confirm)
 {
     const int oldWidth = canvas.width();
     if (n <= 0 || p < 0 || p >= oldWidth)
@@ -35,7 +33,6 @@ canvassize::Growth canvassize::insertSpace(ScoreCanvas& canvas, SpecialEventList
         std::memmove(line + p + n, line + p, std::size_t(oldWidth - p) * sizeof(QRgb));
         std::fill(line + p, line + p + n, qRgb(0, 0, 0));
     }
-    events.shift(p, n);
     return Growth::Grown;
 }
 

@@ -5,7 +5,6 @@
 #include <functional>
 
 class ScoreCanvas;
-class SpecialEventList;
 
 // The canvas's size edits: growth when drawing or reading runs past the end, "Agrandar",
 // "Disminuir" and "Insertar espacio". The height never changes.
@@ -23,10 +22,10 @@ enum class Growth { Grown, Declined, OutOfMemory };
 Growth enlarge(ScoreCanvas& canvas, int n, const std::function<bool()>& confirm);
 // "Disminuir": 100 columns less, never below 725; the cut columns are lost.
 void shrink(ScoreCanvas& canvas);
-// "Insertar espacio": n black columns at column p, everything from p on moves right, and
-// so do the special events there. Declined or out of memory, nothing changes: no column
-// is ever pushed off the end.
-Growth insertSpace(ScoreCanvas& canvas, SpecialEventList& events, int p, int n, const std::function<bool()>& confirm);
+// "Insertar espacio": n black columns at column p, everything from p on moves right (the
+// score moves its special events along). Declined or out of memory, nothing changes: no
+// column is ever pushed off the end. n <= 0 or p outside the canvas changes nothing either.
+Growth insertColumns(ScoreCanvas& canvas, int p, int n, const std::function<bool()>& confirm);
 
 // The width field as the user types it: anything but a whole number 0..10000 becomes "10".
 QString correctedWidthText(const QString& text);

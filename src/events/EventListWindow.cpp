@@ -156,12 +156,12 @@ void EventListModel::duplicateRow(int row, int column)
     if (m_events.empty()) {
         // The empty row becomes an event first, and then it is copied.
         for (int i = 0; i < 2; ++i)
-            m_list.insert(eventkind::Controller, DefaultEvent, column, QString(), true, true);
+            m_list.insert(eventkind::Controller, DefaultEvent, column, QString(), true);
     } else if (row >= 0 && row < int(m_events.size())) {
         const SpecialEvent& e = m_events[std::size_t(row)];
         const QString file = eventkind::isMedia(e.kindNumber()) ? m_list.mediaName(e.mediaIndex()) : QString();
         const std::uint32_t message = eventkind::isMedia(e.kindNumber()) ? std::uint32_t(e.channel) : e.event;
-        m_list.insert(e.kindNumber(), message, e.column, file, true, true);
+        m_list.insert(e.kindNumber(), message, e.column, file, true);
     }
     rebuild();
 }

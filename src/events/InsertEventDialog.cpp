@@ -232,9 +232,8 @@ bool InsertEventDialog::insertEvent()
                     MsgIcon::Warning);
         return false;
     }
-    const SpecialEventList::InsertOutcome outcome =
-        m_events.insert(std::uint8_t(k), *m, m_column ? m_column() : 0,
-                        eventkind::isMedia(std::uint8_t(k)) ? file : QString(), true, false);
+    const SpecialEventList::InsertOutcome outcome = m_events.insert(
+        std::uint8_t(k), *m, m_column ? m_column() : 0, eventkind::isMedia(std::uint8_t(k)) ? file : QString(), false);
     if (outcome.result != SpecialEventList::InsertResult::Inserted &&
         outcome.result != SpecialEventList::InsertResult::Replaced) {
         if (!outcome.refusal.isEmpty())

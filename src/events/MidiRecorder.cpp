@@ -131,7 +131,7 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
     if (kind < 0)
         return;
     const SpecialEventList::InsertOutcome outcome =
-        m_events.insert(std::uint8_t(kind), m.message, std::max(0, x), QString(), true, false);
+        m_events.insert(std::uint8_t(kind), m.message, std::max(0, x), QString(), false);
     if (!outcome.refusal.isEmpty())
         emit refused(outcome.refusal);
     stored = stored || outcome.result == SpecialEventList::InsertResult::Inserted ||

@@ -64,7 +64,7 @@ int SpecialEventList::mediaIndexFor(const QString& fileName) const
 }
 
 SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std::uint32_t message, int column,
-                                                         const QString& fileName, bool insert, bool allowDuplicate)
+                                                         const QString& fileName, bool allowDuplicate)
 {
     InsertResult result = InsertResult::Inserted;
     {
@@ -86,7 +86,7 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
         }
         const SpecialEvent& found = m_slots[std::size_t(i)];
         const bool sameSpot = found.column == column && std::uint32_t(found.channel) == (message & 0xF);
-        const bool replace = !insert || (!allowDuplicate && sameSpot && i < m_count);
+        const bool replace = !allowDuplicate && sameSpot && i < m_count;
         const bool media = eventkind::isMedia(kind);
         const int nameIndex = media ? mediaIndexFor(fileName) : 0;
 
@@ -212,10 +212,4 @@ int SpecialEventList::firstAfterColumn(int column) const
     while (i < m_count && m_slots[std::size_t(i)].column <= column)
         ++i;
     return i;
-}
-
-SpecialEventList& specialEvents()
-{
-    static SpecialEventList list;
-    return list;
 }

@@ -33,12 +33,13 @@ QString name(std::uint8_t kind);
 bool isMedia(std::uint8_t kind);
 } // namespace eventkind
 
-// The process-wide list of special events, kept in column order in a fixed table of
+// The score's special events, kept in column order in a fixed table of
 // 65536 slots (at most 65535 events, so an end slot always remains), and the table of
 // the 128 media file names they share.
 //
-// Thread safety: every operation takes the list's lock, so MIDI recording may insert
-// from the input thread while the user-interface thread reads or edits.
+// Threading: the program uses the list on the user-interface thread only; recording
+// inserts there too, from what the input threads handed over. Every operation still takes
+// the list's lock, so a reader on another thread (a benchmark, a test) stays safe.
 class SpecialEventList {
 public:
     static constexpr int Slots = 65536;
@@ -61,11 +62,11 @@ public:
     SpecialEvent at(int index) const; // the end record past the last event
     std::vector<SpecialEvent> events() const;
 
-    // insert: make room at the found slot (every caller asks for it) or overwrite it.
-    // allowDuplicate off: an event in the column and on the channel of the first event
-    // of that column replaces it. A full list or a full name table refuses the event and
+    // Puts the event at its column's place, after the events already there. With
+    // allowDuplicate off an event in the column and on the channel of the first event of
+    // that column replaces it. A full list or a full name table refuses the event and
     // changes nothing; the caller shows the outcome's refusal text when it has one.
-    InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName, bool insert,
+    InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName,
                          bool allowDuplicate);
     void remove(int index);
     // The event at index takes these values and keeps its place, even out of column order.
@@ -97,6 +98,3 @@ private:
     bool m_refusalTold = false;
     bool m_inOrder = true; // columns never go down: a slot is found by halving
 };
-
-// The list every part of the program shares.
-SpecialEventList& specialEvents();

@@ -16,14 +16,17 @@ constexpr std::uint8_t TestNoteVelocity = 80;
 
 } // namespace
 
-ChannelSetup::ChannelSetup(MidiPortBank& ports, QObject* parent)
-    : QObject(parent), m_ports(ports), m_listFolder(instruments::programDirectory())
+ChannelSetup::ChannelSetup(MidiPortBank& ports, ChannelValues& values, QObject* parent)
+    : QObject(parent), m_ports(ports), m_channels(values), m_listFolder(instruments::programDirectory())
 {
-    for (int c = 0; c < Channels; ++c) {
+    for (int c = 0; c < Channels; ++c)
         m_names[std::size_t(c)] = c == DrumChannel10 ? instruments::drumKitNames() : instruments::programNames();
-        state(c).instrument = instruments::Defaults[std::size_t(c)];
-        state(c).programChannel = c;
-    }
+}
+
+void ChannelSetup::announceValues()
+{
+    for (int c = 0; c < Channels; ++c)
+        emit channelChanged(c);
 }
 
 bool ChannelSetup::percussion(int c) const

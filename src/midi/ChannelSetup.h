@@ -4,27 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "midi/ChannelState.h"
+
 #include <array>
 #include <cstdint>
 
 class MidiPortBank;
 
-// What one of the sixteen colour channels plays on.
-struct ChannelState {
-    int instrument = 0;     // item of the channel's instrument names (= program), -1: none chosen
-    int programChannel = 0; // MIDI channel 0..15 of program changes and test notes
-    int device = -1;        // output device 0..7, -1: none
-    bool enabled = true;    // off: the channel is silent
-    int pan = 64;           // 0..127
-    int volume = 100;       // 0..127
-
-    bool operator==(const ChannelState&) const = default;
-};
-
-// The channel setup of the sixteen colour channels and the rules that send it: program
-// changes, pan and volume, test notes, solo and mute. The instruments dialog and the
-// main window's channel boxes show it; playback, the MIDI files and the pictures read and
-// set it without any window.
+// The rules of the sixteen colour channels' setup and what sends it: program changes, pan
+// and volume, test notes, solo and mute. The values belong to the score (it loads and
+// saves them with the files); this works on them in place. The instruments dialog and the
+// main window's channel boxes show them.
 //
 // Threading: user-interface thread only.
 class ChannelSetup : public QObject {
@@ -35,7 +25,9 @@ public:
     static constexpr int DrumChannel10 = 9;
     static constexpr int DrumChannel16 = 15;
 
-    explicit ChannelSetup(MidiPortBank& ports, QObject* parent = nullptr);
+    static_assert(Channels == ChannelCount);
+
+    ChannelSetup(MidiPortBank& ports, ChannelValues& values, QObject* parent = nullptr);
 
     const ChannelState& channel(int c) const { return m_channels[std::size_t(c)]; }
     // The names a channel chooses its instrument from (item index = program).
@@ -93,6 +85,8 @@ public:
     void initialise();
     // "Opciones por defecto".
     void restoreDefaults();
+    // The values were set from outside (a file was read): every view of a channel follows.
+    void announceValues();
 
     // The folder of the list files "instlst.txt" and "drmlst.txt".
     void setListFolder(const QString& folder) { m_listFolder = folder; }
@@ -119,7 +113,7 @@ private:
     void sendController(std::uint8_t controller, int ChannelState::*field) const;
 
     MidiPortBank& m_ports;
-    std::array<ChannelState, Channels> m_channels{};
+    ChannelValues& m_channels;
     std::array<QStringList, Channels> m_names;
     bool m_percussion10 = true;
     bool m_percussion16 = false;

@@ -39,11 +39,6 @@ QString templates::installedFolder(const QString& programDirectory)
     return withSeparator(QDir::cleanPath(programDirectory));
 }
 
-QString templates::templatesPath(const QString& stored, const QString& programDirectory)
-{
-    return stored.isEmpty() ? installedFolder(programDirectory) : stored;
-}
-
 QString templates::startFolder(const QString& templatesPath)
 {
     if (templatesPath.isEmpty())

@@ -12,9 +12,6 @@ namespace templates {
 // The folder holding the "Plantillas" installed with the program (beside its other
 // files), with a trailing separator.
 QString installedFolder(const QString& programDirectory);
-// The templates path the browser starts from: the stored one, or the installed folder
-// when nothing is stored.
-QString templatesPath(const QString& stored, const QString& programDirectory);
 // The folder the browser shows first: path + "Plantillas" when that exists, else the path
 // itself when it exists, else nothing (the templates cannot be found).
 QString startFolder(const QString& templatesPath);

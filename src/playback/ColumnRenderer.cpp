@@ -107,28 +107,3 @@ void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput&
     }
     m_heldColumn = complete ? column : -1;
 }
-
-int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, int previous)
-{
-    const QImage& image = canvas.image();
-    const std::uint32_t background = colourvalue::toRgb(canvas.backgroundColour()) & RgbMask;
-    int last = previous;
-    bool found = false;
-    // Row by row from the right: the first differing pixel of a row bounds the rest.
-    int bound = -1;
-    for (int row = 0; row < image.height(); ++row) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row));
-        for (int x = image.width() - 1; x > bound; --x) {
-            if ((line[x] & RgbMask) != background) {
-                bound = x;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (found)
-        last = bound;
-    if (const int count = events.count(); count > 0)
-        last = std::max(last, events.at(count - 1).column);
-    return last;
-}

@@ -79,7 +79,3 @@ private:
     // Recently decoded colours: a canvas holds few different ones.
     std::array<Decoded, MemoSlots> m_memo{};
 };
-
-// The last column with content: the last column holding a pixel other than the background
-// colour, or `previous` when there is none; a special event further right counts too.
-int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, int previous);

@@ -1,6 +1,7 @@
 #include "playback/Player.h"
 
 #include "canvas/ScoreCanvas.h"
+#include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
@@ -37,8 +38,8 @@ private:
 };
 
 Player::Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
-               QObject* parent)
-    : QObject(parent), m_canvas(canvas), m_ports(ports), m_channels(channels), m_events(events)
+               ScoreTiming& timing, QObject* parent)
+    : QObject(parent), m_canvas(canvas), m_ports(ports), m_channels(channels), m_events(events), m_timing(timing)
 {
     m_positionTimer.setInterval(PositionIntervalMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::positionStep);
@@ -114,8 +115,8 @@ Player::StartResult Player::play(bool sendPrograms)
     for (int d = 0; d < Devices; ++d) {
         if (!m_ports.outputSelected(d))
             continue;
-        m_ports.port(d).setTimeDivision(m_timeDivision);
-        m_ports.port(d).setTempo(m_tempo);
+        m_ports.port(d).setTimeDivision(m_timing.timeDivision);
+        m_ports.port(d).setTempo(m_timing.tempo);
     }
     if (!m_ports.anyOutputSelected()) {
         m_playing = false;
@@ -271,8 +272,8 @@ int Player::playedColumn()
         return m_lastPlayedColumn;
     std::int64_t ticks = port.position();
     // What the stream has reached is heard a little later.
-    if (const std::int64_t latency = port.outputLatencyMicros(); latency > 0 && m_tempo > 0)
-        ticks -= latency * std::int64_t(m_timeDivision) / std::int64_t(m_tempo);
+    if (const std::int64_t latency = port.outputLatencyMicros(); latency > 0 && m_timing.tempo > 0)
+        ticks -= latency * std::int64_t(m_timing.timeDivision) / std::int64_t(m_timing.tempo);
     return int(std::max<std::int64_t>(0, ticks) / TicksPerColumn) + m_startColumn;
 }
 
@@ -359,10 +360,10 @@ QString Player::tempoText(int microsPerQuarter, std::uint32_t timeDivision)
 
 void Player::setTempo(int microsPerQuarter)
 {
-    if (m_timeDivision == 0)
-        m_timeDivision = DefaultTimeDivision;
-    m_ports.sendTempo(std::uint32_t(microsPerQuarter), m_timeDivision, m_playing);
-    m_tempo = std::uint32_t(microsPerQuarter);
+    if (m_timing.timeDivision == 0)
+        m_timing.timeDivision = DefaultTimeDivision;
+    m_ports.sendTempo(std::uint32_t(microsPerQuarter), m_timing.timeDivision, m_playing);
+    m_timing.tempo = std::uint32_t(microsPerQuarter);
 }
 
 void Player::setVolume(int position)
@@ -386,7 +387,7 @@ void Player::resetDevices()
     m_channels.sendVolumes();
     for (int c = 0; c < ChannelSetup::Channels; ++c)
         m_channels.sendProgram(c);
-    m_timeDivision = DefaultTimeDivision;
+    m_timing.timeDivision = DefaultTimeDivision;
     m_channels.sendPans();
 }
 

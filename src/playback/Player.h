@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ScoreTiming.h"
 #include "playback/ColumnRenderer.h"
 
 #include <QObject>
@@ -29,15 +30,16 @@ class SpecialEventList;
 class Player : public QObject {
     Q_OBJECT
 public:
-    static constexpr int TicksPerColumn = 720;
-    static constexpr std::uint32_t DefaultTimeDivision = 120;
-    static constexpr std::uint32_t DefaultTempo = 5000;
+    static constexpr int TicksPerColumn = layout::TicksPerColumn;
+    static constexpr std::uint32_t DefaultTimeDivision = ScoreTiming::DefaultTimeDivision;
+    static constexpr std::uint32_t DefaultTempo = ScoreTiming::DefaultTempo;
     static constexpr int PositionIntervalMs = 50;
     // Columns rendered between two looks at the position during a long feeding pass.
     static constexpr int ColumnsPerPositionStep = 32;
 
+    // The timing is the score's: the tempo slider changes it through setTempo().
     Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
-           QObject* parent = nullptr);
+           ScoreTiming& timing, QObject* parent = nullptr);
     ~Player() override;
 
     enum class StartResult { Started, NoOutputDevice };
@@ -79,9 +81,9 @@ public:
     // Tempo in microseconds per quarter note (the tempo slider's position) and ticks per
     // quarter note: on every selected stream at once, also while playing.
     void setTempo(int microsPerQuarter);
-    std::uint32_t tempo() const { return m_tempo; }
-    void setTimeDivision(std::uint32_t ticksPerQuarter) { m_timeDivision = ticksPerQuarter; }
-    std::uint32_t timeDivision() const { return m_timeDivision; }
+    std::uint32_t tempo() const { return m_timing.tempo; }
+    void setTimeDivision(std::uint32_t ticksPerQuarter) { m_timing.timeDivision = ticksPerQuarter; }
+    std::uint32_t timeDivision() const { return m_timing.timeDivision; }
     // "Velocidad :100 bpm".
     static QString tempoText(int microsPerQuarter, std::uint32_t timeDivision);
     // Left and right volume 0..255 on the reference device.
@@ -159,8 +161,7 @@ private:
     int m_lastUsedColumn = 0;
     int m_feedCursor = 0;
     int m_callbackCursor = 0;
-    std::uint32_t m_timeDivision = DefaultTimeDivision;
-    std::uint32_t m_tempo = DefaultTempo;
+    ScoreTiming& m_timing;
     bool m_playing = false;
     bool m_feeding = false;
     bool m_priming = false;

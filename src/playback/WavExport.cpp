@@ -2,10 +2,10 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "core/MidiVocabulary.h"
+#include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
-#include "midi/system/fluidsynth/WavRenderer.h"
 #include "playback/Player.h"
 #include "playback/SoundFile.h"
 
@@ -96,22 +96,16 @@ WavExportSettings WavExportSettings::fromProgram(const ChannelSetup& channels, c
     }
     s.polyphonyLimit = player.polyphonyLimit();
     s.background = background;
-    s.tempo = player.tempo();
-    s.timeDivision = player.timeDivision();
+    s.timing = {player.tempo(), player.timeDivision()};
     return s;
 }
 
-double WavExportSettings::columnMicros() const
-{
-    const std::uint32_t division = timeDivision == 0 ? Player::DefaultTimeDivision : timeDivision;
-    return double(Player::TicksPerColumn) * double(tempo) / double(division);
-}
-
 WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
-                          const WavExportSettings& settings, const std::function<bool(int permille)>& progress)
+                          const WavExportSettings& settings, const OfflineRendererFactory& renderers,
+                          const std::function<bool(int permille)>& progress)
 {
     WavExportResult result;
-    std::shared_ptr<WavRenderer> renderer = WavRenderer::create(path, settings.synth, result.error);
+    const std::shared_ptr<OfflineRenderer> renderer = renderers(path, settings.synth, result.error);
     if (!renderer)
         return result;
     const std::shared_ptr<EventSink> sink = renderer->sink();
@@ -141,7 +135,7 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
     renderer->setMixer(
         [&sounds](std::int64_t first, int frames, float* l, float* r) { sounds.mix(first, frames, l, r); });
 
-    const double columnMicros = settings.columnMicros();
+    const double columnMicros = settings.timing.columnMicros();
     const auto timeOf = [columnMicros](int column) { return std::llround(double(column) * columnMicros); };
     // Play ends two columns after the last used one, and never sounds the last column.
     const int endColumn = std::min(canvas.width() - 1, lastUsedColumn(canvas, events, 0) + 2);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "midi/system/fluidsynth/FluidSynthOptions.h"
+#include "core/ScoreTiming.h"
+#include "midi/system/OfflineRenderer.h"
+#include "midi/system/SynthesizerOptions.h"
 #include "playback/ColumnRenderer.h"
 
 #include <QString>
@@ -27,14 +29,11 @@ struct WavExportSettings {
     std::array<int, 16> volumes{};
     int polyphonyLimit = 32;
     std::uint32_t background = 0; // colour value: the rows start from it
-    std::uint32_t tempo = 5000;   // microseconds per quarter note
-    std::uint32_t timeDivision = 120;
-    FluidSynthOptions synth;
+    ScoreTiming timing;
+    SynthesizerOptions synth;
 
     static WavExportSettings fromProgram(const ChannelSetup& channels, const MidiPortBank& ports, const Player& player,
                                          std::uint32_t background);
-    // How long one column lasts.
-    double columnMicros() const;
 };
 
 struct WavExportResult {
@@ -46,10 +45,11 @@ struct WavExportResult {
 };
 
 // Renders the canvas from its first column to two columns past the last used one, and
-// then the sounds' release, into a 16-bit stereo WAV file through the built-in
-// synthesizer, offline and as fast as it can: the events Play would send, at the times
+// then the sounds' release, into a 16-bit stereo WAV file through an offline renderer of
+// the built-in synthesizer (made by `renderers`), as fast as it can: the events Play would send, at the times
 // Play would send them, with the sound files of audio events mixed in at their columns.
 // `progress` gets 0..1000 now and then; returning false cancels. A cancelled or failed
 // export leaves no file (and an earlier file of that name as it was).
 WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
-                          const WavExportSettings& settings, const std::function<bool(int permille)>& progress = {});
+                          const WavExportSettings& settings, const OfflineRendererFactory& renderers,
+                          const std::function<bool(int permille)>& progress = {});

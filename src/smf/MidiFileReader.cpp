@@ -237,7 +237,7 @@ bool Reader::readHeader()
 
 void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file)
 {
-    const SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, true, false);
+    const SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, false);
     if (!outcome.refusal.isEmpty())
         tell(QStringLiteral("Lumisona"), outcome.refusal);
 }

@@ -3,8 +3,8 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
+#include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
-#include "playback/ColumnRenderer.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,8 @@ constexpr std::uint32_t Orange = 0x00005AF0; // (240, 90, 0): channel 1 at veloc
 struct Painting : ::testing::Test {
     TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas;
     PaintSession session{canvas, channels, ports};
     int strokes = 0;

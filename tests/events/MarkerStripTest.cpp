@@ -22,7 +22,7 @@ TEST(MarkerStrip, EventsAfterTheScrollPositionAreMarkedAtTheirOffset)
 {
     SpecialEventList l;
     for (int column : {100, 101, 150, 100 + 723, 100 + 724, 90})
-        l.insert(eventkind::Controller, 0xB0 | 7 << 8, column, {}, true, true);
+        l.insert(eventkind::Controller, 0xB0 | 7 << 8, column, {}, true);
     QImage img = strip();
     markerstrip::render(img, l, 100, 724);
     EXPECT_EQ(markedColumns(img), std::vector<int>({1, 50, 723}))
@@ -44,7 +44,7 @@ TEST(MarkerStrip, EachKindHasItsColour)
     };
     SpecialEventList l;
     for (const Case& c : cases)
-        l.insert(c.kind, 0xA0u + c.kind, 10 + c.kind, QStringLiteral("f"), true, true);
+        l.insert(c.kind, 0xA0u + c.kind, 10 + c.kind, QStringLiteral("f"), true);
     QImage img = strip();
     markerstrip::render(img, l, 0, 724);
     for (const Case& c : cases)
@@ -54,7 +54,7 @@ TEST(MarkerStrip, EachKindHasItsColour)
 TEST(MarkerStrip, AnEmptyListIsPlainSilver)
 {
     SpecialEventList l;
-    l.insert(eventkind::Controller, 0xB0, 5, {}, true, false);
+    l.insert(eventkind::Controller, 0xB0, 5, {}, false);
     l.remove(0);
     QImage img = strip();
     img.fill(Qt::white);

@@ -27,10 +27,12 @@ std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(
 struct Recording : ::testing::Test {
     TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas{200};
     SpecialEventList events;
-    Player player{canvas, ports, channels, events};
+    ScoreTiming timing;
+    Player player{canvas, ports, channels, events, timing};
     MidiRecorder recorder{canvas, ports, events};
 
     Recording()

@@ -12,11 +12,11 @@ constexpr std::uint32_t controller(int ch, int number, int value)
 }
 constexpr std::uint32_t program(int ch, int p) { return std::uint32_t(0xC0 + ch) | std::uint32_t(p) << 8; }
 
-// Insert as every caller does: insert on, duplicates as the caller says.
+// Insert with duplicates as the caller says.
 SpecialEventList::InsertResult add(SpecialEventList& l, std::uint8_t kind, std::uint32_t msg, int column,
                                    bool allowDuplicate = false, const QString& file = {})
 {
-    return l.insert(kind, msg, column, file, true, allowDuplicate).result;
+    return l.insert(kind, msg, column, file, allowDuplicate).result;
 }
 
 } // namespace
@@ -107,8 +107,8 @@ TEST(SpecialEventList, AFullListRefusesWithOneMessageAndChangesNothing)
                   SpecialEventList::InsertResult::Inserted);
     ASSERT_EQ(l.count(), 65535);
     const auto before = l.events();
-    const auto first = l.insert(eventkind::Controller, controller(5, 2, 2), 10, {}, true, true);
-    const auto second = l.insert(eventkind::Controller, controller(5, 2, 2), 60000, {}, true, false);
+    const auto first = l.insert(eventkind::Controller, controller(5, 2, 2), 10, {}, true);
+    const auto second = l.insert(eventkind::Controller, controller(5, 2, 2), 60000, {}, false);
     EXPECT_EQ(first.result, SpecialEventList::InsertResult::ListFull);
     EXPECT_EQ(second.result, SpecialEventList::InsertResult::ListFull);
     EXPECT_EQ(l.events(), before);
@@ -129,7 +129,7 @@ TEST(SpecialEventList, A129thMediaNameIsRefused)
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(add(l, eventkind::Audio, 0, i, false, QStringLiteral("/s/%1.wav").arg(i)),
                   SpecialEventList::InsertResult::Inserted);
-    const auto refused = l.insert(eventkind::Audio, 0, 500, QStringLiteral("/s/new.wav"), true, false);
+    const auto refused = l.insert(eventkind::Audio, 0, 500, QStringLiteral("/s/new.wav"), false);
     EXPECT_EQ(refused.result, SpecialEventList::InsertResult::MediaTableFull);
     EXPECT_EQ(refused.refusal, QStringLiteral("Ya hay 128 archivos de sonido y video distintos en los eventos. "
                                               "El evento no se agregó."));

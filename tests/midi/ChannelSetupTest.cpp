@@ -23,7 +23,8 @@ QByteArray bytes(int status, int d1, int d2 = -1)
 struct Setup : ::testing::Test {
     TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
 
     Setup()
     {

@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
@@ -40,10 +41,12 @@ std::uint32_t noteColour(int channel, int luminance = 120)
 struct Playback : ::testing::Test {
     TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas{200};
     SpecialEventList events;
-    Player player{canvas, ports, channels, events};
+    ScoreTiming timing;
+    Player player{canvas, ports, channels, events, timing};
 
     Playback()
     {
@@ -257,7 +260,7 @@ TEST_F(Playback, SpecialEventsFollowTheNotesOfTheirColumnOnTheirChannelsDevice)
     ports.useDevice(MidiPortBank::Side::Output, 1, true);
     channels.setDevice(7, 1);
     paintRow(30, 8, 9, noteColour(7));
-    events.insert(eventkind::Controller, 0x00400AB7, 8, QString(), true, false); // pan 64 on channel 8
+    events.insert(eventkind::Controller, 0x00400AB7, 8, QString(), false); // pan 64 on channel 8
     player.play(false);
     playFor(15);
     const std::vector<Sent> expected{
@@ -343,7 +346,7 @@ TEST_F(Playback, AVideoHoldsEveryStreamAndPlayGoesOnWithoutLosingOrRepeatingABuf
     canvas.fill(0);
     for (int x = 0; x < 119; x += 2)
         canvas.SetPixel(x, 64, noteColour(0));
-    events.insert(eventkind::Video, eventkind::MediaEventWord, 20, QStringLiteral("/tmp/clip.ogv"), true, false);
+    events.insert(eventkind::Video, eventkind::MediaEventWord, 20, QStringLiteral("/tmp/clip.ogv"), false);
     QSignalSpy video(&player, &Player::videoRequested);
     player.play(false);
     playFor(25);
@@ -366,7 +369,7 @@ TEST_F(Playback, AVideoHoldsEveryStreamAndPlayGoesOnWithoutLosingOrRepeatingABuf
 
 TEST_F(Playback, ASoundEventAsksForItsFileAndPlayGoesOn)
 {
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 5, QStringLiteral("/tmp/golpe.wav"), true, false);
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 5, QStringLiteral("/tmp/golpe.wav"), false);
     QSignalSpy sound(&player, &Player::soundRequested);
     player.play(false);
     playFor(10);
@@ -385,7 +388,7 @@ TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
     canvas.SetPixel(120, 5, 0x0000FF);
     canvas.SetPixel(80, 100, 0x00FF00);
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 120);
-    events.insert(eventkind::Controller, 0x000007B0, 250, QString(), true, false);
+    events.insert(eventkind::Controller, 0x000007B0, 250, QString(), false);
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 250);
     canvas.setBackgroundColour(0x0000FF); // a pixel of the background colour is empty
     canvas.SetPixel(120, 5, 0x0000FF);

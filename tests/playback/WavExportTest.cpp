@@ -5,6 +5,7 @@
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystemFactory.h"
 #include "midi/system/test/TestMidiSystem.h"
 #include "playback/Player.h"
 #include "playback/SoundFile.h"
@@ -86,10 +87,12 @@ float peak(const std::vector<float>& samples, long from, long to)
 struct WavExport : ::testing::Test {
     TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
     MidiPortBank ports{system};
-    ChannelSetup channels{ports};
+    ChannelValues channelValues = defaultChannelValues();
+    ChannelSetup channels{ports, channelValues};
     ScoreCanvas canvas{400};
     SpecialEventList events;
-    Player player{canvas, ports, channels, events};
+    ScoreTiming timing;
+    Player player{canvas, ports, channels, events, timing};
     QTemporaryDir dir;
 
     WavExport()
@@ -113,7 +116,7 @@ struct WavExport : ::testing::Test {
         for (int c : columns) {
             canvas.SetPixel(c, SnareRow, noteColour(DrumChannel));
             canvas.SetPixel(c + 1, SnareRow, noteColour(DrumChannel));
-            events.insert(eventkind::Controller, DrumsSoundOff, c + 8, QString(), true, false);
+            events.insert(eventkind::Controller, DrumsSoundOff, c + 8, QString(), false);
         }
     }
 
@@ -126,7 +129,7 @@ TEST_F(WavExport, NotesStartAtTheirColumnsTimesWithinTwoMilliseconds)
 {
     const std::vector<int> columns{10, 43, 77, 111, 150};
     paintSnares(columns);
-    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings());
+    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer);
     ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
 
     const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
@@ -156,7 +159,8 @@ TEST_F(WavExport, ADisabledOrUnroutedChannelIsSilentAsInPlay)
     for (const bool enabled : {false, true}) {
         WavExportSettings s = settings();
         s.routes[DrumChannel].enabled = enabled;
-        ASSERT_EQ(exportWav(path("out.wav"), canvas, events, s).status, WavExportResult::Status::Written);
+        ASSERT_EQ(exportWav(path("out.wav"), canvas, events, s, createOfflineRenderer).status,
+                  WavExportResult::Status::Written);
         const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
         ASSERT_TRUE(sound.ok());
         if (enabled)
@@ -170,9 +174,9 @@ TEST_F(WavExport, SoundFilesOfAudioEventsAreMixedInAtTheirColumns)
 {
     // Mono at another rate: decoded, spread to both sides and resampled.
     writeTone(path("tono.wav"), 22050, 1, 0.2, 0.25);
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 50, path("tono.wav"), true, false);
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 60, path("no-existe.wav"), true, false);
-    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings());
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 50, path("tono.wav"), false);
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 60, path("no-existe.wav"), false);
+    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer);
     ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
     ASSERT_EQ(result.skippedSounds.size(), 1);
     EXPECT_TRUE(result.skippedSounds.front().startsWith(QStringLiteral("no-existe.wav")));
@@ -194,14 +198,15 @@ TEST_F(WavExport, ACancelledOrFailedExportLeavesNoFileAndKeepsAnEarlierOne)
     earlier.close();
 
     int reports = 0;
-    const WavExportResult cancelled =
-        exportWav(path("out.wav"), canvas, events, settings(), [&reports](int) { return ++reports < 3; });
+    const WavExportResult cancelled = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer,
+                                                [&reports](int) { return ++reports < 3; });
     EXPECT_EQ(cancelled.status, WavExportResult::Status::Cancelled);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.wav")}) << "no temporary file";
 
-    const WavExportResult failed = exportWav(path("no-such-folder/out.wav"), canvas, events, settings());
+    const WavExportResult failed =
+        exportWav(path("no-such-folder/out.wav"), canvas, events, settings(), createOfflineRenderer);
     EXPECT_EQ(failed.status, WavExportResult::Status::Failed);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_FALSE(QFile::exists(path("no-such-folder/out.wav")));

@@ -93,8 +93,8 @@ TEST_F(Reading, AFileOfOursReadsBackWithItsNotesTempoProgramsAndEvents)
     for (int x = 30; x <= 60; ++x)
         painted.SetPixel(x, 20, colour::HlsToColour(90, 5, 240));
     SpecialEventList written;
-    written.insert(eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 10, QString(), true, false);
-    written.insert(eventkind::Audio, eventkind::MediaEventWord, 40, QStringLiteral("/sonidos/gong.wav"), true, false);
+    written.insert(eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 10, QString(), false);
+    written.insert(eventkind::Audio, eventkind::MediaEventWord, 40, QStringLiteral("/sonidos/gong.wav"), false);
     MidiFileSettings settings;
     settings.tempoPosition = 4000;
     settings.instruments[3] = 40;

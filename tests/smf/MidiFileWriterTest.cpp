@@ -157,8 +157,8 @@ TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
     const std::uint32_t c = colourWithVelocity(0, 90);
     paint(0, 5, 5, c);  // note 127
     paint(20, 5, 5, c); // note 107
-    events.insert(eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), true, false);
-    events.insert(eventkind::ProgramChange, 0xC0 | (40u << 8), 8, QString(), true, false);
+    events.insert(eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), false);
+    events.insert(eventkind::ProgramChange, 0xC0 | (40u << 8), 8, QString(), false);
     EXPECT_EQ(notes(), hex("1E907F60"
                            "00B00764"
                            "00906B60"
@@ -171,8 +171,8 @@ TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
 TEST_F(Writer, MediaNamesAndEventsAreThePrivateMetaEvents)
 {
     const QString name = QStringLiteral("/s/") + QString(197, QLatin1Char('a')); // 200 bytes
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 3, name, true, false);
-    events.insert(eventkind::Video, eventkind::MediaEventWord, 4, QStringLiteral("/v.avi"), true, false);
+    events.insert(eventkind::Audio, eventkind::MediaEventWord, 3, name, false);
+    events.insert(eventkind::Video, eventkind::MediaEventWord, 4, QStringLiteral("/v.avi"), false);
     const QByteArray file = build();
     const QByteArray track = file.mid(22);
     EXPECT_TRUE(track.startsWith(hex("00FF718148") + name.toLatin1() + hex("00FF7106") + QByteArray("/v.avi")));

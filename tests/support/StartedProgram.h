@@ -39,6 +39,8 @@ struct StartedProgram {
         midi.clearMessages();
     }
 
+    SpecialEventList& events() { return app->score().events(); }
+
     QByteArray savedFile() const
     {
         QFile f(path);

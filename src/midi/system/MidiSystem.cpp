@@ -1,5 +1,7 @@
 #include "midi/system/MidiSystem.h"
 
+#include "midi/system/OfflineRenderer.h"
+
 std::optional<QString> standardMidiErrorText(MidiResult code)
 {
     switch (code) {
@@ -45,3 +47,12 @@ std::optional<QString> standardMidiErrorText(MidiResult code)
 }
 
 std::optional<QString> MidiSystem::errorText(MidiResult code) const { return standardMidiErrorText(code); }
+
+std::shared_ptr<OfflineRenderer> MidiSystem::createOfflineRenderer(const QString& path,
+                                                                   const SynthesizerOptions& options, QString& error)
+{
+    static_cast<void>(path);
+    static_cast<void>(options);
+    error = QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido.");
+    return nullptr;
+}

@@ -122,6 +122,9 @@ public:
     virtual MidiResult reset() = 0;
 };
 
+class OfflineRenderer;
+struct SynthesizerOptions;
+
 class MidiSystem {
 public:
     virtual ~MidiSystem() = default;
@@ -142,6 +145,10 @@ public:
     // The loudness of a built-in synthesizer, now and when it opens next (0..1 and a
     // little beyond). A system without one has nothing to set.
     virtual void setSynthesizerGain(double gain) { static_cast<void>(gain); }
+    // The built-in synthesizer rendering into a sound file (see OfflineRenderer). A system
+    // without one makes none and says so in `error`.
+    virtual std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path,
+                                                                   const SynthesizerOptions& options, QString& error);
 };
 
 // Spanish texts of the codes above; shared by every implementation.

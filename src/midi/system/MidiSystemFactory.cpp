@@ -1,5 +1,12 @@
 #include "midi/system/MidiSystemFactory.h"
 
+#include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 
 std::unique_ptr<MidiSystem> createMidiSystem() { return std::make_unique<PlatformMidiSystem>(); }
+
+std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
+                                                       QString& error)
+{
+    return WavRenderer::create(path, options, error);
+}

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "midi/system/MidiSystem.h"
+#include "midi/system/OfflineRenderer.h"
 
 #include <memory>
 
 // The one place that decides which MIDI system the program runs on: the built-in
 // synthesizer and the system's ports. Tests make their own TestMidiSystem instead.
 std::unique_ptr<MidiSystem> createMidiSystem();
+
+// The built-in synthesizer rendering into a file, without opening any live device: what
+// a conversion from the command line uses.
+std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
+                                                       QString& error);

@@ -37,7 +37,7 @@ struct Started : StartedProgram {
     {
     }
     MainWindow& main() { return app->mainWindow(); }
-    PreferencesDialog& prefs() { return app->preferences(); }
+    PreferencesDialog& prefs() { return app->preferencesDialog(); }
     ColourPanel& colours() { return *child<ColourPanel>(main(), QStringLiteral("colourPanel")); }
     QSlider* colourSlider(const char* name) { return child<QSlider>(colours(), QLatin1String(name)); }
     QString colourLabel(const char* name) { return child<QLabel>(colours(), QLatin1String(name))->text(); }
@@ -66,20 +66,12 @@ QByteArray store(const QByteArray& valueLines)
            valueLines;
 }
 
-void resetSharedState()
-{
-    specialEvents().clearAll();
-    colour::SetAntiColourChannel(16);
-}
-
 } // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     // The process-wide special event list and anti-colour channel start every test anew.
-    void init() { resetSharedState(); }
-    void cleanup() { resetSharedState(); }
     void firstRunShowsTheDesignState();
     void slidersFollowTheColourRules();
     void preferencesDisableTheMainWindowWhileShown();
@@ -98,7 +90,7 @@ private slots:
     void theSynthesizerLoudnessIsAppliedAndKept();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
-    void aStoredPolyphonyOf65ShowsAsANumber();
+    void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
     void theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom();
 };
 
@@ -122,7 +114,7 @@ void MainWindowTest::firstRunShowsTheDesignState()
     QVERIFY(s.action("blackBackgroundAction")->isChecked());
     QVERIFY(!s.action("undoAction")->isEnabled());
     QVERIFY(!s.action("redoAction")->isEnabled());
-    QVERIFY(f.workSaved());
+    QVERIFY(!s.app->score().modified());
     QCOMPARE(colour::AntiColourHue(), std::uint8_t(240));
     QCOMPARE(boxes.count(), 0);
 }
@@ -166,7 +158,7 @@ void MainWindowTest::polyphonyUpDownAndTypedText()
 {
     ScriptedMessages boxes;
     Started s;
-    PreferencesDialog& p = s.prefs();
+    const Preferences& p = s.app->preferences();
     QLineEdit* edit = s.pref<QLineEdit>("polyphonyEdit");
     UpDown* upDown = s.pref<UpDown>("polyphonyUpDown");
     QCOMPARE(edit->text(), QStringLiteral("32"));
@@ -249,7 +241,7 @@ void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
     QCOMPARE(s.silencings(), 1);
 
     s.main().show();
-    s.main().setWorkSaved(false);
+    s.app->score().edited();
     boxes.answer(MsgAnswer::No);
     QVERIFY(!s.main().close());
     QVERIFY(s.main().isVisible());
@@ -272,7 +264,7 @@ void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
     ScriptedMessages boxes;
     Started s;
     s.main().show();
-    s.main().setWorkSaved(false);
+    s.app->score().edited();
     s.main().setPrinting(true);
     QVERIFY(!s.main().close());
     QCOMPARE(boxes.count(), 0);
@@ -281,13 +273,12 @@ void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
 void MainWindowTest::undoAndRedoFromTheMenu()
 {
     Started s;
-    MainWindow& f = s.main();
     ScoreCanvas& canvas = s.app->canvas();
     canvas.SetPixel(5, 5, 0xFF);
-    f.takeSnapshot();
+    s.app->score().takeSnapshot();
     QVERIFY(s.action("undoAction")->isEnabled());
     canvas.SetPixel(6, 5, 0xFF00);
-    f.takeSnapshot();
+    s.app->score().takeSnapshot();
     s.action("undoAction")->trigger();
     QCOMPARE(canvas.GetPixel(6, 5), 0u);
     QCOMPARE(canvas.GetPixel(5, 5), 0xFFu);
@@ -356,7 +347,7 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     Started s;
     MainWindow& f = s.main();
     auto* canvasView = child<CanvasView>(f, QStringLiteral("canvasView"));
-    specialEvents().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, true, false);
+    s.events().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, false);
     const QImage before = f.markerStrip().picture();
     QCOMPARE(before.pixel(30, 5), qRgb(192, 192, 192));
     QTest::mouseClick(canvasView, Qt::LeftButton, {}, QPoint(5, 5));
@@ -446,18 +437,18 @@ void MainWindowTest::answeringYesToTheCloseQuestionWritesTheSettings()
     Started s;
     s.pref<QSlider>("positionLifetimeSlider")->setValue(4);
     s.main().show();
-    s.main().setWorkSaved(false);
+    s.app->score().edited();
     boxes.answer(MsgAnswer::Yes);
     s.action("exitAction")->trigger();
     QVERIFY(!s.main().isVisible());
     QVERIFY2(s.savedFile().contains("\"poslive\"=dword:00000004"), s.savedFile().constData());
 }
 
-void MainWindowTest::aStoredPolyphonyOf65ShowsAsANumber()
+void MainWindowTest::aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt()
 {
     Started s(store("\"Polifon\"=dword:00000041\n"));
-    QCOMPARE(s.pref<QLineEdit>("polyphonyEdit")->text(), QStringLiteral("65"));
-    QCOMPARE(s.prefs().polyphonyLimit(), 65);
+    QCOMPARE(s.pref<QLineEdit>("polyphonyEdit")->text(), QStringLiteral("inf"));
+    QCOMPARE(s.app->preferences().polyphonyLimit(), Preferences::UnlimitedPolyphony);
     QCOMPARE(s.pref<UpDown>("polyphonyUpDown")->position(), 65);
 }
 
@@ -474,7 +465,7 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
     // Wider: the canvas view and the marker strip below it take the room, and the
     // markers are drawn over the whole width.
     QVERIFY(s.main().enlarge(2000));
-    specialEvents().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, true, false);
+    s.events().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, false);
     s.main().resize(s.main().width() + 300, s.main().height());
     QTRY_COMPARE(box->width(), designed + 300);
     QCOMPARE(strip->width(), box->width());
@@ -505,7 +496,7 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
     QVERIFY(saved.contains("\"WindowMaximized\"=dword:00000000"));
     s.start();
     QCOMPARE(s.main().size(), size.boundedTo(s.main().screen()->availableGeometry().size()));
-    QCOMPARE(s.main().pos(), QPoint(s.app->loadedValues().windowLeft, s.app->loadedValues().windowTop));
+    QCOMPARE(s.main().pos(), QPoint(s.app->preferences().values().windowLeft, s.app->preferences().values().windowTop));
 
     // A place on no screen any more: the size is kept, the window system places it.
     Started gone(store("\"WindowLeft\"=dword:00004e20\n\"WindowTop\"=dword:00004e20\n"

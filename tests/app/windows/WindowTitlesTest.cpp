@@ -62,7 +62,7 @@ void WindowTitlesTest::windowsCarryExactlyTheirTitles()
     };
     const Case cases[] = {
         {&s.app->mainWindow(), QStringLiteral("Lumisona")},
-        {&s.app->preferences(), QStringLiteral("Preferencias")},
+        {&s.app->preferencesDialog(), QStringLiteral("Preferencias")},
         {&s.app->instruments(), QStringLiteral("Instrumentos")},
         {&s.app->midiDevices(), QStringLiteral("Dispositivos MIDI a usar")},
     };

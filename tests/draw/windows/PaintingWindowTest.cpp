@@ -67,7 +67,6 @@ struct Started : StartedProgram {
 class PaintingWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { specialEvents().clearAll(); }
     void toolButtonsSelectAndReleaseTheTool();
     void digitKeysSetTheLineWidth();
     void aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly();
@@ -127,12 +126,12 @@ void PaintingWindowTest::aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly()
 {
     Started s;
     s.canvas().SetPixel(300, 100, 0x00FFFFFF);
-    s.main().takeSnapshot();
+    s.app->score().takeSnapshot();
     const QImage before = s.canvas().image();
     s.chooseTool(Tool::Rectangle);
     s.drag({100, 40}, {120, 60});
     QCOMPARE(s.painted(), 2 * 20 + 2 * 18);
-    QVERIFY(!s.main().workSaved());
+    QVERIFY(s.app->score().modified());
     QVERIFY(child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
     bool noteOn = false;
     for (const auto& m : s.midi.messages(0))
@@ -175,8 +174,8 @@ void PaintingWindowTest::insertSpaceMovesColumnsAndEvents()
     s.canvas().SetPixel(10, 5, Orange);
     s.canvas().SetPixel(724, 5, Orange);
     s.canvas().SetPixel(9, 5, 0x00FF0000);
-    specialEvents().insert(1, 0xB0, 10, {}, true, false);
-    specialEvents().insert(1, 0xB0, 3, {}, true, false);
+    s.events().insert(1, 0xB0, 10, {}, false);
+    s.events().insert(1, 0xB0, 3, {}, false);
     QTest::mousePress(s.view(), Qt::MiddleButton, {}, {10, 50}); // the play column
     QCOMPARE(s.main().playColumn(), 10);
     child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"))->setText(QStringLiteral("100"));
@@ -187,8 +186,8 @@ void PaintingWindowTest::insertSpaceMovesColumnsAndEvents()
     QCOMPARE(s.canvas().GetPixel(9, 5), 0x00FF0000u);
     for (int x = 10; x < 110; ++x)
         QCOMPARE(s.canvas().GetPixel(x, 5), 0u);
-    QCOMPARE(specialEvents().at(0).column, 3);
-    QCOMPARE(specialEvents().at(1).column, 110);
+    QCOMPARE(s.events().at(0).column, 3);
+    QCOMPARE(s.events().at(1).column, 110);
 }
 
 void PaintingWindowTest::growingPastTheLimitAsksFirst()
@@ -322,7 +321,7 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     QCOMPARE(s.canvas().GetPixel(frame.left() + 2, frame.top() + 1), Orange);
     QCOMPARE(s.painted(), 1);
     QCOMPARE(noteOns(), 0); // "Dibuja con la lupa" is off
-    child<QCheckBox>(s.app->preferences(), QStringLiteral("soundWhileDrawingInMagnifierBox"))->setChecked(true);
+    child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("soundWhileDrawingInMagnifierBox"))->setChecked(true);
     QTest::mouseClick(picture, Qt::LeftButton, {}, {30, 50});
     QCOMPARE(noteOns(), 1);
 

@@ -46,9 +46,7 @@ struct Started : StartedProgram {
         : StartedProgram({QStringLiteral("Salida A")}, {QStringLiteral("Entrada A")},
                          settings("\"MidiInDev\"=hex:01,00,00,00,00,00,00,00\n" + more))
     {
-        specialEvents().clear();
     }
-    ~Started() { specialEvents().clear(); }
     MainWindow& main() { return app->mainWindow(); }
     Player& player() { return app->player(); }
     InsertEventDialog& dialog() { return app->insertEventDialog(); }
@@ -100,7 +98,7 @@ void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
     };
     int column = 40;
     for (const Case& c : cases) {
-        specialEvents().clear();
+        s.events().clear();
         s.main().transport().setPointer(column);
         child<QAction>(s.main(), QStringLiteral("insertEventAction"))->trigger();
         QVERIFY(s.dialog().isVisible());
@@ -113,14 +111,14 @@ void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
         s.field("pitchField")->setText(QLatin1String(c.pitch));
         child<QPushButton>(s.dialog(), QStringLiteral("insertEventButton"))->click();
         QVERIFY2(!s.dialog().isVisible(), c.first);
-        QCOMPARE(specialEvents().count(), 1);
-        QCOMPARE(specialEvents().at(0).column, column);
-        QCOMPARE(specialEvents().at(0).event, c.message);
-        QCOMPARE(int(specialEvents().at(0).kindNumber()), c.kind);
+        QCOMPARE(s.events().count(), 1);
+        QCOMPARE(s.events().at(0).column, column);
+        QCOMPARE(s.events().at(0).event, c.message);
+        QCOMPARE(int(s.events().at(0).kindNumber()), c.kind);
         ++column;
     }
     QCOMPARE(boxes.count(), 0);
-    QVERIFY(!s.main().workSaved());
+    QVERIFY(s.app->score().modified());
 }
 
 void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
@@ -138,7 +136,7 @@ void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
         QCOMPARE(boxes.shown()[0].title, QStringLiteral("Sorry. No logro entender."));
         QCOMPARE(boxes.shown()[0].text, QStringLiteral("Ingrese algo válido. Los numeros sin acento por favor :-)"));
         QVERIFY(s.dialog().isVisible());
-        QCOMPARE(specialEvents().count(), 0);
+        QCOMPARE(s.events().count(), 0);
     }
 
     // The pitch field keeps within its range as it is typed, and says when it is no number.
@@ -177,17 +175,17 @@ void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
     QCOMPARE(s.dialog().kind(), 6);
     QCOMPARE(s.field("fileNameField")->text(), QStringLiteral("/musica/gong.wav"));
     QVERIFY(s.dialog().insertEvent());
-    QCOMPARE(specialEvents().count(), 1);
-    QCOMPARE(int(specialEvents().at(0).kindNumber()), 6);
-    QCOMPARE(specialEvents().mediaName(specialEvents().at(0).mediaIndex()), QStringLiteral("/musica/gong.wav"));
+    QCOMPARE(s.events().count(), 1);
+    QCOMPARE(int(s.events().at(0).kindNumber()), 6);
+    QCOMPARE(s.events().mediaName(s.events().at(0).mediaIndex()), QStringLiteral("/musica/gong.wav"));
 }
 
 void EventWindowsTest::theEventListShowsAndStoresRows()
 {
     ScriptedMessages boxes;
     Started s;
-    specialEvents().insert(eventkind::Controller, word(0xB3, 7, 100), 10, {}, true, false);
-    specialEvents().insert(eventkind::PitchWheel, word(0xE2, 0, 64), 20, {}, true, false);
+    s.events().insert(eventkind::Controller, word(0xB3, 7, 100), 10, {}, false);
+    s.events().insert(eventkind::PitchWheel, word(0xE2, 0, 64), 20, {}, false);
     child<MarkerStripView>(s.main(), QStringLiteral("markerStrip"));
     s.list().show();
     QCOMPARE(s.list().windowTitle(), QStringLiteral("Eventos especiales"));
@@ -201,21 +199,21 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     // Enter with no change stores the same event word.
     s.list().table().setCurrentIndex(s.list().model().index(0, 1));
     s.list().pressKey(Qt::Key_Return);
-    QCOMPARE(specialEvents().at(0).event, word(0xB3, 7, 100));
+    QCOMPARE(s.events().at(0).event, word(0xB3, 7, 100));
 
     // A pitch of -8192 typed and stored: both data bytes 0.
     s.type(1, EventListModel::Parameters, QStringLiteral("-8192"));
     s.list().pressKey(Qt::Key_Return);
-    QCOMPARE(specialEvents().at(1).event, word(0xE2, 0, 0));
+    QCOMPARE(s.events().at(1).event, word(0xE2, 0, 0));
 
     // The kind stepped up from controller to pitch wheel, then stored: status E0 + channel.
     s.list().table().setCurrentIndex(s.list().model().index(0, EventListModel::Kind));
     for (int i = 0; i < 3; ++i)
         child<QToolButton>(s.list(), QStringLiteral("kindUpButton"))->click();
     QCOMPARE(s.cell(0, EventListModel::Kind), QStringLiteral("Pitch Wheel"));
-    QCOMPARE(specialEvents().at(0).event, word(0xB3, 7, 100)); // until stored
+    QCOMPARE(s.events().at(0).event, word(0xB3, 7, 100)); // until stored
     s.list().pressKey(Qt::Key_Return);
-    QCOMPARE(specialEvents().at(0).event & 0xFF, 0xE3u);
+    QCOMPARE(s.events().at(0).event & 0xFF, 0xE3u);
 
     // A cell that is no number: told, the event unchanged.
     s.type(0, EventListModel::Time, QStringLiteral("doce"));
@@ -224,8 +222,8 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     s.list().pressKey(Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown()[0].text.contains(QStringLiteral("'doce'")));
-    QCOMPARE(specialEvents().at(0).column, 10);
-    QCOMPARE(specialEvents().at(0).channel, 3);
+    QCOMPARE(s.events().at(0).column, 10);
+    QCOMPARE(s.events().at(0).channel, 3);
 
     // Typed into a cell's editor and Enter pressed there: the row is stored.
     const QModelIndex channelCell = s.list().model().index(1, EventListModel::Channel);
@@ -236,14 +234,14 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("9"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(specialEvents().at(1).channel, 9);
-    QCOMPARE(specialEvents().at(1).event & 0xFF, 0xE9u);
+    QTRY_COMPARE(s.events().at(1).channel, 9);
+    QCOMPARE(s.events().at(1).event & 0xFF, 0xE9u);
 
     // A column typed out of order is kept where the event is.
     s.type(1, EventListModel::Time, QStringLiteral("5"));
     s.list().pressKey(Qt::Key_Return);
-    QCOMPARE(specialEvents().at(1).column, 5);
-    QCOMPARE(specialEvents().at(0).column, 10);
+    QCOMPARE(s.events().at(1).column, 5);
+    QCOMPARE(s.events().at(0).column, 10);
     s.list().close();
 }
 
@@ -256,20 +254,20 @@ void EventWindowsTest::theEventListDuplicatesAndDeletes()
     QCOMPARE(s.list().model().rowCount(), 1); // an empty list: one empty row
     // Insert on the empty list: two controller events at the pointer.
     s.list().pressKey(Qt::Key_Insert);
-    QCOMPARE(specialEvents().count(), 2);
+    QCOMPARE(s.events().count(), 2);
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(specialEvents().at(i).column, 33);
-        QCOMPARE(specialEvents().at(i).event, 0x7007B0u);
+        QCOMPARE(s.events().at(i).column, 33);
+        QCOMPARE(s.events().at(i).event, 0x7007B0u);
     }
     s.list().pressKey(Qt::Key_Delete);
     s.list().pressKey(Qt::Key_Delete);
-    QCOMPARE(specialEvents().count(), 0);
+    QCOMPARE(s.events().count(), 0);
     QCOMPARE(s.list().model().rowCount(), 1);
     QCOMPARE(s.cell(0, EventListModel::Number), QString());
     s.list().close();
     // The strip is plain again.
     QCOMPARE(s.main().markerStrip().picture().pixel(33, 5), qRgb(192, 192, 192));
-    QVERIFY(!s.main().workSaved());
+    QVERIFY(s.app->score().modified());
 }
 
 void EventWindowsTest::recordingAPhraseWhilePlaying()
@@ -307,9 +305,9 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
             QVERIFY2(canvas.GetPixel(x, 127 - melody[i]) != 0, qPrintable(QString::number(x)));
     QCOMPARE(canvas.GetPixel(20, 127 - 60), 0u);
     QCOMPARE(colour::DecodeNote(canvas.GetPixel(30, 127 - 52)).velocity, 70);
-    QCOMPARE(specialEvents().count(), 1);
-    QCOMPARE(specialEvents().at(0).column, 30);
-    QVERIFY(!s.main().workSaved());
+    QCOMPARE(s.events().count(), 1);
+    QCOMPARE(s.events().at(0).column, 30);
+    QVERIFY(s.app->score().modified());
     // The canvas as the user sees it, kept for a look.
     auto* view = s.main().findChild<CanvasView*>(QStringLiteral("canvasView"));
     QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));

@@ -48,15 +48,15 @@ QByteArray StderrCapture::text()
 
 std::optional<QString> installedSoundFont()
 {
-    const QString path = findSoundFont(FluidSynthOptions{}.soundFontFolder);
+    const QString path = findSoundFont(SynthesizerOptions{}.soundFontFolder);
     if (path.isEmpty())
         return std::nullopt;
     return path;
 }
 
-FluidSynthOptions offlineOptions(double sampleRate)
+SynthesizerOptions offlineOptions(double sampleRate)
 {
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.sampleRate = sampleRate;
     options.effects = false;
     return options;

@@ -32,7 +32,7 @@ std::optional<QString> installedSoundFont();
 
 // Synthesizer options that need no audio device, without reverb and chorus so that
 // All Sound Off leaves true silence.
-FluidSynthOptions offlineOptions(double sampleRate);
+SynthesizerOptions offlineOptions(double sampleRate);
 
 struct PcmAudio {
     int sampleRate = 0;

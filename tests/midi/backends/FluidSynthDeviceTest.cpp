@@ -107,7 +107,7 @@ TEST(AudioDriverOrder, OnThisMachineOnlyListsBuiltInDrivers)
 TEST(FluidSynthDeviceOpen, WithoutAnySoundFontFailsQuietly)
 {
     QTemporaryDir empty;
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.soundFontFolder = empty.path();
     std::unique_ptr<FluidSynthDevice> device;
     StderrCapture stderrText;
@@ -120,7 +120,7 @@ TEST(FluidSynthDeviceOpen, ASoundFontThatDoesNotLoadFailsQuietly)
 {
     QTemporaryDir dir;
     touch(dir.filePath(QStringLiteral("default-GM.sf2")), QByteArray("RIFF\x04\0\0\0sfbk", 12));
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.soundFontFolder = dir.path();
     std::unique_ptr<FluidSynthDevice> device;
     StderrCapture stderrText;
@@ -156,7 +156,7 @@ TEST(FluidSynthDeviceAudio, NoWorkingAudioOutputFailsQuietly)
     // whether this machine runs one.
     const QByteArray savedServer = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/lumisona-test-socket");
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.audioDrivers = {QStringLiteral("pulseaudio"), QStringLiteral("no-such-driver")};
     std::unique_ptr<FluidSynthDevice> device;
     ASSERT_EQ(FluidSynthDevice::open(options, device), midiresult::Ok);

@@ -70,7 +70,7 @@ TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPorts)
 TEST(PlatformMidiSystem, TheSynthesizerWithoutSoundFontGivesItsErrorText)
 {
     QTemporaryDir empty;
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.soundFontFolder = empty.path();
     PlatformMidiSystem system(options);
     std::unique_ptr<MidiOutputStream> stream;
@@ -89,7 +89,7 @@ TEST(BuiltInSynthesizer, PlaysThroughTheAudioServer)
     MidiResult result;
     {
         StderrCapture stderrText;
-        result = FluidSynthSink::openLive(FluidSynthOptions{}, realtimeStreamClock(), sink);
+        result = FluidSynthSink::openLive(SynthesizerOptions{}, realtimeStreamClock(), sink);
         EXPECT_EQ(stderrText.text(), QByteArray());
     }
     if (result == midiresult::NoAudioOutput)

@@ -93,7 +93,7 @@ protected:
     void SetUp() override
     {
         if (!installedSoundFont())
-            GTEST_SKIP() << "no SoundFont in " << qPrintable(FluidSynthOptions{}.soundFontFolder)
+            GTEST_SKIP() << "no SoundFont in " << qPrintable(SynthesizerOptions{}.soundFontFolder)
                          << " (install timgm6mb-soundfont)";
         ASSERT_TRUE(m_dir.isValid());
     }
@@ -238,7 +238,7 @@ TEST_F(WavRendererTest, AFolderThatDoesNotExistIsReportedInSpanish)
 TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)
 {
     QTemporaryDir empty;
-    FluidSynthOptions options;
+    SynthesizerOptions options;
     options.soundFontFolder = empty.path();
     QString error;
     StderrCapture stderrText;
@@ -262,7 +262,7 @@ TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
     };
     std::vector<float> peaks;
     for (const double gain : {0.3, 0.6}) {
-        FluidSynthOptions options = offlineOptions(44100);
+        SynthesizerOptions options = offlineOptions(44100);
         options.gain = gain;
         QString error;
         auto renderer = WavRenderer::create(path("gain.wav"), options, error);
@@ -287,7 +287,7 @@ TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
     ASSERT_TRUE(renderer->renderUntil(half, error));
     auto* synth = dynamic_cast<FluidSynthSink*>(renderer->sink().get());
     ASSERT_TRUE(synth);
-    synth->setBaseGain(FluidSynthOptions::DefaultGain / 3);
+    synth->setBaseGain(SynthesizerOptions::DefaultGain / 3);
     synth->setVolume(0x7FFF7FFF);
     finish(*renderer, endOfNotes());
     const auto audio = readWav(path("changed.wav"));

@@ -83,20 +83,12 @@ Bytes controllersOfAllChannels(int controller, const std::function<int(int)>& va
     return out;
 }
 
-void resetSharedState()
-{
-    specialEvents().clearAll();
-    colour::SetAntiColourChannel(16);
-}
-
 } // namespace
 
 class InstrumentsWindowTest : public QObject {
     Q_OBJECT
 private slots:
     // The process-wide special event list and anti-colour channel start every test anew.
-    void init() { resetSharedState(); }
-    void cleanup() { resetSharedState(); }
     void startupOpensDeviceZeroAndSendsTheDefaultPrograms();
     void panAndVolumeSendAllSixteenChannels();
     void midiChannelListMovesOnlyProgramChangeAndTestNote();
@@ -258,7 +250,7 @@ void InstrumentsWindowTest::deviceMarksAndProgramResend()
         QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)));
 
     s.midi.clearMessages();
-    child<QCheckBox>(s.app->preferences(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
+    child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
     s.channels().checkOutputDevices();
     QVERIFY(s.sent().isEmpty());
 }

@@ -60,7 +60,7 @@ struct Started : StartedProgram {
     {
         for (int x = 5; x < 40; ++x)
             app->canvas().SetPixel(x, 50, colour::HlsToColour(100, 3, 240));
-        main().setWorkSaved(false);
+        app->score().edited();
     }
     QString path(const char* name) { return dir.filePath(QLatin1String(name)); }
     static QImage picture(int width, int height)
@@ -83,9 +83,9 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setProgramChannel(4, 9);
     s.channels().setEnabled(3, false);
     s.main().transport().setTempoPosition(6500);
-    s.app->preferences().setAntiColourChannel(7);
+    s.app->preferences().set(&SettingsValues::antiColourChannel, 7);
     QVERIFY(s.app->savePictureTo(s.path("obra.bmp")));
-    QVERIFY(s.main().workSaved());
+    QVERIFY(!s.app->score().modified());
 
     // Everything changes, then the picture comes back from the recent list.
     s.app->canvas().fill(0);
@@ -95,7 +95,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setProgramChannel(4, 4);
     s.channels().setEnabled(3, true);
     s.main().transport().setTempoPosition(5000);
-    s.app->preferences().setAntiColourChannel(16);
+    s.app->preferences().set(&SettingsValues::antiColourChannel, 16);
     s.app->openRecentFile(s.path("obra.bmp"));
     QCOMPARE(s.app->canvas().GetPixel(20, 50), colour::HlsToColour(100, 3, 240));
     QCOMPARE(s.channels().channel(2).pan, 10);
@@ -104,7 +104,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     QCOMPARE(s.channels().channel(4).programChannel, 9);
     QVERIFY(!s.channels().channel(3).enabled);
     QCOMPARE(s.main().tempo(), 6500u);
-    QCOMPARE(s.app->preferences().antiColourChannel(), 7);
+    QCOMPARE(s.app->preferences().values().antiColourChannel, 7);
     QCOMPARE(s.main().playColumn(), 1);
     QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona  ") + s.path("obra.bmp"));
 }
@@ -119,7 +119,7 @@ void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
     QVERIFY(!s.app->savePictureTo(s.path("obra.gif")));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf")));
-    QVERIFY(!s.main().workSaved());
+    QVERIFY(s.app->score().modified());
     QVERIFY(QDir(s.dir.path()).entryList({QStringLiteral("obra*"), QStringLiteral("vacia*")}, QDir::Files).isEmpty());
 }
 
@@ -246,7 +246,7 @@ void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
     Started s;
     s.paint();
     QVERIFY(s.app->canvas().setWidth(2000));
-    specialEvents().insert(1, 0xB0 | (7u << 8), 30, QString(), true, false);
+    s.events().insert(1, 0xB0 | (7u << 8), 30, QString(), false);
     boxes.answer(MsgAnswer::Cancel);
     child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
     QCOMPARE(s.app->canvas().width(), 2000);
@@ -255,7 +255,7 @@ void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
     child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
     QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(20, 50), 0u);
-    QCOMPARE(specialEvents().count(), 0);
+    QCOMPARE(s.events().count(), 0);
     QCOMPARE(s.main().playColumn(), 0);
     QCOMPARE(s.main().timeDivision(), 120u);
     s.main().undo(); // the clear keeps an undo step
@@ -326,7 +326,7 @@ void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
 {
     ScriptedMessages boxes;
     Started s;
-    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.path("no-existe/"));
+    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.path("no-existe/"));
     child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown()[0].title, QStringLiteral("Sorry."));
@@ -342,7 +342,7 @@ void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
     QVERIFY2(savePictureFile(s.path("uno.bmp"), s.app->canvas(), error), qPrintable(error));
     QFile(s.path("notas.txt")).open(QIODevice::WriteOnly);
     boxes.clear();
-    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
+    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
     child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(browser.folder(), QDir(s.dir.path()).absolutePath());
@@ -358,7 +358,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     ScriptedMessages boxes;
     Started s;
     s.main().show();
-    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))
+    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
         ->setText(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/"));
     TemplateBrowser& browser = s.app->templateBrowser();
     s.app->showTemplates(false);
@@ -409,7 +409,7 @@ void PictureWindowTest::anUnreadablePlaceIsToldAndTheListStays()
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     QVERIFY(QDir().mkpath(s.path("Plantillas")));
-    child<QLineEdit>(s.app->preferences(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
+    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
     s.app->showTemplates(false);
     TemplateBrowser& browser = s.app->templateBrowser();
     QVERIFY(home.remove());

@@ -22,8 +22,7 @@ namespace {
 constexpr std::int64_t ColumnMicros = 30'000;
 
 struct Started : StartedProgram {
-    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) { specialEvents().clear(); }
-    ~Started() { specialEvents().clear(); }
+    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) {}
     MainWindow& main() { return app->mainWindow(); }
     Player& player() { return app->player(); }
     TransportPanel& transport() { return main().transport(); }
@@ -149,8 +148,7 @@ void TransportWindowTest::aVideoThatCannotPlayIsToldOnceAndPlayGoesOn()
     ScriptedMessages boxes;
     Started s;
     s.paintNote(60, 30, 31);
-    specialEvents().insert(eventkind::Video, eventkind::MediaEventWord, 5, QStringLiteral("/no/existe/video.avi"), true,
-                           false);
+    s.events().insert(eventkind::Video, eventkind::MediaEventWord, 5, QStringLiteral("/no/existe/video.avi"), false);
     s.transport().playCommand();
     s.playFor(6);
     QVERIFY(s.player().heldByMedia());

@@ -33,7 +33,7 @@ struct Started : StartedProgram {
     Started() : StartedProgram({QStringLiteral("Salida A")}, {})
     {
         app->canvas().SetPixel(3, 60, colour::HlsToColour(120, 2, 240));
-        app->mainWindow().setWorkSaved(false);
+        app->score().edited();
     }
     QByteArray read(const QString& path)
     {
@@ -56,7 +56,7 @@ void MidiSaveWindowTest::savingWritesTheFileAndTheWorkCountsAsSaved()
     const QByteArray file = s.read(path);
     QVERIFY(file.startsWith(QByteArray::fromHex("4D546864000000060000000100 78")));
     QVERIFY2(file.contains(QByteArray::fromHex("129143")), "channel 2, note 67 at column 3");
-    QVERIFY(s.app->mainWindow().workSaved());
+    QVERIFY(!s.app->score().modified());
     QCOMPARE(s.app->midiFileName(), path);
 }
 
@@ -68,7 +68,7 @@ void MidiSaveWindowTest::aFailedSaveSaysSoKeepsTheWorkUnsavedAndWritesNothing()
     QVERIFY(!s.app->saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.startsWith(QStringLiteral("No se pudo grabar el archivo")));
-    QVERIFY(!s.app->mainWindow().workSaved());
+    QVERIFY(!!s.app->score().modified());
     QVERIFY(s.app->midiFileName().isEmpty());
     QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{});
 }

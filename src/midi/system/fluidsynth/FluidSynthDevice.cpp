@@ -75,7 +75,7 @@ void routeFluidSynthLog()
     });
 }
 
-MidiResult FluidSynthDevice::open(const FluidSynthOptions& options, std::unique_ptr<FluidSynthDevice>& device)
+MidiResult FluidSynthDevice::open(const SynthesizerOptions& options, std::unique_ptr<FluidSynthDevice>& device)
 {
     routeFluidSynthLog();
     std::unique_ptr<FluidSynthDevice> created(new FluidSynthDevice);
@@ -98,7 +98,7 @@ FluidSynthDevice::~FluidSynthDevice()
         delete_fluid_settings(m_settings);
 }
 
-MidiResult FluidSynthDevice::createSynth(const FluidSynthOptions& options)
+MidiResult FluidSynthDevice::createSynth(const SynthesizerOptions& options)
 {
     m_settings = new_fluid_settings();
     if (!m_settings)
@@ -119,7 +119,7 @@ MidiResult FluidSynthDevice::createSynth(const FluidSynthOptions& options)
     return midiresult::Ok;
 }
 
-MidiResult FluidSynthDevice::loadSoundFont(const FluidSynthOptions& options)
+MidiResult FluidSynthDevice::loadSoundFont(const SynthesizerOptions& options)
 {
     const QString path = options.soundFont.isEmpty() ? findSoundFont(options.soundFontFolder) : options.soundFont;
     if (path.isEmpty() || !QFileInfo(path).isFile())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midi/system/MidiSystem.h"
-#include "midi/system/fluidsynth/FluidSynthOptions.h"
+#include "midi/system/SynthesizerOptions.h"
 
 #include <fluidsynth/types.h>
 
@@ -23,7 +23,7 @@ public:
     using RenderFunction = std::function<void(int frames, float* left, float* right)>;
 
     // Ok, NoSoundFont (none found or none loads), NoMemory or Error.
-    static MidiResult open(const FluidSynthOptions& options, std::unique_ptr<FluidSynthDevice>& device);
+    static MidiResult open(const SynthesizerOptions& options, std::unique_ptr<FluidSynthDevice>& device);
     ~FluidSynthDevice();
 
     FluidSynthDevice(const FluidSynthDevice&) = delete;
@@ -42,8 +42,8 @@ public:
 
 private:
     FluidSynthDevice() = default;
-    MidiResult createSynth(const FluidSynthOptions& options);
-    MidiResult loadSoundFont(const FluidSynthOptions& options);
+    MidiResult createSynth(const SynthesizerOptions& options);
+    MidiResult loadSoundFont(const SynthesizerOptions& options);
     bool tryAudioDriver(const QString& name);
     static int renderTrampoline(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
 

@@ -43,7 +43,7 @@ FluidSynthSink::~FluidSynthSink()
     m_device.reset();
 }
 
-MidiResult FluidSynthSink::openLive(const FluidSynthOptions& options, std::shared_ptr<const StreamClock> clock,
+MidiResult FluidSynthSink::openLive(const SynthesizerOptions& options, std::shared_ptr<const StreamClock> clock,
                                     std::shared_ptr<FluidSynthSink>& sink)
 {
     std::unique_ptr<FluidSynthDevice> device;

@@ -69,7 +69,7 @@ public:
 
     // The built-in synthesizer with its audio output running: Ok, NoSoundFont,
     // NoAudioOutput, NoMemory or Error.
-    static MidiResult openLive(const FluidSynthOptions& options, std::shared_ptr<const StreamClock> clock,
+    static MidiResult openLive(const SynthesizerOptions& options, std::shared_ptr<const StreamClock> clock,
                                std::shared_ptr<FluidSynthSink>& sink);
 
     void sendAt(std::uint32_t message, std::int64_t dueMicros) override;

@@ -56,7 +56,7 @@ qint16 toPcm16(float sample) { return qint16(std::lrint(std::clamp(sample, -1.0f
 
 } // namespace
 
-std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const FluidSynthOptions& options, QString& error)
+std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const SynthesizerOptions& options, QString& error)
 {
     std::unique_ptr<FluidSynthDevice> device;
     if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok) {

@@ -2,9 +2,10 @@
 
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
-PlatformMidiSystem::PlatformMidiSystem(FluidSynthOptions synthOptions)
+PlatformMidiSystem::PlatformMidiSystem(SynthesizerOptions synthOptions)
     : m_synthOptions(std::move(synthOptions)), m_ports(std::make_unique<RtMidiBackend>())
 {
 }
@@ -46,6 +47,12 @@ void PlatformMidiSystem::setSynthesizerGain(double gain)
     m_synthOptions.gain = gain;
     if (const std::shared_ptr<FluidSynthSink> synth = m_synth.lock())
         synth->setBaseGain(gain);
+}
+
+std::shared_ptr<OfflineRenderer>
+PlatformMidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions& options, QString& error)
+{
+    return WavRenderer::create(path, options, error);
 }
 
 MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,

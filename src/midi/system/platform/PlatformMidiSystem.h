@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midi/system/MidiSystem.h"
-#include "midi/system/fluidsynth/FluidSynthOptions.h"
+#include "midi/system/SynthesizerOptions.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class RtMidiBackend;
 // Every open output becomes a timed stream on the real clock.
 class PlatformMidiSystem final : public MidiSystem {
 public:
-    explicit PlatformMidiSystem(FluidSynthOptions synthOptions = {});
+    explicit PlatformMidiSystem(SynthesizerOptions synthOptions = {});
     ~PlatformMidiSystem() override;
 
     unsigned outputDeviceCount() const override;
@@ -24,11 +24,13 @@ public:
     MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
     MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
     void setSynthesizerGain(double gain) override;
+    std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
+                                                           QString& error) override;
 
     static constexpr unsigned SynthesizerDevice = 0;
 
 private:
-    FluidSynthOptions m_synthOptions;
+    SynthesizerOptions m_synthOptions;
     std::weak_ptr<FluidSynthSink> m_synth; // while the built-in synthesizer is open
     std::unique_ptr<RtMidiBackend> m_ports;
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // How the built-in synthesizer is set up. The defaults are what the program uses.
-struct FluidSynthOptions {
+struct SynthesizerOptions {
     double sampleRate = 44100.0;
     // Reverb and chorus; off gives a dry sound that stops dead with All Sound Off.
     bool effects = true;

@@ -1,0 +1,62 @@
+#include "core/Preferences.h"
+
+#include <algorithm>
+
+Preferences::Preferences(QObject* parent) : QObject(parent) {}
+
+void Preferences::replace(const SettingsValues& values)
+{
+    if (values.polyphonyPosition != m_values.polyphonyPosition)
+        m_typedPolyphony.reset();
+    m_values = values;
+    emit changed();
+}
+
+void Preferences::setSoundWithMagnifier(bool on)
+{
+    if (m_soundWithMagnifier == on)
+        return;
+    m_soundWithMagnifier = on;
+    emit changed();
+}
+
+SettingsLoadResult Preferences::load(const QString& path)
+{
+    m_typedPolyphony.reset();
+    const SettingsLoadResult result = loadSettingsFile(path, m_values);
+    emit changed();
+    return result;
+}
+
+SettingsStoreResult Preferences::save(const QString& path) const { return saveSettingsFile(path, m_values); }
+
+int Preferences::polyphonyLimitOf(int position)
+{
+    return position >= PolyphonyUnlimitedPosition || position <= 0 ? UnlimitedPolyphony : position;
+}
+
+int Preferences::polyphonyLimit() const
+{
+    return m_typedPolyphony ? *m_typedPolyphony : polyphonyLimitOf(m_values.polyphonyPosition);
+}
+
+void Preferences::setPolyphonyPosition(int position)
+{
+    if (!m_typedPolyphony && m_values.polyphonyPosition == position)
+        return;
+    m_typedPolyphony.reset();
+    m_values.polyphonyPosition = std::int16_t(position);
+    emit changed();
+}
+
+void Preferences::setTypedPolyphony(int limit)
+{
+    m_typedPolyphony = limit;
+    m_values.polyphonyPosition = std::int16_t(std::clamp(limit, 1, int(PolyphonyUnlimitedPosition)));
+    emit changed();
+}
+
+QString Preferences::templatesPath(const QString& installedFolder) const
+{
+    return m_values.templateFolder.isEmpty() ? installedFolder : m_values.templateFolder;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// What went wrong, worded for the user: the title and text of the message that tells it.
+struct Problem {
+    QString title;
+    QString text;
+};
+
+// The outcome of an operation that can fail: nothing, or the problem that stopped it. The
+// model never shows it; the window or the command line that called decides how.
+class [[nodiscard]] Result {
+public:
+    Result() = default;
+    Result(Problem problem) : m_problem(std::move(problem)) {}
+    static Result failed(QString title, QString text) { return Problem{std::move(title), std::move(text)}; }
+
+    bool ok() const { return !m_problem; }
+    explicit operator bool() const { return ok(); }
+    // Only for a failed result.
+    const Problem& problem() const { return *m_problem; }
+
+private:
+    std::optional<Problem> m_problem;
+};

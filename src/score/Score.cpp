@@ -1,0 +1,313 @@
+#include "score/Score.h"
+
+#include "colour/ColourModel.h"
+#include "core/ColourValue.h"
+#include "core/Preferences.h"
+#include "events/ScoreExtent.h"
+#include "smf/MidiFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+Score::Score(Preferences& preferences, QObject* parent) : QObject(parent), m_preferences(preferences)
+{
+    // Greys decode to the anti-colour channel, wherever the preference was set from.
+    auto applyAntiColour = [this] { colour::SetAntiColourChannel(m_preferences.values().antiColourChannel); };
+    connect(&m_preferences, &Preferences::changed, this, applyAntiColour);
+    applyAntiColour();
+    takePreferredBackground();
+    setCaption(CaptionKind::Fresh);
+}
+
+void Score::takePreferredBackground()
+{
+    m_canvas.setBackgroundColour(m_preferences.values().background);
+    m_canvas.fill(m_canvas.backgroundColour());
+}
+
+void Score::startUp()
+{
+    takePreferredBackground();
+    m_undo.reset(m_canvas.image());
+    setModified(false);
+    emit replaced();
+    emit undoStateChanged();
+}
+
+// Every caption the main window shows is made here.
+void Score::setCaption(CaptionKind kind, const QString& name)
+{
+    switch (kind) {
+    case CaptionKind::Fresh:
+        m_caption = QStringLiteral("Lumisona");
+        break;
+    case CaptionKind::MidiRead:
+        m_caption = QStringLiteral("Lumisona   ") + name;
+        break;
+    case CaptionKind::MidiSaved:
+        // After a MIDI save the caption names the current picture file, as it always has.
+        m_caption = QStringLiteral("Lumisona") + QFileInfo(name).fileName();
+        break;
+    case CaptionKind::PictureOpened:
+        m_caption = QStringLiteral("Lumisona  ") + name;
+        break;
+    }
+    emit captionChanged(m_caption);
+}
+
+void Score::resetCaption() { setCaption(CaptionKind::Fresh); }
+
+void Score::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void Score::edited(const QRect& area)
+{
+    setModified(true);
+    if (!area.isEmpty())
+        emit changed(area);
+}
+
+void Score::eventsEdited()
+{
+    setModified(true);
+    emit eventsChanged();
+}
+
+void Score::takeSnapshot()
+{
+    m_undo.takeSnapshot(m_canvas.image());
+    emit undoStateChanged();
+}
+
+bool Score::loadSnapshot(bool (UndoRing::*step)(QImage&))
+{
+    QImage picture;
+    const bool loaded = (m_undo.*step)(picture);
+    if (loaded) {
+        m_canvas.assign(picture);
+        setModified(true);
+        emit replaced();
+    }
+    emit undoStateChanged();
+    return loaded;
+}
+
+bool Score::undo() { return loadSnapshot(&UndoRing::undo); }
+
+bool Score::redo() { return loadSnapshot(&UndoRing::redo); }
+
+void Score::clear()
+{
+    takeSnapshot();
+    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
+    m_canvas.fill(m_canvas.backgroundColour());
+    m_events.clear();
+    m_timing.timeDivision = ScoreTiming::DefaultTimeDivision;
+    setCaption(CaptionKind::Fresh);
+    // The cleared canvas is a step of its own, so that undo brings the drawing back.
+    takeSnapshot();
+    emit replaced();
+    emit eventsChanged();
+    emit timingChanged();
+}
+
+void Score::recolourBackground(std::uint32_t colour)
+{
+    colour &= 0x00FFFFFFu;
+    const std::uint32_t old = m_canvas.backgroundColour();
+    if (colour == old)
+        return;
+    const QRgb from = colourvalue::toRgb(old) & 0xFFFFFF, to = colourvalue::toRgb(colour);
+    for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
+        for (int x = 0; x < m_canvas.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == from)
+                line[x] = to;
+    }
+    m_canvas.setBackgroundColour(colour);
+    m_preferences.set(&SettingsValues::background, colour);
+    setModified(true);
+    emit replaced();
+}
+
+canvassize::Growth Score::enlarge(int columns, const std::function<bool()>& confirm)
+{
+    const canvassize::Growth grown = canvassize::enlarge(m_canvas, columns, confirm);
+    if (grown == canvassize::Growth::Grown)
+        emit replaced();
+    return grown;
+}
+
+void Score::shrink()
+{
+    const int before = m_canvas.width();
+    canvassize::shrink(m_canvas);
+    if (m_canvas.width() != before)
+        setModified(true); // the columns cut off are lost
+    emit replaced();
+}
+
+canvassize::Growth Score::insertSpace(int column, int count, const std::function<bool()>& confirm)
+{
+    if (count <= 0 || column < 0 || column >= m_canvas.width())
+        return canvassize::Growth::Grown;
+    const canvassize::Growth grown = canvassize::insertColumns(m_canvas, column, count, confirm);
+    if (grown != canvassize::Growth::Grown)
+        return grown;
+    m_events.shift(column, count);
+    setModified(true);
+    emit replaced();
+    emit eventsChanged();
+    return grown;
+}
+
+Score::MidiLoad Score::loadMidi(const QString& path, const MidiReadHooks& hooks)
+{
+    MidiLoad load;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        load.result = Result::failed(QStringLiteral("Error con el archivo"),
+                                     QStringLiteral("No se pudo abrir el archivo %1.\n%2")
+                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return load;
+    }
+    const QByteArray bytes = file.readAll();
+    m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
+    clear();
+    for (ChannelState& channel : m_channels)
+        channel.instrument = 0;
+
+    MidiReadHooks reading = hooks;
+    reading.programChange = [this, &hooks](int channel, int program) {
+        m_channels[std::size_t(channel)].instrument = program;
+        if (hooks.programChange)
+            hooks.programChange(channel, program);
+    };
+    reading.pan = [this, &hooks](int channel, int value) {
+        m_channels[std::size_t(channel)].pan = value;
+        if (hooks.pan)
+            hooks.pan(channel, value);
+    };
+    load.read = readMidiFile(bytes, m_canvas, m_events, m_preferences.values().ignoreChannels11To16, reading);
+    m_timing.timeDivision = load.read.timeDivision;
+    m_timing.tempo = std::uint32_t(load.read.tempoPosition);
+    setCaption(CaptionKind::MidiRead, path);
+    takeSnapshot();
+    setModified(false);
+    emit replaced();
+    emit eventsChanged();
+    emit timingChanged();
+    emit channelsLoaded();
+    return load;
+}
+
+QByteArray Score::midiFileBytes(const std::function<void()>& beep, const std::function<void(int)>& progress) const
+{
+    MidiFileSettings settings;
+    settings.timeDivision = m_timing.timeDivision;
+    settings.tempoPosition = m_timing.tempo;
+    for (std::size_t c = 0; c < m_channels.size(); ++c)
+        settings.instruments[c] = m_channels[c].instrument;
+    return buildMidiFile(m_canvas, m_events, settings, beep, progress);
+}
+
+Result Score::saveMidi(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!saveMidiFile(path, bytes, error))
+        return Result::failed(QStringLiteral("Lumisona"), error);
+    m_midiFileName = path;
+    setCaption(CaptionKind::MidiSaved, m_pictureFileName);
+    setModified(false);
+    return {};
+}
+
+Result Score::placePicture(const QImage& picture, bool stretch)
+{
+    if (!::placePicture(m_canvas, picture, stretch))
+        return Result::failed(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText());
+    takeSnapshot();
+    emit replaced();
+    return {};
+}
+
+SettingsRowRead Score::applySettingsRow()
+{
+    const SettingsRowRead row = readSettingsRow(m_canvas);
+    for (std::size_t c = 0; c < m_channels.size(); ++c) {
+        ChannelState& channel = m_channels[c];
+        channel.pan = row.pan[c].value_or(channel.pan);
+        channel.volume = row.volume[c].value_or(channel.volume);
+        channel.device = row.device[c].value_or(channel.device);
+        channel.programChannel = row.outputChannel[c].value_or(channel.programChannel);
+        channel.enabled = row.enabled[c].value_or(channel.enabled);
+        channel.instrument = row.program[c].value_or(channel.instrument);
+    }
+    if (row.antiColourChannel)
+        m_preferences.set(&SettingsValues::antiColourChannel, *row.antiColourChannel);
+    if (row.tempo)
+        m_timing.tempo = std::uint32_t(*row.tempo);
+    emit channelsLoaded();
+    emit timingChanged();
+    return row;
+}
+
+Result Score::openPicture(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return Result::failed(QStringLiteral("Lumisona"),
+                              QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(path)));
+    QString error;
+    const QImage picture = loadPicture(path, error);
+    if (picture.isNull())
+        return Result::failed(QStringLiteral("Lumisona"), error);
+    setPictureFileName(path);
+    if (Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
+        return placed;
+    // A picture without the settings row leaves the settings as they are.
+    if (picture.height() > ScoreCanvas::SettingsRow)
+        applySettingsRow();
+    return {};
+}
+
+void Score::setPictureFileName(const QString& path)
+{
+    m_pictureFileName = path;
+    setCaption(CaptionKind::PictureOpened, path);
+}
+
+SettingsRowValues Score::settingsRow() const
+{
+    SettingsRowValues row;
+    row.tempo = int(m_timing.tempo);
+    row.antiColourChannel = m_preferences.values().antiColourChannel;
+    for (std::size_t c = 0; c < m_channels.size(); ++c) {
+        const ChannelState& s = m_channels[c];
+        row.program[c] = std::max(0, s.instrument);
+        row.pan[c] = s.pan;
+        row.volume[c] = s.volume;
+        row.device[c] = std::max(0, s.device);
+        row.outputChannel[c] = std::max(0, s.programChannel);
+        row.enabled[c] = s.enabled;
+    }
+    return row;
+}
+
+Result Score::savePicture(const QString& path)
+{
+    writeSettingsRow(m_canvas, settingsRow());
+    QString error;
+    if (!savePictureFile(path, m_canvas, error))
+        return Result::failed(QStringLiteral("Lumisona"), error);
+    m_pictureFileName = path;
+    setModified(false);
+    return {};
+}
+
+int Score::lastUsedColumn() const { return ::lastUsedColumn(m_canvas, m_events, 0); }

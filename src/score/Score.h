@@ -1,0 +1,161 @@
+#pragma once
+
+#include "canvas/CanvasSize.h"
+#include "canvas/ScoreCanvas.h"
+#include "canvas/UndoRing.h"
+#include "core/Result.h"
+#include "core/ScoreTiming.h"
+#include "events/SpecialEventList.h"
+#include "midi/ChannelState.h"
+#include "pictures/PictureFiles.h"
+#include "smf/MidiFileReader.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class Preferences;
+
+// The score a user works on: the canvas and its undo ring, the special events, the tempo
+// and time division, the sixteen channels' values, the file it came from, whether it holds
+// work that is in no file, and the window caption that says so. The windows and the
+// command line load and save through it, so the two cannot disagree about what a file
+// becomes; which edits leave work unsaved is decided here.
+//
+// Threading: user-interface thread only (recording hands its events over to this thread).
+class Score : public QObject {
+    Q_OBJECT
+public:
+    // The settings (the anti-colour channel, channels 11..16 ignored, the background) come
+    // from `preferences`; a picture's settings row writes its anti-colour channel there.
+    explicit Score(Preferences& preferences, QObject* parent = nullptr);
+
+    ScoreCanvas& canvas() { return m_canvas; }
+    const ScoreCanvas& canvas() const { return m_canvas; }
+    SpecialEventList& events() { return m_events; }
+    const SpecialEventList& events() const { return m_events; }
+    const UndoRing& undoRing() const { return m_undo; }
+    ScoreTiming& timing() { return m_timing; }
+    const ScoreTiming& timing() const { return m_timing; }
+    // The channels' values; the channel setup changes them in place.
+    ChannelValues& channels() { return m_channels; }
+    const ChannelValues& channels() const { return m_channels; }
+
+    // The settings were read: an empty canvas of the stored background colour.
+    void takePreferredBackground();
+    // Start-up: the canvas filled with the background, the undo ring starting from it,
+    // nothing unsaved.
+    void startUp();
+
+    // --- the file and the unsaved work
+    // Where "Guardar MIDI" saves without asking; empty: it asks.
+    QString midiFileName() const { return m_midiFileName; }
+    void forgetMidiFileName() { m_midiFileName.clear(); }
+    // The picture last opened or saved: "Guardar Bitmap" saves there.
+    QString pictureFileName() const { return m_pictureFileName; }
+    // The main window's caption.
+    QString caption() const { return m_caption; }
+    // A fresh caption, "Lumisona" ("Nuevo" answered Cancel, then No).
+    void resetCaption();
+    // True while the score holds work that is in no file (the close question asks then).
+    bool modified() const { return m_modified; }
+    // Something changed what the score holds (painting, stamping, events edited, a
+    // recording): the work is unsaved. `area`: the part of the canvas that changed, for
+    // views that have not redrawn it themselves.
+    void edited(const QRect& area = {});
+    // The special events were edited (inserted, changed or deleted by hand, or recorded).
+    void eventsEdited();
+
+    // --- undo
+    void takeSnapshot();
+    // False when there is no step to go; otherwise the canvas is the snapshot and the work
+    // is unsaved.
+    bool undo();
+    bool redo();
+
+    // --- whole-score edits
+    // "Borrar todo": a snapshot, 725 columns of the background, no special events, division
+    // 120, the caption "Lumisona", and a snapshot of the empty canvas (so undo brings the
+    // drawing back). The MIDI file name stays.
+    void clear();
+    // "Color de Fondo": every pixel of the old background in the note rows takes the new
+    // colour (the settings row is left alone); the canvas's background is the new one.
+    void recolourBackground(std::uint32_t colour);
+    // Growth past the soft limit asks confirm() (see canvassize).
+    canvassize::Growth enlarge(int columns, const std::function<bool()>& confirm);
+    void shrink();
+    // "Insertar espacio": `count` black columns at `column`; the events there move along.
+    canvassize::Growth insertSpace(int column, int count, const std::function<bool()>& confirm);
+
+    // --- files
+    // A MIDI file read into a cleared score: its notes drawn, its other events kept, its
+    // tempo and division, programs and pans in the channels. `hooks` see what the reading
+    // does (their programChange and pan after the channel values took it). Nothing
+    // unsaved afterwards; the caption names the file.
+    struct MidiLoad {
+        Result result;
+        MidiReadResult read;
+    };
+    MidiLoad loadMidi(const QString& path, const MidiReadHooks& hooks = {});
+    // The score as a Standard MIDI file.
+    QByteArray midiFileBytes(const std::function<void()>& beep = {},
+                             const std::function<void(int percent)>& progress = {}) const;
+    // Writes those bytes (made by midiFileBytes) to `path`; the work is saved then.
+    Result saveMidi(const QString& path, const QByteArray& bytes);
+
+    // A picture becomes the canvas: drawn at the top-left over the background, or
+    // stretched over all 129 rows. A snapshot is taken.
+    Result placePicture(const QImage& picture, bool stretch);
+    // The settings row of the canvas (a picture just placed) applied: tempo, channel
+    // values and the anti-colour channel, each only when in range. What was read is
+    // given back, for the windows to send.
+    SettingsRowRead applySettingsRow();
+    // Opens a picture as the score: the canvas becomes it, its settings row (when it has
+    // one) is applied, the caption names it and "Guardar Bitmap" saves there.
+    Result openPicture(const QString& path);
+    // The settings row as this score would write it.
+    SettingsRowValues settingsRow() const;
+    // Writes the settings row and saves the canvas as a picture (by extension); the work
+    // is saved then.
+    Result savePicture(const QString& path);
+    // The picture file was named by the user (opened, or about to be saved).
+    void setPictureFileName(const QString& path);
+
+    // The last column holding anything; 0 for an empty score.
+    int lastUsedColumn() const;
+
+signals:
+    // A part of the canvas changed.
+    void changed(const QRect& area);
+    // The canvas was replaced or resized: views of it redraw and resize.
+    void replaced();
+    // Tempo or time division were set by a file or a clear.
+    void timingChanged();
+    // The channel values were set by a file.
+    void channelsLoaded();
+    void eventsChanged();
+    void modifiedChanged(bool modified);
+    void captionChanged(const QString& caption);
+    void undoStateChanged();
+
+private:
+    enum class CaptionKind { Fresh, MidiRead, MidiSaved, PictureOpened };
+    void setCaption(CaptionKind kind, const QString& name = {});
+    void setModified(bool modified);
+    bool loadSnapshot(bool (UndoRing::*step)(QImage&));
+
+    Preferences& m_preferences;
+    ScoreCanvas m_canvas;
+    SpecialEventList m_events;
+    UndoRing m_undo;
+    ScoreTiming m_timing;
+    ChannelValues m_channels = defaultChannelValues();
+    QString m_midiFileName;
+    QString m_pictureFileName;
+    QString m_caption;
+    bool m_modified = false;
+};
