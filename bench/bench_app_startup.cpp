@@ -3,7 +3,7 @@
 // the synthesizer's own start-up is measured apart), the main window initialised and
 // painted once.
 #include "app/LumisonaApp.h"
-#include "app/MainWindow.h"
+#include "app/view/MainWindow.h"
 #include "midi/system/test/TestMidiSystem.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Speed of painting: the flood fill of a long canvas and one freehand drawing step.
-#include "canvas/CanvasView.h"
 #include "canvas/ScoreCanvas.h"
+#include "canvas/view/CanvasView.h"
 #include "draw/AreaEdits.h"
 #include "draw/ColourChange.h"
 #include "draw/FloodFill.h"

@@ -11,8 +11,8 @@
 #include "midi/system/test/TestMidiSystem.h"
 #include "playback/ColumnRenderer.h"
 #include "playback/Player.h"
-#include "playback/PresentationWindow.h"
 #include "playback/WavExport.h"
+#include "playback/view/PresentationWindow.h"
 
 #include <QElapsedTimer>
 #include <QFile>

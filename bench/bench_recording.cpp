@@ -3,9 +3,9 @@
 // special-event table of a full list.
 
 #include "canvas/ScoreCanvas.h"
-#include "events/EventListWindow.h"
 #include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
+#include "events/view/EventListWindow.h"
 #include "midi/MidiPortBank.h"
 #include "midi/system/MidiSystemFactory.h"
 #include "midi/system/test/TestMidiSystem.h"

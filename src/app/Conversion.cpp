@@ -2,7 +2,6 @@
 
 #include "app/CommandLine.h"
 #include "core/Preferences.h"
-#include "midi/system/MidiSystemFactory.h"
 #include "pictures/RecentFiles.h"
 #include "playback/WavExport.h"
 #include "score/Score.h"
@@ -37,7 +36,8 @@ WavExportSettings wavSettings(const Score& score, const Preferences& preferences
 } // namespace
 
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
-                const std::function<void(const QString& text)>& tell, const std::function<void(int percent)>& progress)
+                const OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
+                const std::function<void(int percent)>& progress)
 {
     Preferences preferences;
     if (const SettingsLoadResult loaded = preferences.load(settingsPath); !loaded.ok())
@@ -75,13 +75,12 @@ int convertFile(const QString& input, const QString& output, const QString& sett
         }));
         break;
     case OutputKind::Wav: {
-        const WavExportResult result =
-            exportWav(output, score.canvas(), score.events(), wavSettings(score, preferences), createOfflineRenderer,
-                      [&progress](int permille) {
-                          if (progress)
-                              progress(50 + permille / 20);
-                          return true;
-                      });
+        const WavExportResult result = exportWav(output, score.canvas(), score.events(),
+                                                 wavSettings(score, preferences), renderers, [&progress](int permille) {
+                                                     if (progress)
+                                                         progress(50 + permille / 20);
+                                                     return true;
+                                                 });
         for (const QString& skipped : result.skippedSounds)
             tell(QStringLiteral("El archivo WAV se grabó sin este sonido: %1").arg(skipped));
         if (result.status != WavExportResult::Status::Written)

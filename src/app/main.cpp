@@ -2,7 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Conversion.h"
 #include "app/LumisonaApp.h"
-#include "app/MainWindow.h"
+#include "app/view/MainWindow.h"
 #include "core/SettingsStore.h"
 #include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         const bool terminal = isatty(fileno(stderr)) != 0;
         int shown = -1;
         const int rc = convertFile(
-            cmd.file, cmd.output, SettingsStore::defaultPath(),
+            cmd.file, cmd.output, SettingsStore::defaultPath(), createOfflineRenderer,
             [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); },
             [terminal, &shown](int percent) {
                 if (terminal && percent != shown) {

@@ -1,7 +1,7 @@
 # The application object, the main window and the preferences, added to lumisona_windows.
 target_sources(lumisona_windows PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PreferencesDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/MainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/PreferencesDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumisonaApp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ApplicationSetup.cpp
 )

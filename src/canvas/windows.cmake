@@ -1,4 +1,4 @@
 target_sources(lumisona_windows PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/CanvasView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ColourPanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/CanvasView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/ColourPanel.cpp
 )

@@ -1,7 +1,7 @@
 # Windows of the drawing subsystem, added to lumisona_windows.
 target_sources(lumisona_windows PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ToolsPalette.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ColourChangeDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/StampView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MagnifierWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/ToolsPalette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/ColourChangeDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/StampView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/MagnifierWindow.cpp
 )

@@ -1,5 +1,5 @@
 target_sources(lumisona_windows PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/MarkerStripView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/InsertEventDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/EventListWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/MarkerStripView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/InsertEventDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/view/EventListWindow.cpp
 )

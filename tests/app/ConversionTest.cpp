@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "events/SpecialEventList.h"
+#include "midi/system/MidiSystemFactory.h"
 #include "pictures/PictureFiles.h"
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
@@ -11,10 +12,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -38,7 +44,8 @@ struct Converting : ::testing::Test {
     }
     int convert(const QString& in, const QString& out)
     {
-        return convertFile(in, out, path("no-settings.reg"), [this](const QString& t) { told << t; });
+        return convertFile(in, out, path("no-settings.reg"), createOfflineRenderer,
+                           [this](const QString& t) { told << t; });
     }
     static QByteArray read(const QString& file)
     {
@@ -175,4 +182,60 @@ TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
     p.kill();
     p.waitForFinished();
     EXPECT_EQ(read(path("out.wav")), QByteArray("anterior"));
+}
+
+// A grey note plays on the anti-colour channel the picture's settings row gives: in the
+// MIDI file it writes, and in the sound it renders.
+TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
+{
+    const auto writePicture = [this](const char* name, int antiColourChannel, bool channel10Sounds) {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        for (int x = 10; x < 30; ++x)
+            canvas.SetPixel(x, 60, 0x808080); // a grey: no hue of its own
+        SettingsRowValues row;
+        row.antiColourChannel = antiColourChannel;
+        for (std::size_t c = 0; c < 16; ++c) {
+            row.pan[c] = 64;
+            row.volume[c] = 100;
+            row.outputChannel[c] = int(c);
+            row.enabled[c] = c != 9 || channel10Sounds;
+        }
+        writeSettingsRow(canvas, row);
+        QString error;
+        EXPECT_TRUE(savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        return path(name);
+    };
+    // Note-on status bytes of the written track.
+    const auto noteOnChannels = [](const QByteArray& file) {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        SpecialEventList events;
+        readMidiFile(file, canvas, events, false);
+        QSet<int> channels;
+        for (int x = 0; x < canvas.width(); ++x)
+            if (const std::uint32_t c = canvas.GetPixel(x, 60); c != 0)
+                channels.insert(colour::DecodeNote(c).channel);
+        return channels;
+    };
+    ASSERT_EQ(convert(writePicture("gris10.bmp", 10, true), path("gris10.mid")), 0) << qPrintable(told.join('\n'));
+    const QByteArray midi = read(path("gris10.mid"));
+    EXPECT_TRUE(midi.contains(QByteArray::fromHex("9943"))) << "note 67 on channel 10: " << midi.toHex().constData();
+    EXPECT_FALSE(midi.contains(QByteArray::fromHex("9043"))) << "not on channel 1";
+    EXPECT_EQ(noteOnChannels(midi), QSet<int>{9});
+
+    // Channel 10 silent in the row: a grey note sent there is not heard, one sent to any
+    // other channel would be.
+    const auto peak = [this](const QString& wav) {
+        const QByteArray bytes = read(wav);
+        int loudest = 0;
+        for (qsizetype i = 44; i + 1 < bytes.size(); i += 2)
+            loudest = std::max(loudest, std::abs(int(qFromLittleEndian<qint16>(bytes.constData() + i))));
+        return loudest;
+    };
+    ASSERT_EQ(convert(writePicture("mudo.bmp", 10, false), path("mudo.wav")), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(convert(writePicture("suena.bmp", 10, true), path("suena.wav")), 0) << qPrintable(told.join('\n'));
+    if (peak(path("suena.wav")) == 0)
+        GTEST_SKIP() << "the synthesizer made no sound here (no SoundFont)";
+    EXPECT_EQ(peak(path("mudo.wav")), 0);
 }

@@ -1,8 +1,8 @@
 #include "app/LumisonaApp.h"
-#include "app/MainWindow.h"
-#include "canvas/CanvasView.h"
-#include "draw/StampView.h"
-#include "events/MarkerStripView.h"
+#include "app/view/MainWindow.h"
+#include "canvas/view/CanvasView.h"
+#include "draw/view/StampView.h"
+#include "events/view/MarkerStripView.h"
 #include "support/StartedProgram.h"
 #include "ui/KeyPicture.h"
 

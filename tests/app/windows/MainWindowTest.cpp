@@ -1,12 +1,14 @@
-#include "app/MainWindow.h"
+#include "app/view/MainWindow.h"
+#include "app/Conversion.h"
 #include "app/LumisonaApp.h"
-#include "app/PreferencesDialog.h"
-#include "canvas/CanvasView.h"
-#include "canvas/ColourPanel.h"
+#include "app/view/PreferencesDialog.h"
+#include "canvas/view/CanvasView.h"
+#include "canvas/view/ColourPanel.h"
 #include "colour/ColourModel.h"
 #include "core/SettingsStore.h"
-#include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
+#include "events/view/MarkerStripView.h"
+#include "pictures/PictureFiles.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
@@ -71,7 +73,6 @@ QByteArray store(const QByteArray& valueLines)
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    // The process-wide special event list and anti-colour channel start every test anew.
     void firstRunShowsTheDesignState();
     void slidersFollowTheColourRules();
     void preferencesDisableTheMainWindowWhileShown();
@@ -92,6 +93,7 @@ private slots:
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
     void theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom();
+    void theProgramAndTheConversionSaveAPictureAsTheSameMidiFile();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -503,6 +505,51 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
                        "\"WindowWidth\"=dword:00000400\n\"WindowHeight\"=dword:00000300\n"));
     QCOMPARE(gone.main().size(), QSize(1024, 768).boundedTo(gone.main().screen()->availableGeometry().size()));
     QVERIFY(gone.main().pos().x() < 20000);
+}
+
+// The same picture, opened in the program and saved with "Guardar Como MIDI", and given
+// to `lumisona -o`: the same bytes, its settings row (anti-colour channel included) read
+// the same way by both.
+void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
+{
+    ScriptedMessages boxes;
+    Started s;
+    ScoreCanvas canvas;
+    canvas.fill(0);
+    for (int x = 10; x < 60; ++x) {
+        canvas.SetPixel(x, 30 + x % 7, colour::HlsToColour(x % 16 * 15, 2 + x % 3, 240));
+        canvas.SetPixel(x, 90, 0x707070); // a grey
+    }
+    SettingsRowValues row;
+    row.tempo = 6000;
+    row.antiColourChannel = 10;
+    for (std::size_t c = 0; c < 16; ++c) {
+        row.program[c] = int(c) * 5;
+        row.pan[c] = 20 + int(c);
+        row.volume[c] = 100;
+        row.outputChannel[c] = int(c);
+        row.enabled[c] = true;
+    }
+    writeSettingsRow(canvas, row);
+    const QString picture = s.dir.filePath(QStringLiteral("obra.bmp"));
+    QString error;
+    QVERIFY2(savePictureFile(picture, canvas, error), qPrintable(error));
+
+    QVERIFY(s.app->openPictureFile(picture, LumisonaApp::PictureOpen::Recent));
+    const QString fromProgram = s.dir.filePath(QStringLiteral("programa.mid"));
+    QVERIFY(s.app->saveMidiTo(fromProgram));
+    const QString fromConversion = s.dir.filePath(QStringLiteral("conversion.mid"));
+    QStringList told;
+    QCOMPARE(convertFile(picture, fromConversion, s.dir.filePath(QStringLiteral("otro.reg")), {},
+                         [&told](const QString& t) { told << t; }),
+             0);
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(!bytes(fromProgram).isEmpty());
+    QCOMPARE(bytes(fromConversion).toHex(), bytes(fromProgram).toHex());
+    QVERIFY(bytes(fromProgram).contains(QByteArray::fromHex("99"))); // the grey, on channel 10
 }
 
 QTEST_MAIN(MainWindowTest)

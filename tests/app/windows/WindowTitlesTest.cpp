@@ -1,9 +1,9 @@
 #include "app/ApplicationSetup.h"
 #include "app/LumisonaApp.h"
-#include "app/MainWindow.h"
-#include "app/PreferencesDialog.h"
-#include "midi/InstrumentsDialog.h"
-#include "midi/MidiDevicesDialog.h"
+#include "app/view/MainWindow.h"
+#include "app/view/PreferencesDialog.h"
+#include "midi/view/InstrumentsDialog.h"
+#include "midi/view/MidiDevicesDialog.h"
 #include "support/StartedProgram.h"
 #include "ui/QtMessagePresenter.h"
 

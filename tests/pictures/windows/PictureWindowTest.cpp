@@ -1,19 +1,19 @@
-#include "app/MainWindow.h"
-#include "app/PreferencesDialog.h"
+#include "app/view/MainWindow.h"
+#include "app/view/PreferencesDialog.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "midi/ChannelSetup.h"
 #include "pictures/PictureFiles.h"
-#include "playback/TransportPanel.h"
+#include "playback/view/TransportPanel.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
 
-#include "events/MarkerStripView.h"
 #include "events/SpecialEventList.h"
-#include "pictures/PrintCommands.h"
+#include "events/view/MarkerStripView.h"
 #include "pictures/ScorePrinting.h"
-#include "pictures/TemplateBrowser.h"
+#include "pictures/view/PrintCommands.h"
+#include "pictures/view/TemplateBrowser.h"
 
 #include <QAction>
 #include <QCheckBox>

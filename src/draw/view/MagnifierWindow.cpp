@@ -1,4 +1,4 @@
-#include "draw/MagnifierWindow.h"
+#include "draw/view/MagnifierWindow.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "core/ColourValue.h"

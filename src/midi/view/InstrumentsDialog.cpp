@@ -1,4 +1,4 @@
-#include "midi/InstrumentsDialog.h"
+#include "midi/view/InstrumentsDialog.h"
 
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"

@@ -1,4 +1,4 @@
-#include "playback/PresentationWindow.h"
+#include "playback/view/PresentationWindow.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "core/ColourValue.h"

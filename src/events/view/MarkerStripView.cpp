@@ -1,4 +1,4 @@
-#include "events/MarkerStripView.h"
+#include "events/view/MarkerStripView.h"
 
 #include "core/Layout.h"
 #include "events/MarkerStrip.h"

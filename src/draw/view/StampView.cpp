@@ -1,4 +1,4 @@
-#include "draw/StampView.h"
+#include "draw/view/StampView.h"
 
 #include "ui/Accessible.h"
 

@@ -1,4 +1,4 @@
-#include "midi/ChannelBoxes.h"
+#include "midi/view/ChannelBoxes.h"
 
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"

@@ -1,4 +1,4 @@
-#include "draw/ColourChangeDialog.h"
+#include "draw/view/ColourChangeDialog.h"
 
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"

@@ -1,4 +1,4 @@
-#include "playback/MediaPlayback.h"
+#include "playback/view/MediaPlayback.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

@@ -1,4 +1,4 @@
-#include "pictures/TemplateBrowser.h"
+#include "pictures/view/TemplateBrowser.h"
 
 #include "core/Messages.h"
 #include "pictures/PictureFiles.h"

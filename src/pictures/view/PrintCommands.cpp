@@ -1,4 +1,4 @@
-#include "pictures/PrintCommands.h"
+#include "pictures/view/PrintCommands.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "core/Messages.h"

@@ -1,4 +1,4 @@
-#include "events/EventListWindow.h"
+#include "events/view/EventListWindow.h"
 
 #include "core/Messages.h"
 #include "ui/Accessible.h"

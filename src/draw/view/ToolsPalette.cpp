@@ -1,4 +1,4 @@
-#include "draw/ToolsPalette.h"
+#include "draw/view/ToolsPalette.h"
 
 #include "draw/PaintSession.h"
 #include "ui/Accessible.h"

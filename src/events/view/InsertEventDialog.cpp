@@ -1,4 +1,4 @@
-#include "events/InsertEventDialog.h"
+#include "events/view/InsertEventDialog.h"
 
 #include "core/Messages.h"
 #include "events/SpecialEventList.h"

@@ -1,4 +1,4 @@
-#include "smf/MidiInfoWindow.h"
+#include "smf/view/MidiInfoWindow.h"
 
 #include "smf/MidiFileReader.h"
 #include "ui/Accessible.h"

@@ -1,4 +1,4 @@
-#include "midi/MidiDevicesDialog.h"
+#include "midi/view/MidiDevicesDialog.h"
 
 #include "ui/Accessible.h"
 

@@ -1,4 +1,4 @@
-#include "app/PreferencesDialog.h"
+#include "app/view/PreferencesDialog.h"
 
 #include "colour/ColourModel.h"
 #include "core/Messages.h"

@@ -1,13 +1,13 @@
-#include "playback/TransportPanel.h"
+#include "playback/view/TransportPanel.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "core/Messages.h"
 #include "events/MidiRecorder.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
-#include "playback/MediaPlayback.h"
 #include "playback/Player.h"
-#include "playback/PresentationWindow.h"
+#include "playback/view/MediaPlayback.h"
+#include "playback/view/PresentationWindow.h"
 #include "ui/Accessible.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "canvas/ColourPanel.h"
+#include "canvas/view/ColourPanel.h"
 
 #include "core/ColourValue.h"
 #include "ui/Accessible.h"

@@ -1,4 +1,4 @@
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "ui/Accessible.h"

@@ -1,0 +1,176 @@
+#include "score/Score.h"
+
+#include "colour/ColourModel.h"
+#include "core/Preferences.h"
+#include "pictures/PictureFiles.h"
+#include "smf/MidiFileWriter.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr std::uint32_t Grey = 0x808080;
+
+struct AScore : ::testing::Test {
+    QTemporaryDir dir;
+    Preferences preferences;
+    Score score{preferences};
+
+    AScore() { score.startUp(); }
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+
+    // A picture of one note, with a settings row giving the anti-colour channel.
+    QString writePicture(const char* name, std::uint32_t colour, int antiColourChannel)
+    {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        for (int x = 10; x < 20; ++x)
+            canvas.SetPixel(x, 60, colour);
+        SettingsRowValues row;
+        row.antiColourChannel = antiColourChannel;
+        row.tempo = 4000;
+        for (std::size_t c = 0; c < 16; ++c) {
+            row.program[c] = int(c) + 20;
+            row.pan[c] = 30;
+            row.volume[c] = 90;
+            row.outputChannel[c] = int(c);
+            row.enabled[c] = true;
+        }
+        writeSettingsRow(canvas, row);
+        QString error;
+        EXPECT_TRUE(savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        return path(name);
+    }
+    QString writeMidi(const char* name)
+    {
+        ScoreCanvas canvas;
+        canvas.fill(0);
+        canvas.SetPixel(5, 60, colour::HlsToColour(120, 1, 240));
+        SpecialEventList events;
+        QString error;
+        EXPECT_TRUE(saveMidiFile(path(name), buildMidiFile(canvas, events, {}), error));
+        return path(name);
+    }
+};
+
+} // namespace
+
+// Which edits leave work unsaved, and what the caption says after each: decided by the
+// score, whatever window or command asked for the edit.
+TEST_F(AScore, EveryKindOfEditSetsTheUnsavedFlagAndCaptionItsOwnWay)
+{
+    const QString midi = writeMidi("tema.mid");
+    const QString picture = writePicture("obra.bmp", 0x0000FF, 16);
+    const auto never = [] { return false; };
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+        bool modified;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"painting", [&] { score.edited(); }, true, "Lumisona"},
+        {"an event edited", [&] { score.eventsEdited(); }, true, "Lumisona"},
+        {"reading a MIDI file", [&] { ASSERT_TRUE(score.loadMidi(midi).result); }, false, "Lumisona   " + midi},
+        {"inserting space", [&] { (void)score.insertSpace(3, 10, never); }, true, "Lumisona   " + midi},
+        {"saving as MIDI", [&] { ASSERT_TRUE(score.saveMidi(path("a.mid"), score.midiFileBytes())); }, false,
+         "Lumisona"},
+        {"shrinking", [&] { score.shrink(); }, true, "Lumisona"},
+        {"saving a picture", [&] { ASSERT_TRUE(score.savePicture(path("b.bmp"))); }, false, "Lumisona"},
+        {"enlarging (no content changes)", [&] { (void)score.enlarge(100, never); }, false, "Lumisona"},
+        {"opening a picture", [&] { ASSERT_TRUE(score.openPicture(picture)); }, false, "Lumisona  " + picture},
+        {"saving as MIDI names the picture", [&] { ASSERT_TRUE(score.saveMidi(path("c.mid"), score.midiFileBytes())); },
+         false, "Lumisonaobra.bmp"},
+        {"another background", [&] { score.recolourBackground(0xFFFFFF); }, true, "Lumisonaobra.bmp"},
+        {"a failed save", [&] { EXPECT_FALSE(score.savePicture(path("no/existe.bmp"))); }, true, "Lumisonaobra.bmp"},
+        {"undo", [&] { score.takeSnapshot(), (void)score.undo(); }, true, "Lumisonaobra.bmp"},
+        {"clearing", [&] { score.clear(); }, true, "Lumisona"},
+    };
+    EXPECT_FALSE(score.modified());
+    EXPECT_EQ(score.caption(), QStringLiteral("Lumisona"));
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(score.modified(), c.modified) << c.edit;
+        EXPECT_EQ(score.caption(), c.caption) << c.edit;
+    }
+}
+
+TEST_F(AScore, APicturesSettingsRowSetsTheChannelsTempoAndAntiColourChannel)
+{
+    QSignalSpy loaded(&score, &Score::channelsLoaded);
+    ASSERT_TRUE(score.openPicture(writePicture("obra.bmp", Grey, 10)));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(score.timing().tempo, 4000u);
+    EXPECT_EQ(preferences.values().antiColourChannel, 10);
+    EXPECT_EQ(colour::DecodeNote(Grey).channel, 9) << "greys decode to channel 10 from now on";
+    EXPECT_EQ(score.channels()[3].instrument, 23);
+    EXPECT_EQ(score.channels()[3].pan, 30);
+    EXPECT_EQ(score.channels()[3].volume, 90);
+    EXPECT_EQ(score.pictureFileName(), path("obra.bmp"));
+
+    // And back: the row written on save carries what was read.
+    const SettingsRowValues row = score.settingsRow();
+    EXPECT_EQ(row.antiColourChannel, 10);
+    EXPECT_EQ(row.tempo, 4000);
+    EXPECT_EQ(row.program[3], 23);
+}
+
+TEST_F(AScore, AFileThatCannotBeOpenedChangesNothing)
+{
+    score.canvas().SetPixel(3, 3, 0xFF);
+    score.edited();
+    const QImage before = score.canvas().image();
+    for (const Result& r : {score.loadMidi(path("falta.mid")).result, score.openPicture(path("falta.bmp"))}) {
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.problem().text.contains(QStringLiteral("No se pudo abrir el archivo")))
+            << qPrintable(r.problem().text);
+    }
+    EXPECT_EQ(score.canvas().image(), before);
+    EXPECT_TRUE(score.modified());
+    EXPECT_EQ(score.caption(), QStringLiteral("Lumisona"));
+}
+
+TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
+{
+    (void)score.events().insert(1, 0xB0, 10, {}, false);
+    (void)score.events().insert(1, 0xB0, 3, {}, false);
+    score.canvas().SetPixel(5, 5, 0xFF);
+    EXPECT_EQ(score.insertSpace(4, 100, [] { return true; }), canvassize::Growth::Grown);
+    EXPECT_EQ(score.canvas().GetPixel(105, 5), 0xFFu);
+    EXPECT_EQ(score.events().at(0).column, 3);
+    EXPECT_EQ(score.events().at(1).column, 110);
+}
+
+TEST(Polyphony, OneRuleForTheWindowsAndTheCommandLine)
+{
+    struct Case {
+        int position;
+        int limit;
+    } cases[] = {{1, 1},
+                 {32, 32},
+                 {64, 64},
+                 {65, Preferences::UnlimitedPolyphony},
+                 {300, Preferences::UnlimitedPolyphony},
+                 {0, Preferences::UnlimitedPolyphony}};
+    for (const Case& c : cases) {
+        Preferences p;
+        SettingsValues v;
+        v.polyphonyPosition = std::int16_t(c.position);
+        p.replace(v);
+        EXPECT_EQ(p.polyphonyLimit(), c.limit) << c.position;
+    }
+    // A number typed in the field is the limit for this run; the control's nearest position
+    // is what is kept, and the arrows make the position the limit again.
+    Preferences p;
+    p.setTypedPolyphony(100);
+    EXPECT_EQ(p.polyphonyLimit(), 100);
+    EXPECT_EQ(p.values().polyphonyPosition, 65);
+    p.setPolyphonyPosition(40);
+    EXPECT_EQ(p.polyphonyLimit(), 40);
+}
