@@ -9,6 +9,7 @@
 #include "draw/PaintSession.h"
 #include "draw/view/ColourChangeDialog.h"
 #include "draw/view/MagnifierWindow.h"
+#include "draw/view/StampCommands.h"
 #include "draw/view/ToolsPalette.h"
 #include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
@@ -142,16 +143,17 @@ void LumisonaApp::connectWindows()
     connect(&m_score, &Score::channelsLoaded, m_channels.get(), &ChannelSetup::announceValues);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
-    connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, main, &MainWindow::copyArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::cutRequested, main, &MainWindow::cutArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, main, [main] { main->pasteArea(true); });
-    connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, main, &MainWindow::mirrorArea);
+    StampCommands* stamp = &main->stampCommands();
+    connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, stamp, &StampCommands::copyArea);
+    connect(m_toolsPalette.get(), &ToolsPalette::cutRequested, stamp, &StampCommands::cutArea);
+    connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, stamp, [stamp] { stamp->pasteArea(true); });
+    connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, stamp, &StampCommands::mirrorArea);
     connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, main, &MainWindow::showStatistics);
     connect(m_paint.get(), &PaintSession::magnifierAimed, m_magnifier.get(), &MagnifierWindow::aim);
     connect(m_paint.get(), &PaintSession::canvasChanged, m_magnifier.get(), &MagnifierWindow::refresh);
     connect(m_magnifier.get(), &MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
     connect(m_magnifier.get(), &MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
-    connect(m_toolsPalette.get(), &ToolsPalette::pasteOverChanged, main, &MainWindow::setStampTransparency);
+    connect(m_toolsPalette.get(), &ToolsPalette::pasteOverChanged, stamp, &StampCommands::showTransparency);
     connect(m_toolsPalette.get(), &ToolsPalette::magnifierSwitchedOff, m_magnifier.get(), &MagnifierWindow::switchOff);
     connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
     connect(&m_preferences, &Preferences::changed, this, &LumisonaApp::applyPreferences);
@@ -266,7 +268,7 @@ void LumisonaApp::showColourChange()
 {
     const ColourSelection& colour = m_mainWindow->colourSelection();
     m_colourChange->preset(colour.channelPosition + 1, colour.velocityPosition / 2);
-    m_colourChange->setArea(m_mainWindow->selectedArea());
+    m_colourChange->setArea(m_mainWindow->stampCommands().selectedArea());
     m_colourChange->show();
     m_colourChange->raise();
 }
@@ -519,7 +521,7 @@ bool LumisonaApp::useTemplate(const QString& path, bool base)
         if (!told(m_score.placePicture(picture, false)))
             return false;
     } else {
-        m_mainWindow->offerTemplate(picture);
+        m_mainWindow->stampCommands().offerTemplate(picture);
     }
     m_templateBrowser->close();
     return true;
@@ -591,7 +593,7 @@ bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
     switch (action) {
     case Action::Stamp:
     case Action::StampGrowing:
-        main.offerStamp(picture, action == Action::StampGrowing);
+        main.stampCommands().offerStamp(picture, action == Action::StampGrowing);
         return true;
     case Action::Scale:
         return told(m_score.placePicture(picture, true));

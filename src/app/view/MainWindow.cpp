@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasSize.h"
 #include "canvas/ScoreCanvas.h"
+#include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
 #include "colour/ColourModel.h"
@@ -11,6 +12,7 @@
 #include "core/SettingsValues.h"
 #include "draw/AreaEdits.h"
 #include "draw/PaintSession.h"
+#include "draw/view/StampCommands.h"
 #include "draw/view/StampView.h"
 #include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
@@ -52,32 +54,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-// The brush outline of the point and eraser tools: a thin outline the pointer passes through.
-class BrushOutline : public QWidget {
-public:
-    explicit BrushOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setRound(bool round)
-    {
-        m_round = round;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-        const QRect box = rect().adjusted(0, 0, -1, -1);
-        if (m_round)
-            p.drawEllipse(box);
-        else
-            p.drawRect(box);
-    }
-
-private:
-    bool m_round = false;
-};
-
 namespace {
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
@@ -101,10 +77,6 @@ MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels
     buildCentralArea();
     buildMenus();
 
-    m_positionLabelTimer = new QTimer(this);
-    m_positionLabelTimer->setObjectName(QStringLiteral("positionLabelTimer"));
-    m_positionLabelTimer->setInterval(1000);
-    connect(m_positionLabelTimer, &QTimer::timeout, m_noteLabel, &QWidget::hide);
     connectPainting();
     connectPlayback();
     connectScore();
@@ -215,9 +187,9 @@ void MainWindow::buildMenus()
     QAction* copy = addItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
     QAction* paste = addItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
     QAction* statistics = addItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
-    connect(cut, &QAction::triggered, this, &MainWindow::cutArea);
-    connect(copy, &QAction::triggered, this, &MainWindow::copyArea);
-    connect(paste, &QAction::triggered, this, [this] { pasteArea(true); });
+    connect(cut, &QAction::triggered, m_stampCommands, &StampCommands::cutArea);
+    connect(copy, &QAction::triggered, m_stampCommands, &StampCommands::copyArea);
+    connect(paste, &QAction::triggered, m_stampCommands, [this] { m_stampCommands->pasteArea(true); });
     connect(statistics, &QAction::triggered, this, &MainWindow::showStatistics);
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
@@ -315,19 +287,11 @@ void MainWindow::buildCentralArea()
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    m_canvasScrollBox = new QScrollArea(central);
-    m_canvasScrollBox->setObjectName(QStringLiteral("canvasScrollBox"));
-    m_canvasScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_canvasScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_canvasScrollBox->setFrameShape(QFrame::NoFrame);
-    // Past the canvas's last column the box shows its own darker background.
-    m_canvasScrollBox->setBackgroundRole(QPalette::Dark);
-    m_canvasView = new CanvasView(m_canvas, m_canvasScrollBox);
-    m_canvasView->setObjectName(QStringLiteral("canvasView"));
-    m_canvasScrollBox->setWidget(m_canvasView);
-    // The window opens at its designed size; made wider or taller, the canvas takes the room.
-    m_canvasScrollBox->setMinimumWidth(layout::VisibleColumns);
-    fitScrollBox();
+    m_canvasScrollBox = new CanvasScrollBox(m_canvas, central);
+    m_canvasView = &m_canvasScrollBox->view();
+    m_stampCommands = new StampCommands(
+        m_score, m_paint, *m_canvasView, [this](int columns) { return enlarge(columns); },
+        [this] { return m_pasteAtWindow ? firstVisibleColumn() : playColumn(); }, this);
     layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
@@ -339,10 +303,6 @@ void MainWindow::buildCentralArea()
     connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
     m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
     layout->addWidget(m_transport);
-
-    m_noteLabel = new QLabel(m_canvasView);
-    m_noteLabel->setObjectName(QStringLiteral("noteLabel"));
-    m_noteLabel->hide();
 
     layout->addWidget(buildControls(central));
     layout->addStretch();
@@ -427,12 +387,7 @@ QWidget* MainWindow::buildSizeControls(QWidget* parent)
 void MainWindow::connectPainting()
 {
     m_canvasView->setOverlay(&m_paint.overlay());
-    m_stamp = new StampView(m_canvasView);
-    connect(m_stamp, &StampView::stampRequested, this, &MainWindow::stampInto);
-    connect(m_stamp, &StampView::released, this, [this] { m_ports.allNotesOff(); });
-    connect(m_canvasView, &CanvasView::pressed, m_stamp, &StampView::hideStamp);
-    connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
-    connect(&m_paint, &PaintSession::areaSelected, this, &MainWindow::copySelection);
+    connect(&m_stampCommands->stamp(), &StampView::released, this, [this] { m_ports.allNotesOff(); });
     connect(&m_paint, &PaintSession::toolChanged, this, &MainWindow::showToolCursor);
     // The swatch sounds the current colour: higher up, higher notes.
     connect(m_colourPanel, &ColourPanel::swatchPressed, this, [this](int y) {
@@ -447,9 +402,8 @@ void MainWindow::connectPainting()
     connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
     connect(m_canvasView, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
     connect(m_canvasView, &CanvasView::left, this, [this] {
-        m_noteLabel->hide();
-        if (m_brushOutline)
-            m_brushOutline->hide();
+        m_canvasScrollBox->hideReadout();
+        m_canvasScrollBox->hideBrushOutline();
         m_paint.leave();
     });
     auto repaint = [this](const QRect& dirty) { m_canvasView->updateCanvas(dirty); };
@@ -497,29 +451,17 @@ void MainWindow::showToolCursor(Tool tool)
     }
 }
 
-void MainWindow::setStampTransparency()
-{
-    m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_canvas.backgroundColour()));
-}
-
 // The brush outline: where the point and eraser tools will paint, centred on the pointer.
 void MainWindow::showBrushOutline(QPoint at)
 {
     const Tool tool = m_paint.tool();
     if (tool != Tool::Point && tool != Tool::Eraser) {
-        if (m_brushOutline)
-            m_brushOutline->hide();
+        m_canvasScrollBox->hideBrushOutline();
         return;
     }
-    if (!m_brushOutline) {
-        m_brushOutline = new BrushOutline(m_canvasView);
-        m_brushOutline->setObjectName(QStringLiteral("brushOutline"));
-    }
     const int w = m_paint.options().lineWidth;
-    m_brushOutline->setRound(!m_paint.options().squarePoints && w > 2);
-    m_brushOutline->setGeometry(m_canvasView->toView(QRect(at.x() - w / 2, at.y() - w / 2, w, w)));
-    m_brushOutline->show();
-    m_brushOutline->raise();
+    m_canvasScrollBox->showBrushOutline(QRect(at.x() - w / 2, at.y() - w / 2, w, w),
+                                        !m_paint.options().squarePoints && w > 2);
 }
 
 void MainWindow::canvasPointerMoved(QPoint at, Qt::MouseButtons held)
@@ -539,137 +481,26 @@ void MainWindow::growWhileDrawing(QPoint at, Qt::MouseButtons held)
         (tool >= Tool::Rectangle && tool <= Tool::Spray) || tool == Tool::Selection || tool == Tool::Listen;
     if (held == Qt::NoButton || !m_paintingView.scrollWhenDrawing || !scrollingTool)
         return;
-    QScrollBar* bar = m_canvasScrollBox->horizontalScrollBar();
-    const int zoom = m_canvasView->zoom();
     const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
-    if (reach > m_canvas.width()) {
-        if (!enlarge(reach - m_canvas.width()))
-            return;
-    }
-    const int visible = m_canvasScrollBox->viewport()->width();
-    const int before = bar->value();
-    if (reach * zoom > bar->value() + visible)
-        bar->setValue(reach * zoom - visible);
-    else if (at.x() * zoom < bar->value())
-        bar->setValue(std::max(0, at.x() * zoom));
-    // The pointer moves with the canvas, so it stays over the column it was drawing in.
-    if (const int scrolled = bar->value() - before; scrolled != 0)
-        QCursor::setPos(QCursor::pos() - QPoint(scrolled, 0));
+    if (reach > m_canvas.width() && !enlarge(reach - m_canvas.width()))
+        return;
+    m_canvasScrollBox->keepInSight(at.x(), reach);
 }
 
 void MainWindow::showNoteReadout(QPoint at)
 {
     if (!m_paintingView.showNote || at.y() < 0 || at.y() >= ScoreCanvas::NoteRows) {
-        m_noteLabel->hide();
+        m_canvasScrollBox->hideReadout();
         return;
     }
     QString text = colour::NoteName(std::uint8_t(127 - at.y()), m_colourPanel->selection().currentChannel,
                                     m_paintingView.channel10Drum, m_paintingView.channel16Drum);
     if (m_paintingView.showColumnPosition)
         text += QLatin1Char(' ') + QString::number(at.x());
-    m_noteLabel->setText(text);
-    m_noteLabel->adjustSize();
-    const int zoom = m_canvasView->zoom();
-    const int scroll = m_canvasScrollBox->horizontalScrollBar()->value();
-    const QPoint pointer(at.x() * zoom, at.y() * zoom);
-    const int y = at.y() <= 64 ? pointer.y() + 3 : pointer.y() - 18;
-    const int x = pointer.x() - scroll <= 620 ? pointer.x() + 3 : pointer.x() - 60;
-    m_noteLabel->move(x, y);
-    m_noteLabel->setStyleSheet(QStringLiteral("background-color: yellow; color: black;"));
-    m_noteLabel->show();
-    m_noteLabel->raise();
-    if (m_positionLabelTimer->interval() > 0 && m_positionLabelTimer->isActive())
-        m_positionLabelTimer->start();
+    m_canvasScrollBox->showReadout(at, text);
 }
 
-void MainWindow::stampInto(const QRect& target)
-{
-    const QRect changed = areaedits::stamp(m_canvas, m_stamp->picture(), target, m_paint.options().pasteOver);
-    m_score.edited(changed);
-    m_score.takeSnapshot();
-}
-
-// The selection tool's area goes to the clipboard and comes back as the stamp, in place.
-void MainWindow::copySelection(const QRect& area)
-{
-    QGuiApplication::clipboard()->setImage(areaedits::copy(m_canvas, area));
-    m_stamp->hideStamp();
-    m_stamp->moveTo(area.topLeft()); // the paste keeps the frame where it is
-    pasteArea(false);
-}
-
-void MainWindow::copyArea()
-{
-    if (!m_stamp->isShown())
-        return;
-    const QImage picture = areaedits::copy(m_canvas, m_stamp->area());
-    QGuiApplication::clipboard()->setImage(picture);
-    m_stamp->hideStamp();
-}
-
-void MainWindow::cutArea()
-{
-    if (!m_stamp->isShown())
-        return;
-    const QRect area = m_stamp->area();
-    copyArea();
-    areaedits::cut(m_canvas, area);
-    m_score.edited(area);
-}
-
-void MainWindow::pasteArea(bool placeByPreference)
-{
-    const QImage picture = QGuiApplication::clipboard()->image();
-    if (picture.isNull())
-        showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
-    else
-        showStampPicture(picture, placeByPreference);
-    m_score.takeSnapshot();
-}
-
-QPoint MainWindow::stampPlace(bool placeByPreference) const
-{
-    if (placeByPreference)
-        return {m_pasteAtWindow ? firstVisibleColumn() : playColumn(), 0};
-    return m_stamp->area().topLeft();
-}
-
-void MainWindow::showStampPicture(const QImage& picture, bool placeByPreference)
-{
-    m_stamp->showPicture(picture, stampPlace(placeByPreference));
-    setStampTransparency();
-}
-
-void MainWindow::offerTemplate(const QImage& picture)
-{
-    // A template reaching past the canvas's end makes room for itself.
-    const int reach = stampPlace(true).x() + picture.width();
-    if (reach > m_canvas.width())
-        enlarge(reach - m_canvas.width());
-    showStampPicture(picture, true);
-    m_score.takeSnapshot();
-}
-
-void MainWindow::mirrorArea(bool horizontal)
-{
-    if (!m_stamp->isShown())
-        return;
-    const QRect area = m_stamp->area();
-    areaedits::mirror(m_canvas, area, horizontal, m_paint.options().pasteOver);
-    // The stamp holds the mirrored area, as the canvas now does.
-    m_stamp->showPicture(areaedits::copy(m_canvas, area), area.topLeft());
-    m_score.edited(area);
-    m_score.takeSnapshot();
-}
-
-void MainWindow::showStatistics()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList texts =
-        areaedits::statistics(m_canvas, m_stamp->isShown() ? m_stamp->area().adjusted(0, 0, 1, 1) : QRect());
-    m_channelBoxes->setCaptions(texts);
-    QApplication::restoreOverrideCursor();
-}
+void MainWindow::showStatistics() { m_channelBoxes->setCaptions(m_stampCommands->statistics()); }
 
 namespace {
 
@@ -704,6 +535,7 @@ bool MainWindow::clearAll(bool ask, bool blast)
         return false;
     prepareForNewScore();
     m_score.clear();
+    m_transport->setPointer(0);
     if (blast) {
         const QString sound = QDir(instruments::programDirectory()).filePath(QStringLiteral("Blast.wav"));
         if (QFileInfo::exists(sound))
@@ -716,9 +548,8 @@ bool MainWindow::clearAll(bool ask, bool blast)
 void MainWindow::prepareForNewScore()
 {
     m_transport->rewindCommand();
-    m_stamp->hideStamp();
-    if (m_zoomFrame)
-        m_zoomFrame->hide();
+    m_stampCommands->hide();
+    m_canvasScrollBox->hideZoomFrame();
     m_paint.leave();
     m_ports.allNotesOff();
 }
@@ -751,14 +582,14 @@ void MainWindow::changeBackground(int choice)
     m_score.recolourBackground(colour);
     m_player.setRowColours(m_canvas.backgroundColour());
     showPointerColour();
-    setStampTransparency();
+    m_stampCommands->showTransparency();
     QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::scoreRead()
 {
     m_transport->setPointer(1);
-    m_canvasScrollBox->horizontalScrollBar()->setValue(m_canvasView->zoom());
+    m_canvasScrollBox->scrollToColumn(1);
 }
 
 void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
@@ -770,14 +601,6 @@ void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
         m_recentFileActions[i]->setData(paths[i]);
         m_recentFileActions[i]->setVisible(!paths[i].isEmpty());
     }
-}
-
-void MainWindow::offerStamp(const QImage& picture, bool growToFit)
-{
-    if (growToFit && picture.width() > m_canvas.width())
-        enlarge(picture.width() - m_canvas.width());
-    QGuiApplication::clipboard()->setImage(picture);
-    pasteArea(false);
 }
 
 void MainWindow::shrink()
@@ -808,11 +631,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::setPositionLabelTimer(int intervalMs, bool expires)
 {
-    m_positionLabelTimer->setInterval(intervalMs);
-    if (expires)
-        m_positionLabelTimer->start();
-    else
-        m_positionLabelTimer->stop();
+    m_canvasScrollBox->setReadoutLifetime(intervalMs, expires);
 }
 
 void MainWindow::setSaturationMinimum(int minimum) { m_colourPanel->setSaturationMinimum(minimum); }
@@ -971,8 +790,8 @@ void MainWindow::canvasEdited()
 {
     m_score.edited(m_canvas.image().rect());
     // A changed area comes back as the stamp, in place; the paste keeps the undo snapshot.
-    if (m_stamp->isShown())
-        copySelection(m_stamp->area());
+    if (const QRect area = m_stampCommands->selectedArea(); !area.isNull())
+        m_stampCommands->copySelection(area);
     else
         m_score.takeSnapshot();
 }
@@ -997,58 +816,12 @@ void MainWindow::connectScore()
     });
 }
 
-namespace {
-
-// The magnifier's frame: a dotted outline over the canvas that the pointer passes through.
-class ZoomFrame : public QWidget {
-public:
-    explicit ZoomFrame(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("zoomFrame"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
-
-} // namespace
-
-int MainWindow::firstVisibleColumn() const
-{
-    return m_canvasScrollBox->horizontalScrollBar()->value() / m_canvasView->zoom();
-}
-
-// The box shows one column less than a new canvas has at 1x, and the whole canvas height
-// up to four times magnified; beyond that it scrolls vertically too.
-// The scroll box is as tall as the canvas up to 4x; above that it scrolls, and a taller
-// window shows more of it.
-void MainWindow::fitScrollBox()
-{
-    const int zoom = m_canvasView->zoom();
-    const int bar = m_canvasScrollBox->horizontalScrollBar()->sizeHint().height();
-    const int rows = m_canvas.height() * std::min(zoom, 4);
-    m_canvasScrollBox->setVerticalScrollBarPolicy(zoom > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    m_canvasScrollBox->setMinimumHeight(rows + bar);
-    m_canvasScrollBox->setMaximumHeight(m_canvas.height() * zoom + bar);
-    m_canvasScrollBox->setSizePolicy(QSizePolicy::Expanding, zoom > 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
-}
+int MainWindow::firstVisibleColumn() const { return m_canvasScrollBox->firstVisibleColumn(); }
 
 void MainWindow::setZoom(int zoom)
 {
-    const int column = firstVisibleColumn();
-    m_canvasView->setZoom(zoom);
-    m_stamp->setZoom(m_canvasView->zoom());
-    fitScrollBox();
-    m_canvasScrollBox->horizontalScrollBar()->setValue(column * m_canvasView->zoom());
-    if (m_zoomFrame && m_zoomFrame->isVisible())
-        m_zoomFrame->hide();
+    m_canvasScrollBox->setZoom(zoom);
+    m_stampCommands->stamp().setZoom(m_canvasView->zoom());
     m_zoomInAction->setEnabled(m_canvasView->zoom() < CanvasView::MaxZoom);
     m_zoomOutAction->setEnabled(m_canvasView->zoom() > 1);
     showMarkers();
@@ -1056,23 +829,11 @@ void MainWindow::setZoom(int zoom)
 
 int MainWindow::zoom() const { return m_canvasView->zoom(); }
 
-void MainWindow::showZoomFrame(const QRect& frame, bool shown)
-{
-    if (!m_zoomFrame)
-        m_zoomFrame = new ZoomFrame(m_canvasView);
-    m_zoomFrame->setGeometry(m_canvasView->toView(frame.adjusted(-1, -1, 1, 1)));
-    m_zoomFrame->setVisible(shown);
-    if (shown) {
-        const QRect shownFrame = m_canvasView->toView(frame);
-        m_canvasScrollBox->ensureVisible(shownFrame.center().x(), shownFrame.center().y(), shownFrame.width() / 2, 0);
-    }
-}
-
-QRect MainWindow::selectedArea() const { return m_stamp->isShown() ? m_stamp->area() : QRect(); }
+void MainWindow::showZoomFrame(const QRect& frame, bool shown) { m_canvasScrollBox->showZoomFrame(frame, shown); }
 
 void MainWindow::canvasChanged()
 {
-    m_canvasView->syncSize();
+    m_canvasScrollBox->canvasResized();
     m_paint.canvasResized();
     m_transport->setCanvasWidth(m_canvas.width());
 }
@@ -1082,7 +843,7 @@ void MainWindow::connectPlayback()
     connect(m_transport, &TransportPanel::pointerChanged, this, &MainWindow::followPointer);
     connect(&m_player, &Player::playingChanged, m_colourPanel,
             [this](bool on) { m_colourPanel->setSlidersEnabled(!on); });
-    auto toLeftEdge = [this] { m_canvasScrollBox->horizontalScrollBar()->setValue(0); };
+    auto toLeftEdge = [this] { m_canvasScrollBox->scrollToColumn(0); };
     connect(&m_player, &Player::wrapped, this, toLeftEdge);
     connect(m_transport, &TransportPanel::rewound, this, toLeftEdge);
     connect(&m_player, &Player::growthRequested, this, [this](int columns) { enlarge(columns); });
@@ -1095,24 +856,9 @@ void MainWindow::connectPlayback()
 // pages, or keeps it in the middle with the uniform follow.
 void MainWindow::followPointer(int column)
 {
-    QScrollBar* bar = m_canvasScrollBox->horizontalScrollBar();
-    const int zoom = m_canvasView->zoom();
-    const int visible = std::max(1, m_canvasScrollBox->viewport()->width() / zoom);
-    const int first = firstVisibleColumn();
-    int scrolled = first;
-    if (!m_transport->uniformFollow()) {
-        if (scrolled > column)
-            scrolled -= visible;
-        if (scrolled + visible < column)
-            scrolled += visible;
-    } else if (m_transport->followEnabled()) {
-        scrolled = column - visible / 2;
-    }
-    scrolled = std::max(0, scrolled);
-    if (scrolled != first)
-        bar->setValue(scrolled * zoom);
-    m_markerStrip->setPointerMark((column - firstVisibleColumn()) * zoom);
-    if (scrolled != first && !m_player.presenting())
+    const bool scrolled = m_canvasScrollBox->follow(column, m_transport->uniformFollow(), m_transport->followEnabled());
+    m_markerStrip->setPointerMark((column - firstVisibleColumn()) * zoom());
+    if (scrolled && !m_player.presenting())
         showMarkers();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class CanvasScrollBox;
 class CanvasView;
 class ChannelBoxes;
 class ChannelSetup;
@@ -23,7 +24,7 @@ class QLabel;
 class QScrollArea;
 class QTimer;
 class QUrl;
-class StampView;
+class StampCommands;
 class TransportPanel;
 class Score;
 class ScoreCanvas;
@@ -71,23 +72,15 @@ public:
     };
     void setPaintingView(const PaintingView& view) { m_paintingView = view; }
 
-    // The area commands of the palette and the edit menu. The area is the stamp's frame.
-    void copyArea();
-    void cutArea();
-    // From the palette or the menu the stamp goes to the top-left of the visible canvas or
-    // to the play column ("Donde Pegar"); after a selection or a colour change it stays.
-    void pasteArea(bool placeByPreference);
-    void mirrorArea(bool horizontal);
+    // The stamp and the clipboard commands of the palette and the edit menu.
+    StampCommands& stampCommands() const { return *m_stampCommands; }
+    // "Estadistica": the notes of each channel in the stamp's area, in the channel boxes.
     void showStatistics();
-    // The area the commands work on: the stamp's frame, or nothing.
-    QRect selectedArea() const;
     // The canvas shown 1x .. 8x ("Zoom +", "Zoom -", Ctrl and the wheel).
     void setZoom(int zoom);
     int zoom() const;
     // The magnifier's dotted frame on the canvas.
     void showZoomFrame(const QRect& frame, bool shown);
-    // "Pegar encima" changed: the stamp shows the canvas through its background or not.
-    void setStampTransparency();
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
 
     // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
@@ -114,11 +107,6 @@ public:
     void scoreRead();
     // The four recent files in the file menu; empty ones are not shown.
     void setRecentFiles(const std::array<QString, 4>& paths);
-    // A picture offered as the stamp, to be placed and stamped by the user.
-    void offerStamp(const QImage& picture, bool growToFit);
-    // A template offered as the stamp, placed as a paste is ("Donde Pegar"), the canvas
-    // grown to hold it; the clipboard keeps what it had.
-    void offerTemplate(const QImage& picture);
     void shrink();
     void insertSpace();
     // The play-position pointer's column.
@@ -200,8 +188,6 @@ private:
     void connectPlayback();
     void followPointer(int column);
     void playStopped(bool wasPlaying);
-    void showStampPicture(const QImage& picture, bool placeByPreference);
-    QPoint stampPlace(bool placeByPreference) const;
     void showPointerColour();
     void placeWindow(const SettingsValues& values);
 
@@ -214,22 +200,15 @@ private:
     PaintingView m_paintingView;
     QPoint m_lastPointer{-1, -1};
     QLineEdit* m_spaceWidthEdit = nullptr;
-    StampView* m_stamp = nullptr;
-    QWidget* m_zoomFrame = nullptr;
-    class BrushOutline* m_brushOutline = nullptr;
+    StampCommands* m_stampCommands = nullptr;
     QAction* m_zoomInAction = nullptr;
     QAction* m_zoomOutAction = nullptr;
     int firstVisibleColumn() const;
-    void fitScrollBox();
     bool m_pasteAtWindow = true;
-    void stampInto(const QRect& target);
-    void copySelection(const QRect& area);
 
-    QScrollArea* m_canvasScrollBox = nullptr;
+    CanvasScrollBox* m_canvasScrollBox = nullptr;
     CanvasView* m_canvasView = nullptr;
     MarkerStripView* m_markerStrip = nullptr;
-    QLabel* m_noteLabel = nullptr;
-    QTimer* m_positionLabelTimer = nullptr;
     ColourPanel* m_colourPanel = nullptr;
     ChannelBoxes* m_channelBoxes = nullptr;
     TransportPanel* m_transport = nullptr;

@@ -9,6 +9,7 @@
 #include "draw/PaintSession.h"
 #include "draw/view/ColourChangeDialog.h"
 #include "draw/view/MagnifierWindow.h"
+#include "draw/view/StampCommands.h"
 #include "draw/view/ToolsPalette.h"
 #include "events/SpecialEventList.h"
 #include "support/Children.h"
@@ -264,7 +265,7 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
     QCOMPARE(s.canvas().GetPixel(120, 50), Orange);
     QCOMPARE(s.canvas().GetPixel(123, 50), blue);
 
-    s.main().mirrorArea(true); // time reversed within the frame, on the canvas and in the stamp
+    s.main().stampCommands().mirrorArea(true); // time reversed within the frame, on the canvas and in the stamp
     QCOMPARE(s.canvas().GetPixel(139, 50), Orange);
     QCOMPARE(s.canvas().GetPixel(136, 50), blue);
     QVERIFY(stamp->isVisible());

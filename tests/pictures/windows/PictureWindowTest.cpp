@@ -2,6 +2,7 @@
 #include "app/view/PreferencesDialog.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "draw/view/StampCommands.h"
 #include "midi/ChannelSetup.h"
 #include "pictures/PictureFiles.h"
 #include "playback/view/TransportPanel.h"
@@ -135,7 +136,7 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     // Shorter: offered as the stamp at once, the canvas untouched.
     QVERIFY(s.app->openPictureFile(s.path("baja.bmp"), LumisonaApp::PictureOpen::Open));
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(s.main().selectedArea().size(), QSize(300, 64));
+    QCOMPARE(s.main().stampCommands().selectedArea().size(), QSize(300, 64));
     QCOMPARE(s.app->canvas().GetPixel(10, 10), 0u);
 
     // Taller: asked; Cancel changes nothing, No scales it into the 129 rows.
@@ -384,7 +385,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
     QVERIFY(!browser.isVisible());
     QVERIFY(!preview.isVisible());
-    QCOMPARE(s.main().selectedArea(), QRect(QPoint(0, 0), picture.size())); // "Posicion de la ventana"
+    QCOMPARE(s.main().stampCommands().selectedArea(), QRect(QPoint(0, 0), picture.size())); // "Posicion de la ventana"
     // The canvas grows to hold it, and nothing is drawn until the stamp is.
     QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(ScoreCanvas::DefaultWidth)));
     QCOMPARE(s.app->canvas().image().copy(0, 0, before.width(), before.height()), before);

@@ -1,0 +1,197 @@
+#include "canvas/view/CanvasScrollBox.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "canvas/view/CanvasView.h"
+#include "core/Layout.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+// A dotted white outline over the canvas that the pointer passes through: the brush's
+// reach, or the magnifier's frame.
+class DottedOutline : public QWidget {
+public:
+    explicit DottedOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setRound(bool round)
+    {
+        m_round = round;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
+        const QRect box = rect().adjusted(0, 0, -1, -1);
+        if (m_round)
+            p.drawEllipse(box);
+        else
+            p.drawRect(box);
+    }
+
+private:
+    bool m_round = false;
+};
+
+CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
+    : QScrollArea(parent), m_canvas(canvas), m_view(new CanvasView(canvas, this))
+{
+    setObjectName(QStringLiteral("canvasScrollBox"));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    // Past the canvas's last column the box shows its own darker background.
+    setBackgroundRole(QPalette::Dark);
+    m_view->setObjectName(QStringLiteral("canvasView"));
+    setWidget(m_view);
+    // The window opens at its designed size; made wider or taller, the canvas takes the room.
+    setMinimumWidth(layout::VisibleColumns);
+    canvasResized();
+
+    m_readout = new QLabel(m_view);
+    m_readout->setObjectName(QStringLiteral("noteLabel"));
+    m_readout->setStyleSheet(QStringLiteral("background-color: yellow; color: black;"));
+    m_readout->hide();
+    m_readoutTimer = new QTimer(this);
+    m_readoutTimer->setObjectName(QStringLiteral("positionLabelTimer"));
+    m_readoutTimer->setInterval(1000);
+    connect(m_readoutTimer, &QTimer::timeout, m_readout, &QWidget::hide);
+}
+
+int CanvasScrollBox::zoom() const { return m_view->zoom(); }
+
+int CanvasScrollBox::firstVisibleColumn() const { return horizontalScrollBar()->value() / m_view->zoom(); }
+
+int CanvasScrollBox::visibleColumns() const { return std::max(1, viewport()->width() / m_view->zoom()); }
+
+void CanvasScrollBox::scrollToColumn(int column) { horizontalScrollBar()->setValue(column * m_view->zoom()); }
+
+// The box is as tall as the canvas up to 4x; above that it scrolls vertically too, and a
+// taller window shows more of it.
+void CanvasScrollBox::canvasResized()
+{
+    m_view->syncSize();
+    const int zoom = m_view->zoom();
+    const int bar = horizontalScrollBar()->sizeHint().height();
+    const int rows = m_canvas.height() * std::min(zoom, 4);
+    setVerticalScrollBarPolicy(zoom > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setMinimumHeight(rows + bar);
+    setMaximumHeight(m_canvas.height() * zoom + bar);
+    setSizePolicy(QSizePolicy::Expanding, zoom > 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+}
+
+void CanvasScrollBox::setZoom(int zoom)
+{
+    const int column = firstVisibleColumn();
+    m_view->setZoom(zoom);
+    canvasResized();
+    scrollToColumn(column);
+    hideZoomFrame();
+    emit zoomChanged(m_view->zoom());
+}
+
+bool CanvasScrollBox::follow(int column, bool uniform, bool following)
+{
+    const int visible = visibleColumns();
+    const int first = firstVisibleColumn();
+    int scrolled = first;
+    if (!uniform) {
+        if (scrolled > column)
+            scrolled -= visible;
+        if (scrolled + visible < column)
+            scrolled += visible;
+    } else if (following) {
+        scrolled = column - visible / 2;
+    }
+    scrolled = std::max(0, scrolled);
+    if (scrolled == first)
+        return false;
+    scrollToColumn(scrolled);
+    return true;
+}
+
+void CanvasScrollBox::keepInSight(int left, int reach)
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const int zoom = m_view->zoom();
+    const int visible = viewport()->width();
+    const int before = bar->value();
+    if (reach * zoom > bar->value() + visible)
+        bar->setValue(reach * zoom - visible);
+    else if (left * zoom < bar->value())
+        bar->setValue(std::max(0, left * zoom));
+    // The pointer moves with the canvas, so it stays over the column it was drawing in.
+    if (const int scrolled = bar->value() - before; scrolled != 0)
+        QCursor::setPos(QCursor::pos() - QPoint(scrolled, 0));
+}
+
+void CanvasScrollBox::showReadout(QPoint at, const QString& text)
+{
+    m_readout->setText(text);
+    m_readout->adjustSize();
+    const int zoom = m_view->zoom();
+    const int scroll = horizontalScrollBar()->value();
+    const QPoint pointer(at.x() * zoom, at.y() * zoom);
+    const int y = at.y() <= 64 ? pointer.y() + 3 : pointer.y() - 18;
+    const int x = pointer.x() - scroll <= 620 ? pointer.x() + 3 : pointer.x() - 60;
+    m_readout->move(x, y);
+    m_readout->show();
+    m_readout->raise();
+    if (m_readoutTimer->interval() > 0 && m_readoutTimer->isActive())
+        m_readoutTimer->start();
+}
+
+void CanvasScrollBox::hideReadout() { m_readout->hide(); }
+
+void CanvasScrollBox::setReadoutLifetime(int intervalMs, bool expires)
+{
+    m_readoutTimer->setInterval(intervalMs);
+    if (expires)
+        m_readoutTimer->start();
+    else
+        m_readoutTimer->stop();
+}
+
+void CanvasScrollBox::showBrushOutline(const QRect& area, bool round)
+{
+    if (!m_brushOutline) {
+        m_brushOutline = new DottedOutline(m_view);
+        m_brushOutline->setObjectName(QStringLiteral("brushOutline"));
+    }
+    m_brushOutline->setRound(round);
+    m_brushOutline->setGeometry(m_view->toView(area));
+    m_brushOutline->show();
+    m_brushOutline->raise();
+}
+
+void CanvasScrollBox::hideBrushOutline()
+{
+    if (m_brushOutline)
+        m_brushOutline->hide();
+}
+
+void CanvasScrollBox::showZoomFrame(const QRect& frame, bool shown)
+{
+    if (!m_zoomFrame) {
+        m_zoomFrame = new DottedOutline(m_view);
+        m_zoomFrame->setObjectName(QStringLiteral("zoomFrame"));
+    }
+    m_zoomFrame->setGeometry(m_view->toView(frame.adjusted(-1, -1, 1, 1)));
+    m_zoomFrame->setVisible(shown);
+    if (shown) {
+        const QRect shownFrame = m_view->toView(frame);
+        ensureVisible(shownFrame.center().x(), shownFrame.center().y(), shownFrame.width() / 2, 0);
+    }
+}
+
+void CanvasScrollBox::hideZoomFrame()
+{
+    if (m_zoomFrame)
+        m_zoomFrame->hide();
+}
