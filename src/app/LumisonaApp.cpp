@@ -1,5 +1,7 @@
 #include "app/LumisonaApp.h"
 
+#include "app/FileCommands.h"
+
 #include "app/view/MainWindow.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/CanvasSize.h"
@@ -98,6 +100,9 @@ void LumisonaApp::createWindows()
     m_insertEvent = std::make_unique<InsertEventDialog>(m_score.events(), m_mainWindow.get());
     m_eventList = std::make_unique<EventListWindow>(m_score.events(), m_mainWindow.get());
     m_print = new PrintCommands(m_score.canvas(), m_mainWindow.get());
+    m_files = std::make_unique<FileCommands>(m_score, m_preferences, *m_mainWindow, *m_channels, *m_player, m_midi,
+                                             *m_midiInfo, *m_templateBrowser);
+    m_files->fillMenu(m_mainWindow->fileMenu(), *m_print);
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -115,20 +120,12 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::preferencesRequested, m_preferencesDialog.get(), &QWidget::show);
     connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
-    connect(main, &MainWindow::wavExportRequested, this, &LumisonaApp::exportWav);
-    connect(main, &MainWindow::midiSaveRequested, this, &LumisonaApp::saveMidi);
-    connect(main, &MainWindow::midiClipboardRequested, this, &LumisonaApp::copyMidiToClipboard);
-    connect(main, &MainWindow::midiOpenRequested, this, &LumisonaApp::openMidi);
-    connect(main, &MainWindow::pictureOpenRequested, this, [this] { openPicture(PictureOpen::Open); });
-    connect(main, &MainWindow::pictureInsertRequested, this, [this] { openPicture(PictureOpen::Insert); });
-    connect(main, &MainWindow::pictureSaveRequested, this, &LumisonaApp::savePicture);
-    connect(main, &MainWindow::recentFileChosen, this, &LumisonaApp::openRecentFile);
-    connect(main, &MainWindow::fileDropped, this, &LumisonaApp::openRecentFile);
-    connect(main, &MainWindow::newScoreRequested, this, &LumisonaApp::newScore);
-    connect(main, &MainWindow::templateRequested, this, &LumisonaApp::showTemplates);
-    connect(m_templateBrowser.get(), &TemplateBrowser::templateChosen, this, &LumisonaApp::useTemplate);
-    connect(main, &MainWindow::printRequested, m_print, &PrintCommands::print);
-    connect(main, &MainWindow::printPreviewRequested, m_print, &PrintCommands::preview);
+    FileCommands* files = m_files.get();
+    connect(main, &MainWindow::pictureInsertRequested, files,
+            [files] { files->openPicture(FileCommands::PictureOpen::Insert); });
+    connect(main, &MainWindow::fileDropped, files, &FileCommands::openRecentFile);
+    connect(main, &MainWindow::templateRequested, files, &FileCommands::showTemplates);
+    connect(m_templateBrowser.get(), &TemplateBrowser::templateChosen, files, &FileCommands::useTemplate);
     connect(m_print, &PrintCommands::printingChanged, main, &MainWindow::setPrinting);
     connect(main, &MainWindow::informationRequested, this, [this] {
         // Shown like the about window: the main window waits until it is closed.
@@ -229,8 +226,6 @@ void LumisonaApp::applyPreferences()
         m_midi.setSynthesizerGain(m_preferences.synthesizerGain());
     if (changed(&SettingsValues::useMidiChannelInfo))
         m_recorder->setUseInputChannel(now.useMidiChannelInfo);
-    if (changed(&SettingsValues::recentFiles))
-        main.setRecentFiles(now.recentFiles);
     m_appliedPreferences = now;
     applyPaintingPreferences();
 }
@@ -245,13 +240,6 @@ void LumisonaApp::applyPaintingPreferences()
     m_mainWindow->setPaintingView({p.scrollWhenDrawingOutside, p.showNote, p.showColumnPosition,
                                    m_channels->percussion(ChannelSetup::DrumChannel10),
                                    m_channels->percussion(ChannelSetup::DrumChannel16)});
-}
-
-bool LumisonaApp::told(const Result& result) const
-{
-    if (!result)
-        showMessage(result.problem().title, result.problem().text, MsgButtons::Ok, 0, MsgIcon::Error);
-    return result.ok();
 }
 
 // The palette shows 200 pixels below the main window's top, at its left edge.
@@ -271,385 +259,6 @@ void LumisonaApp::showColourChange()
     m_colourChange->setArea(m_mainWindow->stampCommands().selectedArea());
     m_colourChange->show();
     m_colourChange->raise();
-}
-
-void LumisonaApp::exportWav()
-{
-    QString path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Exportar WAV"), QString(),
-                                                QStringLiteral("Sonido WAV (*.wav)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
-        path += QStringLiteral(".wav");
-    exportWavTo(path);
-}
-
-bool LumisonaApp::exportWavTo(const QString& path)
-{
-    m_player->stop();
-    WavExportSettings settings =
-        WavExportSettings::fromProgram(*m_channels, *m_ports, *m_player, m_score.canvas().backgroundColour());
-    settings.synth.gain = m_preferences.synthesizerGain();
-    QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000,
-                             m_mainWindow.get());
-    progress.setObjectName(QStringLiteral("wavExportProgress"));
-    progress.setWindowTitle(QStringLiteral("Lumisona"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    const OfflineRendererFactory renderers = [this](const QString& file, const SynthesizerOptions& options,
-                                                    QString& error) {
-        return m_midi.createOfflineRenderer(file, options, error);
-    };
-    const WavExportResult result =
-        ::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
-            progress.setValue(permille);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.reset();
-    switch (result.status) {
-    case WavExportResult::Status::Cancelled:
-        return false;
-    case WavExportResult::Status::Failed:
-        showMessage(QStringLiteral("Lumisona"), result.error, MsgButtons::Ok, 0, MsgIcon::Error);
-        return false;
-    case WavExportResult::Status::Written:
-        break;
-    }
-    if (!result.skippedSounds.isEmpty())
-        showMessage(QStringLiteral("Lumisona"),
-                    QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
-                        .arg(result.skippedSounds.join(QLatin1Char('\n'))),
-                    MsgButtons::Ok, 0, MsgIcon::Warning);
-    return true;
-}
-
-namespace {
-
-// "Grabando": what the MIDI save is doing, without buttons or a close box. It is modal, so
-// no other command runs in the pauses in which it repaints.
-class SavingWindow : public QDialog {
-public:
-    explicit SavingWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    {
-        setObjectName(QStringLiteral("savingWindow"));
-        setWindowTitle(QStringLiteral("Grabando"));
-        setModal(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("Convirtiendo..."), this));
-        converting = new QProgressBar(this);
-        layout->addWidget(converting);
-        layout->addWidget(new QLabel(QStringLiteral("Guardando..."), this));
-        saving = new QProgressBar(this);
-        layout->addWidget(saving);
-        for (QProgressBar* bar : {converting, saving})
-            bar->setRange(0, 100);
-        setMinimumWidth(320);
-    }
-    void reject() override {} // no way out but the end of the save
-    QProgressBar* converting;
-    QProgressBar* saving;
-};
-
-} // namespace
-
-void LumisonaApp::saveMidi(bool askName)
-{
-    QString path = m_score.midiFileName();
-    if (askName || path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como MIDI"),
-                                            m_preferences.values().midiFolder,
-                                            QStringLiteral("Midi Files (*.mid);;All Files (*)"));
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".mid");
-    }
-    saveMidiTo(path);
-}
-
-bool LumisonaApp::saveMidiTo(const QString& path)
-{
-    SavingWindow window(m_mainWindow.get());
-    window.show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray bytes =
-        m_score.midiFileBytes([] { QApplication::beep(); },
-                              [&window](int percent) {
-                                  window.converting->setValue(percent);
-                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                              });
-    window.converting->setValue(100);
-    const Result saved = m_score.saveMidi(path, bytes);
-    window.saving->setValue(100);
-    QApplication::restoreOverrideCursor();
-    window.hide();
-    if (!told(saved))
-        return false;
-    addRecent(path);
-    return true;
-}
-
-void LumisonaApp::copyMidiToClipboard()
-{
-    const QByteArray bytes = m_score.midiFileBytes([] { QApplication::beep(); });
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("audio/midi"), bytes);
-    data->setData(QStringLiteral("Standard MIDI File"), bytes);
-    QGuiApplication::clipboard()->setMimeData(data);
-}
-
-void LumisonaApp::openMidi()
-{
-    const QString path = QFileDialog::getOpenFileName(m_mainWindow.get(), QStringLiteral("Abrir Archivo MIDI"),
-                                                      m_preferences.values().midiFolder,
-                                                      QStringLiteral("Midi Files (*.mid);;All Files (*)"));
-    if (!path.isEmpty())
-        openMidiFile(path);
-}
-
-bool LumisonaApp::openMidiFile(const QString& path)
-{
-    if (!QFileInfo(path).isReadable()) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        showMessage(QStringLiteral("Error con el archivo"),
-                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                    MsgButtons::Ok, 0, MsgIcon::Error);
-        return false;
-    }
-    addRecent(path);
-    MainWindow& main = *m_mainWindow;
-    main.prepareForNewScore();
-
-    QProgressDialog progress(QStringLiteral("% Archivo  convertido en imagen"), QStringLiteral("Cancelar"), 0, 100,
-                             &main);
-    progress.setObjectName(QStringLiteral("midiReadProgress"));
-    progress.setWindowTitle(QStringLiteral("Por favor espere..."));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    MidiReadHooks hooks;
-    // Past the soft limit the user is asked once for the whole file.
-    std::optional<bool> pastLimit;
-    hooks.allowWidth = [&pastLimit](int width) {
-        if (width <= canvassize::SoftLimit)
-            return true;
-        if (!pastLimit) {
-            QApplication::restoreOverrideCursor();
-            pastLimit = showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                                    MsgIcon::Warning) == MsgAnswer::Ok;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        return *pastLimit;
-    };
-    hooks.programChange = [this](int channel, int program) {
-        m_channels->setInstrument(channel, program);
-        m_channels->sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
-    };
-    hooks.beep = [] { QApplication::beep(); };
-    hooks.message = [](const QString& title, const QString& text) {
-        QApplication::restoreOverrideCursor();
-        showMessage(title, text, MsgButtons::Ok, 0, MsgIcon::Error);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    hooks.progress = [&progress](int percent) {
-        progress.setValue(percent);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    const Score::MidiLoad load = m_score.loadMidi(path, hooks);
-    QApplication::restoreOverrideCursor();
-    progress.reset();
-    if (!told(load.result))
-        return false;
-    main.scoreRead();
-    const MidiFileTexts& texts = load.read.texts;
-    m_midiInfo->add(texts);
-    if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
-        !texts.notes.isEmpty())
-        m_midiInfo->show();
-    return true;
-}
-
-void LumisonaApp::newScore()
-{
-    m_mainWindow->clearAll(true, false);
-    m_mainWindow->setTimeDivision(ScoreTiming::DefaultTimeDivision);
-    const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
-                                         MsgButtons::YesNoCancel, 0, MsgIcon::Question);
-    if (answer == MsgAnswer::Cancel)
-        return;
-    m_score.resetCaption();
-    m_score.forgetMidiFileName();
-    if (answer == MsgAnswer::Yes)
-        showTemplates(true);
-}
-
-void LumisonaApp::showTemplates(bool base)
-{
-    const QString installed = templates::installedFolder(instruments::programDirectory());
-    m_templateBrowser->showAt(m_preferences.templatesPath(installed), installed + QStringLiteral("Plantillas"), base);
-}
-
-namespace {
-
-// The picture, ready to be drawn on the canvas; a null one after telling why it could not
-// be read.
-QImage loadPictureTold(const QString& path)
-{
-    QString error;
-    const QImage picture = loadPicture(path, error);
-    if (picture.isNull()) {
-        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
-        return {};
-    }
-    return picture.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
-
-bool LumisonaApp::useTemplate(const QString& path, bool base)
-{
-    const QImage picture = loadPictureTold(path);
-    if (picture.isNull())
-        return false;
-    if (base) {
-        m_player->stop();
-        if (!told(m_score.placePicture(picture, false)))
-            return false;
-    } else {
-        m_mainWindow->stampCommands().offerTemplate(picture);
-    }
-    m_templateBrowser->close();
-    return true;
-}
-
-void LumisonaApp::addRecent(const QString& path)
-{
-    std::array<QString, 4> recent = m_preferences.values().recentFiles;
-    addRecentFile(recent, path);
-    m_preferences.set(&SettingsValues::recentFiles, recent);
-}
-
-void LumisonaApp::openRecentFile(const QString& path)
-{
-    if (opensAsMidi(path)) {
-        if (QFileInfo::exists(path))
-            openMidiFile(path);
-        return;
-    }
-    openPictureFile(path, PictureOpen::Recent);
-}
-
-namespace {
-
-const QString PictureFilter =
-    QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
-
-} // namespace
-
-void LumisonaApp::openPicture(PictureOpen how)
-{
-    const QString path = QFileDialog::getOpenFileName(
-        m_mainWindow.get(), QStringLiteral("Open Bitmap"), m_preferences.values().pictureFolder,
-        QStringLiteral("All (*.bmp *.png *.ico *.emf *.wmf);;") + PictureFilter);
-    if (!path.isEmpty())
-        openPictureFile(path, how);
-}
-
-bool LumisonaApp::openPictureFile(const QString& path, PictureOpen how)
-{
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    MainWindow& main = *m_mainWindow;
-    addRecent(path);
-    m_score.setPictureFileName(path);
-    const QImage picture = loadPictureTold(path);
-    if (picture.isNull())
-        return false;
-    TransportPanel& transport = main.transport();
-    if (transport.pointer() + picture.width() > m_score.canvas().width())
-        transport.setPointer(std::max(0, transport.pointer() - picture.width()));
-
-    enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
-    if (how == PictureOpen::Insert) {
-        action = Action::Stamp;
-    } else if (how == PictureOpen::Open && picture.height() < ScoreCanvas::Height) {
-        action = Action::StampGrowing;
-    } else if (how == PictureOpen::Open && picture.height() > ScoreCanvas::Height) {
-        const MsgAnswer answer = showMessage(
-            QStringLiteral("I have a little Problem..."),
-            QStringLiteral("La imagen es mas de 128 pixeles de alto. Apriete \"Si\" para cargar la imagen en el "
-                           "portapapeles. Apriete \"No\" para escalar la imagen a 128 Pixel de altura."),
-            MsgButtons::YesNoCancel, 0, MsgIcon::Question);
-        if (answer == MsgAnswer::Cancel)
-            return false;
-        action = answer == MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
-    }
-    m_player->stop();
-    switch (action) {
-    case Action::Stamp:
-    case Action::StampGrowing:
-        main.stampCommands().offerStamp(picture, action == Action::StampGrowing);
-        return true;
-    case Action::Scale:
-        return told(m_score.placePicture(picture, true));
-    case Action::Replace: {
-        if (!told(m_score.placePicture(picture, false)))
-            return false;
-        // A picture without the settings row leaves the settings as they are.
-        if (picture.height() > ScoreCanvas::SettingsRow) {
-            const SettingsRowRead row = m_score.applySettingsRow();
-            sendLoadedChannels(row);
-        }
-        transport.setPointer(1);
-        break;
-    }
-    }
-    return true;
-}
-
-// A settings row was applied to the score: the channels' views follow, and the programs
-// it gave and every pan go to the devices.
-void LumisonaApp::sendLoadedChannels(const SettingsRowRead& row)
-{
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
-        if (row.program[std::size_t(c)])
-            m_channels->changeInstrument(c, m_score.channels()[std::size_t(c)].instrument);
-    m_channels->sendPans();
-}
-
-void LumisonaApp::savePicture(bool askName)
-{
-    if (m_score.lastUsedColumn() == 0)
-        return; // an empty canvas is not saved
-    QString path = m_score.pictureFileName();
-    if (askName || path.isEmpty()) {
-        QString filter;
-        path = QFileDialog::getSaveFileName(m_mainWindow.get(), QStringLiteral("Guardar Como Bitmap"),
-                                            path.isEmpty() ? m_preferences.values().pictureFolder : path, PictureFilter,
-                                            &filter);
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += filter.startsWith(QLatin1String("PNG"))         ? QStringLiteral(".png")
-                    : filter.startsWith(QLatin1String("Icons"))     ? QStringLiteral(".ico")
-                    : filter.startsWith(QLatin1String("Enhanced"))  ? QStringLiteral(".emf")
-                    : filter.startsWith(QLatin1String("Metafiles")) ? QStringLiteral(".wmf")
-                                                                    : QStringLiteral(".bmp");
-    }
-    savePictureTo(path);
-}
-
-bool LumisonaApp::savePictureTo(const QString& path)
-{
-    if (m_score.lastUsedColumn() == 0)
-        return false;
-    addRecent(path);
-    return told(m_score.savePicture(path));
 }
 
 void LumisonaApp::applyPercussion(int channel, bool on)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ChannelSetup;
+class FileCommands;
 class ColourChangeDialog;
 class MagnifierWindow;
 class InstrumentsDialog;
@@ -51,46 +52,9 @@ public:
     // The settings written once when the program ends: when the main window closes, or
     // after the message loop for whatever else ended it.
     void saveSettingsAtExit();
-    // "Exportar WAV...": asks for a file name, then exportWavTo().
-    void exportWav();
-    // Renders the canvas into a WAV file with a progress window that can cancel; tells
-    // the user what went wrong. True when the file was written.
-    bool exportWavTo(const QString& path);
-    // "Guardar MIDI" / "Guardar Como MIDI": asks for a name when told to or when there is
-    // none yet, then saveMidiTo().
-    void saveMidi(bool askName);
-    // Writes the score as a MIDI file with the "Grabando" window; tells what went wrong.
-    // True when written: the work counts as saved.
-    bool saveMidiTo(const QString& path);
-    // The same bytes on the clipboard, as audio/midi and as "Standard MIDI File".
-    void copyMidiToClipboard();
-    // "Abrir Archivo MIDI": asks for a file, then openMidiFile().
-    void openMidi();
-    // Reads a MIDI file into the score with the progress window ("Cancelar" keeps what was
-    // read so far) and shows its texts. False when the file could not be opened.
-    bool openMidiFile(const QString& path);
+    // The file menu's commands.
+    FileCommands& files() const { return *m_files; }
     MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
-
-    // How a picture is opened: from "Abrir Archivo Bitmap", "Insertar Archivo Bitmap", or a
-    // recent file (also the start-up argument), which replaces the canvas whatever its height.
-    enum class PictureOpen { Open, Insert, Recent };
-    void openPicture(PictureOpen how);
-    // False when nothing was opened (no such file, or not a picture: then it says why).
-    bool openPictureFile(const QString& path, PictureOpen how);
-    // "Guardar Como Bitmap" / "Guardar Bitmap".
-    void savePicture(bool askName);
-    // Writes the settings row and saves the canvas; an empty canvas is not saved. False
-    // (with a message) when nothing was written: the work then stays unsaved.
-    bool savePictureTo(const QString& path);
-    // A recent file: MIDI by its extension, otherwise a picture.
-    void openRecentFile(const QString& path);
-    // "Nuevo": clears after " Destruccion Total !" and asks "Quiere utilizar una plantilla?".
-    void newScore();
-    // "Usar Plantilla" and "Nuevo": the template browser, "Plantilla Base" checked for `base`.
-    void showTemplates(bool base);
-    // "Abrir" in the browser: the picture becomes the canvas (`base`) or the stamp. False,
-    // and the loader's message, when it could not be read.
-    bool useTemplate(const QString& path, bool base);
     TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
     InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
     EventListWindow& eventList() const { return *m_eventList; }
@@ -116,10 +80,6 @@ public:
 
 private:
     void connectWindows();
-    void addRecent(const QString& path);
-    void showRecentFiles();
-    void sendLoadedChannels(const SettingsRowRead& row);
-    bool told(const Result& result) const;
     void loadSettings();
     void applyPercussion(int channel, bool on);
     void applyPreferences();
@@ -153,5 +113,6 @@ private:
     std::unique_ptr<TemplateBrowser> m_templateBrowser;
     std::unique_ptr<InsertEventDialog> m_insertEvent;
     std::unique_ptr<EventListWindow> m_eventList;
+    std::unique_ptr<FileCommands> m_files;
     PrintCommands* m_print = nullptr; // the main window's
 };

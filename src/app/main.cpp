@@ -1,6 +1,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/Conversion.h"
+#include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
 #include "core/SettingsStore.h"
@@ -80,9 +81,9 @@ int main(int argc, char** argv)
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
         if (startupFileKind(cmd.file) == StartupFileKind::Midi)
-            lumisona.openMidiFile(cmd.file);
+            lumisona.files().openMidiFile(cmd.file);
         else if (startupFileKind(cmd.file) == StartupFileKind::Picture)
-            lumisona.openPictureFile(cmd.file, LumisonaApp::PictureOpen::Open);
+            lumisona.files().openPictureFile(cmd.file, FileCommands::PictureOpen::Recent);
         rc = QApplication::exec();
         lumisona.saveSettingsAtExit();
     }

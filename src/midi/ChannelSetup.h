@@ -30,6 +30,7 @@ public:
     ChannelSetup(MidiPortBank& ports, ChannelValues& values, QObject* parent = nullptr);
 
     const ChannelState& channel(int c) const { return m_channels[std::size_t(c)]; }
+    const MidiPortBank& ports() const { return m_ports; }
     // The names a channel chooses its instrument from (item index = program).
     const QStringList& instrumentNames(int c) const { return m_names[std::size_t(c)]; }
     bool percussion(int c) const;

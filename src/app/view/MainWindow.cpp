@@ -25,6 +25,7 @@
 #include "playback/view/TransportPanel.h"
 #include "score/Score.h"
 #include "ui/Accessible.h"
+#include "ui/MenuItems.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -53,19 +54,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
-{
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    return a;
-}
-
-} // namespace
 
 MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
                        QWidget* parent)
@@ -117,76 +105,27 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("Archivo   "));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* saveMidi =
-        addItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QAction* saveMidiAs =
-        addItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    QAction* midiClipboard = addItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
-    connect(saveMidi, &QAction::triggered, this, [this] { emit midiSaveRequested(false); });
-    connect(saveMidiAs, &QAction::triggered, this, [this] { emit midiSaveRequested(true); });
-    connect(midiClipboard, &QAction::triggered, this, &MainWindow::midiClipboardRequested);
-    QAction* openMidi =
-        addItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    connect(openMidi, &QAction::triggered, this, &MainWindow::midiOpenRequested);
-    file->insertAction(saveMidi, openMidi);
-    file->addSeparator();
-    QAction* newScore = addItem(file, "newScoreAction", QStringLiteral("Nuevo"));
-    connect(newScore, &QAction::triggered, this, &MainWindow::newScoreRequested);
-    QAction* openPicture =
-        addItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
-    QAction* savePictureAs =
-        addItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
-    // "Guardar Bitmap" is not in the menu; its shortcut works in the window.
-    auto* savePicture = new QAction(QStringLiteral("Guardar Bitmap"), this);
-    savePicture->setObjectName(QStringLiteral("savePictureAction"));
-    savePicture->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    addAction(savePicture);
-    connect(openPicture, &QAction::triggered, this, &MainWindow::pictureOpenRequested);
-    connect(savePictureAs, &QAction::triggered, this, [this] { emit pictureSaveRequested(true); });
-    connect(savePicture, &QAction::triggered, this, [this] { emit pictureSaveRequested(false); });
-    file->insertAction(openMidi, openPicture);
-    file->insertAction(openMidi, savePictureAs);
-    file->addSeparator();
-    QAction* exportWav = addItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
-    connect(exportWav, &QAction::triggered, this, &MainWindow::wavExportRequested);
-    file->addSeparator();
-    QAction* print = addItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QAction* printPreview = addItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
-                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(print, &QAction::triggered, this, &MainWindow::printRequested);
-    connect(printPreview, &QAction::triggered, this, &MainWindow::printPreviewRequested);
-    file->addSeparator();
-    for (int i = 0; i < int(m_recentFileActions.size()); ++i) {
-        QAction* recent = file->addAction(QString());
-        recent->setObjectName(QStringLiteral("recentFile%1Action").arg(i + 1));
-        recent->setVisible(false);
-        connect(recent, &QAction::triggered, this,
-                [this, recent] { emit recentFileChosen(recent->data().toString()); });
-        m_recentFileActions[std::size_t(i)] = recent;
-    }
-    file->addSeparator();
-    QAction* exit = addItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("Archivo   "));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Editar"));
     edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = addItem(edit, "undoAction", QStringLiteral("Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = addItem(edit, "redoAction", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_undoAction = addMenuItem(edit, "undoAction", QStringLiteral("Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = addMenuItem(edit, "redoAction", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
-    QAction* clearEverything = addItem(edit, "clearAllAction", QStringLiteral("Borrar Todo !"));
+    QAction* clearEverything = addMenuItem(edit, "clearAllAction", QStringLiteral("Borrar Todo !"));
     connect(clearEverything, &QAction::triggered, this, [this] { clearAll(true, true); });
     edit->addSeparator();
-    QAction* instruments = addItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
+    QAction* instruments =
+        addMenuItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
-    QAction* tools = addItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
+    QAction* tools = addMenuItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
     edit->addSeparator();
-    QAction* cut = addItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QAction* copy = addItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* paste = addItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    QAction* statistics = addItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
+    QAction* cut = addMenuItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = addMenuItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = addMenuItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* statistics = addMenuItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
     connect(cut, &QAction::triggered, m_stampCommands, &StampCommands::cutArea);
     connect(copy, &QAction::triggered, m_stampCommands, &StampCommands::copyArea);
     connect(paste, &QAction::triggered, m_stampCommands, [this] { m_stampCommands->pasteArea(true); });
@@ -197,11 +136,11 @@ void MainWindow::buildMenus()
 
     QMenu* insert = menuBar()->addMenu(QStringLiteral("Insertar    "));
     insert->setObjectName(QStringLiteral("insertMenu"));
-    QAction* insertPicture = addItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
+    QAction* insertPicture = addMenuItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
     connect(insertPicture, &QAction::triggered, this, &MainWindow::pictureInsertRequested);
-    QAction* insertEvent = addItem(insert, "insertEventAction", QStringLiteral("Evento especial"));
+    QAction* insertEvent = addMenuItem(insert, "insertEventAction", QStringLiteral("Evento especial"));
     connect(insertEvent, &QAction::triggered, this, &MainWindow::insertEventRequested);
-    QAction* useTemplate = addItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
+    QAction* useTemplate = addMenuItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
     connect(useTemplate, &QAction::triggered, this, [this] { emit templateRequested(false); });
 
     QMenu* play = menuBar()->addMenu(QStringLiteral("Reproducción"));
@@ -210,19 +149,20 @@ void MainWindow::buildMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Ver"));
     view->setObjectName(QStringLiteral("viewMenu"));
-    QAction* redrawAction = addItem(view, "redrawAction", QStringLiteral("Redibujar"));
-    m_zoomInAction = addItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QAction* redrawAction = addMenuItem(view, "redrawAction", QStringLiteral("Redibujar"));
+    m_zoomInAction = addMenuItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
     m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    m_zoomOutAction = addItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    m_zoomOutAction =
+        addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
     m_zoomOutAction->setEnabled(false);
     connect(m_zoomInAction, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
     connect(m_zoomOutAction, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
     connect(redrawAction, &QAction::triggered, this, &MainWindow::redraw);
     QMenu* background = view->addMenu(QStringLiteral("Color de Fondo"));
     auto* group = new QActionGroup(background);
-    m_blackBackgroundAction = addItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
-    m_whiteBackgroundAction = addItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
-    m_otherBackgroundAction = addItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
+    m_blackBackgroundAction = addMenuItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
+    m_whiteBackgroundAction = addMenuItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
+    m_otherBackgroundAction = addMenuItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
     int choice = 0;
     for (QAction* a : {m_blackBackgroundAction, m_whiteBackgroundAction, m_otherBackgroundAction}) {
         a->setCheckable(true);
@@ -247,12 +187,13 @@ void MainWindow::buildHelpMenu()
 {
     QMenu* help = menuBar()->addMenu(QStringLiteral("Ayuda"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* contents = addItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
-    QAction* about = addItem(help, "aboutAction", QStringLiteral("Acerca de..."));
-    QAction* thanks = addItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
+    QAction* contents =
+        addMenuItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
+    QAction* about = addMenuItem(help, "aboutAction", QStringLiteral("Acerca de..."));
+    QAction* thanks = addMenuItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
     // The texts of the last MIDI file read; the reader shows them by itself, so the item
     // is kept out of sight.
-    QAction* information = addItem(help, "informationAction", QStringLiteral("Información"));
+    QAction* information = addMenuItem(help, "informationAction", QStringLiteral("Información"));
     information->setVisible(false);
     connect(information, &QAction::triggered, this, &MainWindow::informationRequested);
     connect(contents, &QAction::triggered, this, [this] {
@@ -590,17 +531,6 @@ void MainWindow::scoreRead()
 {
     m_transport->setPointer(1);
     m_canvasScrollBox->scrollToColumn(1);
-}
-
-void MainWindow::setRecentFiles(const std::array<QString, 4>& paths)
-{
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        // The path is the caption as it stands: no accelerator is taken from it.
-        QString caption = paths[i];
-        m_recentFileActions[i]->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
-        m_recentFileActions[i]->setData(paths[i]);
-        m_recentFileActions[i]->setVisible(!paths[i].isEmpty());
-    }
 }
 
 void MainWindow::shrink()

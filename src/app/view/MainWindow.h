@@ -21,6 +21,7 @@ class Player;
 class QAction;
 class QLineEdit;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class QTimer;
 class QUrl;
@@ -105,8 +106,6 @@ public:
     // After a MIDI file was read: the tempo and division it set shown, the pointer at
     // column 1.
     void scoreRead();
-    // The four recent files in the file menu; empty ones are not shown.
-    void setRecentFiles(const std::array<QString, 4>& paths);
     void shrink();
     void insertSpace();
     // The play-position pointer's column.
@@ -119,6 +118,8 @@ public:
     void setTimeDivision(std::uint32_t ticksPerQuarter);
     std::uint32_t tempo() const;
     TransportPanel& transport() const { return *m_transport; }
+    // The file menu ("Archivo"), filled by the file commands.
+    QMenu* fileMenu() const { return m_fileMenu; }
 
     const MarkerStripView& markerStrip() const { return *m_markerStrip; }
     const ColourSelection& colourSelection() const;
@@ -130,26 +131,10 @@ signals:
     void instrumentsRequested();
     void preferencesRequested();
     void toolsRequested();
-    // "Exportar WAV..." in the file menu.
-    void wavExportRequested();
-    // "Guardar MIDI" (asks for a name only the first time) and "Guardar Como MIDI".
-    void midiSaveRequested(bool askName);
-    // "Exportar MIDI al Portapapeles".
-    void midiClipboardRequested();
-    // "Abrir Archivo MIDI".
-    void midiOpenRequested();
-    // "Abrir Archivo Bitmap", "Insertar Archivo Bitmap", "Guardar Como Bitmap" (asking) and
-    // "Guardar Bitmap" (Ctrl+G, asking only the first time), a recent file chosen.
-    void pictureOpenRequested();
+    // "Insertar Archivo Bitmap".
     void pictureInsertRequested();
-    void pictureSaveRequested(bool askName);
-    // "Nuevo".
-    void newScoreRequested();
     // "Usar Plantilla" (and "Nuevo" answered Yes, with `base`).
     void templateRequested(bool base);
-    // "Imprimir" and "Vista previa de impresión".
-    void printRequested();
-    void printPreviewRequested();
     // The hidden "Información" item.
     void informationRequested();
     // "Evento especial" and the marker strip's "Insertar Evento"; "Ver Lista de eventos".
@@ -157,7 +142,6 @@ signals:
     void eventListRequested();
     // The colour sliders chose another note colour (channel, velocity, saturation).
     void noteColourChanged();
-    void recentFileChosen(const QString& path);
     // A file dropped on the window: it opens as a recent file does.
     void fileDropped(const QString& path);
     // A key typed in the window: digits set the line width.
@@ -212,7 +196,7 @@ private:
     ColourPanel* m_colourPanel = nullptr;
     ChannelBoxes* m_channelBoxes = nullptr;
     TransportPanel* m_transport = nullptr;
-    std::array<QAction*, 4> m_recentFileActions{};
+    QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     QAction* m_blackBackgroundAction = nullptr;

@@ -1,5 +1,6 @@
 #include "app/view/MainWindow.h"
 #include "app/Conversion.h"
+#include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/view/CanvasView.h"
@@ -535,9 +536,9 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     QString error;
     QVERIFY2(savePictureFile(picture, canvas, error), qPrintable(error));
 
-    QVERIFY(s.app->openPictureFile(picture, LumisonaApp::PictureOpen::Recent));
+    QVERIFY(s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent));
     const QString fromProgram = s.dir.filePath(QStringLiteral("programa.mid"));
-    QVERIFY(s.app->saveMidiTo(fromProgram));
+    QVERIFY(s.app->files().saveMidiTo(fromProgram));
     const QString fromConversion = s.dir.filePath(QStringLiteral("conversion.mid"));
     QStringList told;
     QCOMPARE(convertFile(picture, fromConversion, s.dir.filePath(QStringLiteral("otro.reg")), {},

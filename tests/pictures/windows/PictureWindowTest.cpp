@@ -1,3 +1,4 @@
+#include "app/FileCommands.h"
 #include "app/view/MainWindow.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/ScoreCanvas.h"
@@ -85,7 +86,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setEnabled(3, false);
     s.main().transport().setTempoPosition(6500);
     s.app->preferences().set(&SettingsValues::antiColourChannel, 7);
-    QVERIFY(s.app->savePictureTo(s.path("obra.bmp")));
+    QVERIFY(s.app->files().savePictureTo(s.path("obra.bmp")));
     QVERIFY(!s.app->score().modified());
 
     // Everything changes, then the picture comes back from the recent list.
@@ -97,7 +98,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setEnabled(3, true);
     s.main().transport().setTempoPosition(5000);
     s.app->preferences().set(&SettingsValues::antiColourChannel, 16);
-    s.app->openRecentFile(s.path("obra.bmp"));
+    s.app->files().openRecentFile(s.path("obra.bmp"));
     QCOMPARE(s.app->canvas().GetPixel(20, 50), colour::HlsToColour(100, 3, 240));
     QCOMPARE(s.channels().channel(2).pan, 10);
     QCOMPARE(s.channels().channel(5).volume, 70);
@@ -114,10 +115,10 @@ void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
 {
     ScriptedMessages boxes;
     Started s;
-    QVERIFY(!s.app->savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
+    QVERIFY(!s.app->files().savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
     QCOMPARE(boxes.count(), 0);
     s.paint();
-    QVERIFY(!s.app->savePictureTo(s.path("obra.gif")));
+    QVERIFY(!s.app->files().savePictureTo(s.path("obra.gif")));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf")));
     QVERIFY(s.app->score().modified());
@@ -134,24 +135,24 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(Started::picture(1000, 200).save(s.path("alta.bmp")));
 
     // Shorter: offered as the stamp at once, the canvas untouched.
-    QVERIFY(s.app->openPictureFile(s.path("baja.bmp"), LumisonaApp::PictureOpen::Open));
+    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), FileCommands::PictureOpen::Open));
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(s.main().stampCommands().selectedArea().size(), QSize(300, 64));
     QCOMPARE(s.app->canvas().GetPixel(10, 10), 0u);
 
     // Taller: asked; Cancel changes nothing, No scales it into the 129 rows.
     boxes.answer(MsgAnswer::Cancel);
-    QVERIFY(!s.app->openPictureFile(s.path("alta.bmp"), LumisonaApp::PictureOpen::Open));
+    QVERIFY(!s.app->files().openPictureFile(s.path("alta.bmp"), FileCommands::PictureOpen::Open));
     QCOMPARE(boxes.shown().back().title, QStringLiteral("I have a little Problem..."));
     QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
     boxes.answer(MsgAnswer::No);
-    QVERIFY(s.app->openPictureFile(s.path("alta.bmp"), LumisonaApp::PictureOpen::Open));
+    QVERIFY(s.app->files().openPictureFile(s.path("alta.bmp"), FileCommands::PictureOpen::Open));
     QCOMPARE(s.app->canvas().width(), 1000);
     QCOMPARE(s.app->canvas().image().pixel(500, 128) & 0xFFFFFF, 0x00C800u);
 
     // From the recent list any height replaces the canvas, without a question.
     const int asked = boxes.count();
-    QVERIFY(s.app->openPictureFile(s.path("baja.bmp"), LumisonaApp::PictureOpen::Recent));
+    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), FileCommands::PictureOpen::Recent));
     QCOMPARE(boxes.count(), asked);
     QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth); // its width, at least 725
     QCOMPARE(s.app->canvas().image().pixel(100, 10) & 0xFFFFFF, 0x00C800u);
@@ -163,7 +164,7 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("BMno es una imagen");
     text.close();
-    QVERIFY(!s.app->openPictureFile(s.path("texto.bmp"), LumisonaApp::PictureOpen::Open));
+    QVERIFY(!s.app->files().openPictureFile(s.path("texto.bmp"), FileCommands::PictureOpen::Open));
     QVERIFY(boxes.shown().back().text.startsWith(QStringLiteral("No se pudo leer la imagen")));
 }
 
@@ -171,8 +172,8 @@ void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
 {
     Started s;
     s.paint();
-    QVERIFY(s.app->savePictureTo(s.path("a.bmp")));
-    QVERIFY(s.app->saveMidiTo(s.path("b.MID")));
+    QVERIFY(s.app->files().savePictureTo(s.path("a.bmp")));
+    QVERIFY(s.app->files().saveMidiTo(s.path("b.MID")));
     QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
     QCOMPARE(s.app->recentFiles()[1], s.path("a.bmp"));
     QAction* first = child<QAction>(s.main(), QStringLiteral("recentFile1Action"));
@@ -222,7 +223,7 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         ScriptedMessages boxes;
         Started s;
         s.paint();
-        QVERIFY(s.app->saveMidiTo(s.path("obra.mid")));
+        QVERIFY(s.app->files().saveMidiTo(s.path("obra.mid")));
         s.main().setWindowTitle(QStringLiteral("Lumisona   obra"));
         boxes.answer(c.clear);
         boxes.answer(c.useTemplate);
@@ -362,7 +363,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
         ->setText(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/"));
     TemplateBrowser& browser = s.app->templateBrowser();
-    s.app->showTemplates(false);
+    s.app->files().showTemplates(false);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(browser.folder(), QDir(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/Plantillas")).absolutePath());
     auto* files = child<QListWidget>(browser, QStringLiteral("fileList"));
@@ -392,7 +393,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     // As base: the picture becomes the canvas, pixel for pixel.
-    s.app->showTemplates(true);
+    s.app->files().showTemplates(true);
     QVERIFY(browser.base());
     browser.selectFile(QFileInfo(chosen).fileName());
     child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
@@ -411,7 +412,7 @@ void PictureWindowTest::anUnreadablePlaceIsToldAndTheListStays()
     qputenv("HOME", home.path().toUtf8());
     QVERIFY(QDir().mkpath(s.path("Plantillas")));
     child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
-    s.app->showTemplates(false);
+    s.app->files().showTemplates(false);
     TemplateBrowser& browser = s.app->templateBrowser();
     QVERIFY(home.remove());
     browser.choosePlace(0);

@@ -1,3 +1,4 @@
+#include "app/FileCommands.h"
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -52,7 +53,7 @@ void MidiSaveWindowTest::savingWritesTheFileAndTheWorkCountsAsSaved()
     QCOMPARE(child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAsAction"))->shortcut(),
              QKeySequence(Qt::SHIFT | Qt::Key_F2));
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->saveMidiTo(path));
+    QVERIFY(s.app->files().saveMidiTo(path));
     const QByteArray file = s.read(path);
     QVERIFY(file.startsWith(QByteArray::fromHex("4D546864000000060000000100 78")));
     QVERIFY2(file.contains(QByteArray::fromHex("129143")), "channel 2, note 67 at column 3");
@@ -65,7 +66,7 @@ void MidiSaveWindowTest::aFailedSaveSaysSoKeepsTheWorkUnsavedAndWritesNothing()
     ScriptedMessages boxes;
     Started s;
     QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("carpeta.mid")));
-    QVERIFY(!s.app->saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
+    QVERIFY(!s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.startsWith(QStringLiteral("No se pudo grabar el archivo")));
     QVERIFY(!!s.app->score().modified());
@@ -77,8 +78,8 @@ void MidiSaveWindowTest::theClipboardGetsTheSameBytes()
 {
     Started s;
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->saveMidiTo(path));
-    s.app->copyMidiToClipboard();
+    QVERIFY(s.app->files().saveMidiTo(path));
+    s.app->files().copyMidiToClipboard();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->data(QStringLiteral("audio/midi")), s.read(path));
@@ -90,7 +91,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
     Started s;
     s.app->mainWindow().transport().setTempoPosition(4000);
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->saveMidiTo(path));
+    QVERIFY(s.app->files().saveMidiTo(path));
     // A text event added by hand after the tempo: it shows in the information window.
     QByteArray file = s.read(path);
     const QByteArray text = QByteArray::fromHex("00FF0104") + "hola";
@@ -104,7 +105,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
 
     s.app->canvas().SetPixel(100, 10, colour::HlsToColour(120, 5, 240)); // not in the file
     s.app->mainWindow().transport().setTempoPosition(9000);
-    QVERIFY(s.app->openMidiFile(path));
+    QVERIFY(s.app->files().openMidiFile(path));
     QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(100, 10), 0u);
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
@@ -122,7 +123,7 @@ void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
 {
     ScriptedMessages boxes;
     Started s;
-    QVERIFY(!s.app->openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
+    QVERIFY(!s.app->files().openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().front().title, QStringLiteral("Error con el archivo"));
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);

@@ -1,0 +1,509 @@
+#include "app/FileCommands.h"
+
+#include "app/view/MainWindow.h"
+#include "canvas/CanvasSize.h"
+#include "core/Messages.h"
+#include "core/MidiVocabulary.h"
+#include "core/Preferences.h"
+#include "draw/view/StampCommands.h"
+#include "midi/ChannelSetup.h"
+#include "midi/InstrumentNames.h"
+#include "midi/MidiPortBank.h"
+#include "midi/system/MidiSystem.h"
+#include "pictures/PictureFiles.h"
+#include "pictures/RecentFiles.h"
+#include "pictures/TemplateFolder.h"
+#include "pictures/view/PrintCommands.h"
+#include "pictures/view/TemplateBrowser.h"
+#include "playback/Player.h"
+#include "playback/WavExport.h"
+#include "playback/view/TransportPanel.h"
+#include "score/Score.h"
+#include "smf/view/MidiInfoWindow.h"
+#include "ui/MenuItems.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+FileCommands::FileCommands(Score& score, Preferences& preferences, MainWindow& window, ChannelSetup& channels,
+                           Player& player, MidiSystem& midi, MidiInfoWindow& midiInfo, TemplateBrowser& templates,
+                           QObject* parent)
+    : QObject(parent), m_score(score), m_preferences(preferences), m_window(window), m_channels(channels),
+      m_player(player), m_midi(midi), m_midiInfo(midiInfo), m_templates(templates)
+{
+    connect(&m_preferences, &Preferences::changed, this, &FileCommands::showRecentFiles);
+}
+
+void FileCommands::fillMenu(QMenu* file, PrintCommands& printing)
+{
+    QAction* saveMidiItem =
+        addMenuItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* saveMidiAsItem = addMenuItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"),
+                                          QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    QAction* midiClipboardItem =
+        addMenuItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
+    connect(saveMidiItem, &QAction::triggered, this, [this] { saveMidi(false); });
+    connect(saveMidiAsItem, &QAction::triggered, this, [this] { saveMidi(true); });
+    connect(midiClipboardItem, &QAction::triggered, this, &FileCommands::copyMidiToClipboard);
+    QAction* openMidiItem =
+        addMenuItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(openMidiItem, &QAction::triggered, this, &FileCommands::openMidi);
+    file->insertAction(saveMidiItem, openMidiItem);
+    file->addSeparator();
+    QAction* newScoreItem = addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"));
+    connect(newScoreItem, &QAction::triggered, this, &FileCommands::newScore);
+    QAction* openPictureItem =
+        addMenuItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
+    QAction* savePictureAsItem =
+        addMenuItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
+    // "Guardar Bitmap" is not in the menu; its shortcut works in the window.
+    auto* savePictureItem = new QAction(QStringLiteral("Guardar Bitmap"), &m_window);
+    savePictureItem->setObjectName(QStringLiteral("savePictureAction"));
+    savePictureItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_window.addAction(savePictureItem);
+    connect(openPictureItem, &QAction::triggered, this, [this] { openPicture(PictureOpen::Open); });
+    connect(savePictureAsItem, &QAction::triggered, this, [this] { savePicture(true); });
+    connect(savePictureItem, &QAction::triggered, this, [this] { savePicture(false); });
+    file->insertAction(openMidiItem, openPictureItem);
+    file->insertAction(openMidiItem, savePictureAsItem);
+    file->addSeparator();
+    QAction* exportWavItem = addMenuItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
+    connect(exportWavItem, &QAction::triggered, this, &FileCommands::exportWav);
+    file->addSeparator();
+    QAction* printItem =
+        addMenuItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* printPreviewItem = addMenuItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
+                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(printItem, &QAction::triggered, &printing, &PrintCommands::print);
+    connect(printPreviewItem, &QAction::triggered, &printing, &PrintCommands::preview);
+    file->addSeparator();
+    for (int i = 0; i < int(m_recentFileActions.size()); ++i) {
+        QAction* recent = file->addAction(QString());
+        recent->setObjectName(QStringLiteral("recentFile%1Action").arg(i + 1));
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, recent] { openRecentFile(recent->data().toString()); });
+        m_recentFileActions[std::size_t(i)] = recent;
+    }
+    file->addSeparator();
+    QAction* exitItem = addMenuItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exitItem, &QAction::triggered, &m_window, &QWidget::close);
+
+    showRecentFiles();
+}
+
+// The four recent files in the file menu; empty ones are not shown.
+void FileCommands::showRecentFiles()
+{
+    const std::array<QString, 4>& paths = m_preferences.values().recentFiles;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        QAction* item = m_recentFileActions[i];
+        if (!item)
+            continue;
+        // The path is the caption as it stands: no accelerator is taken from it.
+        QString caption = paths[i];
+        item->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(paths[i]);
+        item->setVisible(!paths[i].isEmpty());
+    }
+}
+
+bool FileCommands::told(const Result& result) const
+{
+    if (!result)
+        showMessage(result.problem().title, result.problem().text, MsgButtons::Ok, 0, MsgIcon::Error);
+    return result.ok();
+}
+
+void FileCommands::exportWav()
+{
+    QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Exportar WAV"), QString(),
+                                                QStringLiteral("Sonido WAV (*.wav)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
+        path += QStringLiteral(".wav");
+    exportWavTo(path);
+}
+
+bool FileCommands::exportWavTo(const QString& path)
+{
+    m_player.stop();
+    WavExportSettings settings =
+        WavExportSettings::fromProgram(m_channels, m_channels.ports(), m_player, m_score.canvas().backgroundColour());
+    settings.synth.gain = m_preferences.synthesizerGain();
+    QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000, &m_window);
+    progress.setObjectName(QStringLiteral("wavExportProgress"));
+    progress.setWindowTitle(QStringLiteral("Lumisona"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const OfflineRendererFactory renderers = [this](const QString& file, const SynthesizerOptions& options,
+                                                    QString& error) {
+        return m_midi.createOfflineRenderer(file, options, error);
+    };
+    const WavExportResult result =
+        ::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
+            progress.setValue(permille);
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
+    switch (result.status) {
+    case WavExportResult::Status::Cancelled:
+        return false;
+    case WavExportResult::Status::Failed:
+        showMessage(QStringLiteral("Lumisona"), result.error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    case WavExportResult::Status::Written:
+        break;
+    }
+    if (!result.skippedSounds.isEmpty())
+        showMessage(QStringLiteral("Lumisona"),
+                    QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
+                        .arg(result.skippedSounds.join(QLatin1Char('\n'))),
+                    MsgButtons::Ok, 0, MsgIcon::Warning);
+    return true;
+}
+
+namespace {
+
+// "Grabando": what the MIDI save is doing, without buttons or a close box. It is modal, so
+// no other command runs in the pauses in which it repaints.
+class SavingWindow : public QDialog {
+public:
+    explicit SavingWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setObjectName(QStringLiteral("savingWindow"));
+        setWindowTitle(QStringLiteral("Grabando"));
+        setModal(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Convirtiendo..."), this));
+        converting = new QProgressBar(this);
+        layout->addWidget(converting);
+        layout->addWidget(new QLabel(QStringLiteral("Guardando..."), this));
+        saving = new QProgressBar(this);
+        layout->addWidget(saving);
+        for (QProgressBar* bar : {converting, saving})
+            bar->setRange(0, 100);
+        setMinimumWidth(320);
+    }
+    void reject() override {} // no way out but the end of the save
+    QProgressBar* converting;
+    QProgressBar* saving;
+};
+
+} // namespace
+
+void FileCommands::saveMidi(bool askName)
+{
+    QString path = m_score.midiFileName();
+    if (askName || path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Guardar Como MIDI"),
+                                            m_preferences.values().midiFolder,
+                                            QStringLiteral("Midi Files (*.mid);;All Files (*)"));
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".mid");
+    }
+    saveMidiTo(path);
+}
+
+bool FileCommands::saveMidiTo(const QString& path)
+{
+    SavingWindow window(&m_window);
+    window.show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QByteArray bytes =
+        m_score.midiFileBytes([] { QApplication::beep(); },
+                              [&window](int percent) {
+                                  window.converting->setValue(percent);
+                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                              });
+    window.converting->setValue(100);
+    const Result saved = m_score.saveMidi(path, bytes);
+    window.saving->setValue(100);
+    QApplication::restoreOverrideCursor();
+    window.hide();
+    if (!told(saved))
+        return false;
+    addRecent(path);
+    return true;
+}
+
+void FileCommands::copyMidiToClipboard()
+{
+    const QByteArray bytes = m_score.midiFileBytes([] { QApplication::beep(); });
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("audio/midi"), bytes);
+    data->setData(QStringLiteral("Standard MIDI File"), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void FileCommands::openMidi()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(&m_window, QStringLiteral("Abrir Archivo MIDI"), m_preferences.values().midiFolder,
+                                     QStringLiteral("Midi Files (*.mid);;All Files (*)"));
+    if (!path.isEmpty())
+        openMidiFile(path);
+}
+
+bool FileCommands::openMidiFile(const QString& path)
+{
+    if (!QFileInfo(path).isReadable()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        showMessage(QStringLiteral("Error con el archivo"),
+                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                    MsgButtons::Ok, 0, MsgIcon::Error);
+        return false;
+    }
+    addRecent(path);
+    MainWindow& main = m_window;
+    main.prepareForNewScore();
+
+    QProgressDialog progress(QStringLiteral("% Archivo  convertido en imagen"), QStringLiteral("Cancelar"), 0, 100,
+                             &main);
+    progress.setObjectName(QStringLiteral("midiReadProgress"));
+    progress.setWindowTitle(QStringLiteral("Por favor espere..."));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MidiReadHooks hooks;
+    // Past the soft limit the user is asked once for the whole file.
+    std::optional<bool> pastLimit;
+    hooks.allowWidth = [&pastLimit](int width) {
+        if (width <= canvassize::SoftLimit)
+            return true;
+        if (!pastLimit) {
+            QApplication::restoreOverrideCursor();
+            pastLimit = showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                                    MsgIcon::Warning) == MsgAnswer::Ok;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return *pastLimit;
+    };
+    hooks.programChange = [this](int channel, int program) {
+        m_channels.setInstrument(channel, program);
+        m_channels.sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
+    };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.message = [](const QString& title, const QString& text) {
+        QApplication::restoreOverrideCursor();
+        showMessage(title, text, MsgButtons::Ok, 0, MsgIcon::Error);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    hooks.progress = [&progress](int percent) {
+        progress.setValue(percent);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const Score::MidiLoad load = m_score.loadMidi(path, hooks);
+    QApplication::restoreOverrideCursor();
+    progress.reset();
+    if (!told(load.result))
+        return false;
+    main.scoreRead();
+    const MidiFileTexts& texts = load.read.texts;
+    m_midiInfo.add(texts);
+    if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
+        !texts.notes.isEmpty())
+        m_midiInfo.show();
+    return true;
+}
+
+void FileCommands::newScore()
+{
+    m_window.clearAll(true, false);
+    m_window.setTimeDivision(ScoreTiming::DefaultTimeDivision);
+    const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
+                                         MsgButtons::YesNoCancel, 0, MsgIcon::Question);
+    if (answer == MsgAnswer::Cancel)
+        return;
+    m_score.resetCaption();
+    m_score.forgetMidiFileName();
+    if (answer == MsgAnswer::Yes)
+        showTemplates(true);
+}
+
+void FileCommands::showTemplates(bool base)
+{
+    const QString installed = templates::installedFolder(instruments::programDirectory());
+    m_templates.showAt(m_preferences.templatesPath(installed), installed + QStringLiteral("Plantillas"), base);
+}
+
+namespace {
+
+// The picture, ready to be drawn on the canvas; a null one after telling why it could not
+// be read.
+QImage loadPictureTold(const QString& path)
+{
+    QString error;
+    const QImage picture = loadPicture(path, error);
+    if (picture.isNull()) {
+        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        return {};
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+bool FileCommands::useTemplate(const QString& path, bool base)
+{
+    const QImage picture = loadPictureTold(path);
+    if (picture.isNull())
+        return false;
+    if (base) {
+        m_player.stop();
+        if (!told(m_score.placePicture(picture, false)))
+            return false;
+    } else {
+        m_window.stampCommands().offerTemplate(picture);
+    }
+    m_templates.close();
+    return true;
+}
+
+void FileCommands::addRecent(const QString& path)
+{
+    std::array<QString, 4> recent = m_preferences.values().recentFiles;
+    addRecentFile(recent, path);
+    m_preferences.set(&SettingsValues::recentFiles, recent);
+}
+
+void FileCommands::openRecentFile(const QString& path)
+{
+    if (opensAsMidi(path)) {
+        if (QFileInfo::exists(path))
+            openMidiFile(path);
+        return;
+    }
+    openPictureFile(path, PictureOpen::Recent);
+}
+
+namespace {
+
+const QString PictureFilter =
+    QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+
+} // namespace
+
+void FileCommands::openPicture(PictureOpen how)
+{
+    const QString path =
+        QFileDialog::getOpenFileName(&m_window, QStringLiteral("Open Bitmap"), m_preferences.values().pictureFolder,
+                                     QStringLiteral("All (*.bmp *.png *.ico *.emf *.wmf);;") + PictureFilter);
+    if (!path.isEmpty())
+        openPictureFile(path, how);
+}
+
+bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    MainWindow& main = m_window;
+    addRecent(path);
+    m_score.setPictureFileName(path);
+    const QImage picture = loadPictureTold(path);
+    if (picture.isNull())
+        return false;
+    TransportPanel& transport = main.transport();
+    if (transport.pointer() + picture.width() > m_score.canvas().width())
+        transport.setPointer(std::max(0, transport.pointer() - picture.width()));
+
+    enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
+    if (how == PictureOpen::Insert) {
+        action = Action::Stamp;
+    } else if (how == PictureOpen::Open && picture.height() < ScoreCanvas::Height) {
+        action = Action::StampGrowing;
+    } else if (how == PictureOpen::Open && picture.height() > ScoreCanvas::Height) {
+        const MsgAnswer answer = showMessage(
+            QStringLiteral("I have a little Problem..."),
+            QStringLiteral("La imagen es mas de 128 pixeles de alto. Apriete \"Si\" para cargar la imagen en el "
+                           "portapapeles. Apriete \"No\" para escalar la imagen a 128 Pixel de altura."),
+            MsgButtons::YesNoCancel, 0, MsgIcon::Question);
+        if (answer == MsgAnswer::Cancel)
+            return false;
+        action = answer == MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
+    }
+    m_player.stop();
+    switch (action) {
+    case Action::Stamp:
+    case Action::StampGrowing:
+        main.stampCommands().offerStamp(picture, action == Action::StampGrowing);
+        return true;
+    case Action::Scale:
+        return told(m_score.placePicture(picture, true));
+    case Action::Replace: {
+        if (!told(m_score.placePicture(picture, false)))
+            return false;
+        // A picture without the settings row leaves the settings as they are.
+        if (picture.height() > ScoreCanvas::SettingsRow) {
+            const SettingsRowRead row = m_score.applySettingsRow();
+            sendLoadedChannels(row);
+        }
+        transport.setPointer(1);
+        break;
+    }
+    }
+    return true;
+}
+
+// A settings row was applied to the score: the channels' views follow, and the programs
+// it gave and every pan go to the devices.
+void FileCommands::sendLoadedChannels(const SettingsRowRead& row)
+{
+    for (int c = 0; c < ChannelSetup::Channels; ++c)
+        if (row.program[std::size_t(c)])
+            m_channels.changeInstrument(c, m_score.channels()[std::size_t(c)].instrument);
+    m_channels.sendPans();
+}
+
+void FileCommands::savePicture(bool askName)
+{
+    if (m_score.lastUsedColumn() == 0)
+        return; // an empty canvas is not saved
+    QString path = m_score.pictureFileName();
+    if (askName || path.isEmpty()) {
+        QString filter;
+        path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Guardar Como Bitmap"),
+                                            path.isEmpty() ? m_preferences.values().pictureFolder : path, PictureFilter,
+                                            &filter);
+        if (path.isEmpty())
+            return;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += filter.startsWith(QLatin1String("PNG"))         ? QStringLiteral(".png")
+                    : filter.startsWith(QLatin1String("Icons"))     ? QStringLiteral(".ico")
+                    : filter.startsWith(QLatin1String("Enhanced"))  ? QStringLiteral(".emf")
+                    : filter.startsWith(QLatin1String("Metafiles")) ? QStringLiteral(".wmf")
+                                                                    : QStringLiteral(".bmp");
+    }
+    savePictureTo(path);
+}
+
+bool FileCommands::savePictureTo(const QString& path)
+{
+    if (m_score.lastUsedColumn() == 0)
+        return false;
+    addRecent(path);
+    return told(m_score.savePicture(path));
+}

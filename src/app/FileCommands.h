@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class ChannelSetup;
+class MainWindow;
+class MidiInfoWindow;
+class MidiSystem;
+class Player;
+class Preferences;
+class PrintCommands;
+class QAction;
+class QMenu;
+class Result;
+class Score;
+class TemplateBrowser;
+struct SettingsRowRead;
+
+// The file menu's commands: MIDI files, pictures, templates, the WAV export and the recent
+// files. Each asks what it must (names, questions), goes through the score to read or
+// write, and tells the user what went wrong.
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    FileCommands(Score& score, Preferences& preferences, MainWindow& window, ChannelSetup& channels, Player& player,
+                 MidiSystem& midi, MidiInfoWindow& midiInfo, TemplateBrowser& templates, QObject* parent = nullptr);
+
+    // The items of the file menu ("Archivo"), and "Guardar Bitmap" (Ctrl+G) in the window.
+    void fillMenu(QMenu* file, PrintCommands& printing);
+
+    // "Exportar WAV...": asks for a file name, then exportWavTo().
+    void exportWav();
+    // Renders the canvas into a WAV file with a progress window that can cancel; tells
+    // the user what went wrong. True when the file was written.
+    bool exportWavTo(const QString& path);
+    // "Guardar MIDI" / "Guardar Como MIDI": asks for a name when told to or when there is
+    // none yet, then saveMidiTo().
+    void saveMidi(bool askName);
+    // Writes the score as a MIDI file with the "Grabando" window; tells what went wrong.
+    // True when written: the work counts as saved.
+    bool saveMidiTo(const QString& path);
+    // The same bytes on the clipboard, as audio/midi and as "Standard MIDI File".
+    void copyMidiToClipboard();
+    // "Abrir Archivo MIDI": asks for a file, then openMidiFile().
+    void openMidi();
+    // Reads a MIDI file into the score with the progress window ("Cancelar" keeps what was
+    // read so far) and shows its texts. False when the file could not be opened.
+    bool openMidiFile(const QString& path);
+
+    // How a picture is opened: from "Abrir Archivo Bitmap", "Insertar Archivo Bitmap", or a
+    // recent file (also the start-up argument), which replaces the canvas whatever its height.
+    enum class PictureOpen { Open, Insert, Recent };
+    void openPicture(PictureOpen how);
+    // False when nothing was opened (no such file, or not a picture: then it says why).
+    bool openPictureFile(const QString& path, PictureOpen how);
+    // "Guardar Como Bitmap" / "Guardar Bitmap".
+    void savePicture(bool askName);
+    // Writes the settings row and saves the canvas; an empty canvas is not saved. False
+    // (with a message) when nothing was written: the work then stays unsaved.
+    bool savePictureTo(const QString& path);
+    // A recent file: MIDI by its extension, otherwise a picture.
+    void openRecentFile(const QString& path);
+    // "Nuevo": clears after " Destruccion Total !" and asks "Quiere utilizar una plantilla?".
+    void newScore();
+    // "Usar Plantilla" and "Nuevo": the template browser, "Plantilla Base" checked for `base`.
+    void showTemplates(bool base);
+    // "Abrir" in the browser: the picture becomes the canvas (`base`) or the stamp. False,
+    // and the loader's message, when it could not be read.
+    bool useTemplate(const QString& path, bool base);
+
+private:
+    void addRecent(const QString& path);
+    void showRecentFiles();
+    void sendLoadedChannels(const SettingsRowRead& row);
+    bool told(const Result& result) const;
+
+    Score& m_score;
+    Preferences& m_preferences;
+    MainWindow& m_window;
+    ChannelSetup& m_channels;
+    Player& m_player;
+    MidiSystem& m_midi;
+    MidiInfoWindow& m_midiInfo;
+    TemplateBrowser& m_templates;
+    std::array<QAction*, 4> m_recentFileActions{};
+};
