@@ -1,4 +1,8 @@
 #include "app/view/MainWindow.h"
+#include "app/view/HelpMenu.h"
+#include "score/view/BackgroundMenu.h"
+#include "score/view/SizeControls.h"
+#include "ui/WindowPlacement.h"
 
 #include "canvas/CanvasSize.h"
 #include "canvas/ScoreCanvas.h"
@@ -158,68 +162,18 @@ void MainWindow::buildMenus()
     connect(m_zoomInAction, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
     connect(m_zoomOutAction, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
     connect(redrawAction, &QAction::triggered, this, &MainWindow::redraw);
-    QMenu* background = view->addMenu(QStringLiteral("Color de Fondo"));
-    auto* group = new QActionGroup(background);
-    m_blackBackgroundAction = addMenuItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
-    m_whiteBackgroundAction = addMenuItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
-    m_otherBackgroundAction = addMenuItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
-    int choice = 0;
-    for (QAction* a : {m_blackBackgroundAction, m_whiteBackgroundAction, m_otherBackgroundAction}) {
-        a->setCheckable(true);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, choice] { changeBackground(choice); });
-        ++choice;
-    }
-    m_blackBackgroundAction->setChecked(true);
+    m_backgroundMenu = new BackgroundMenu(m_score, view, this);
+    connect(m_backgroundMenu, &BackgroundMenu::changed, this, [this](std::uint32_t colour) {
+        m_player.setRowColours(colour);
+        showPointerColour();
+        m_stampCommands->showTransparency();
+    });
 
     QAction* preferences = menuBar()->addAction(QStringLiteral("Configurar    "));
     preferences->setObjectName(QStringLiteral("preferencesAction"));
     connect(preferences, &QAction::triggered, this, &MainWindow::preferencesRequested);
-    buildHelpMenu();
-}
-
-QString MainWindow::helpPage()
-{
-    return QDir(instruments::programDirectory()).filePath(QStringLiteral("help/ayuda.htm"));
-}
-
-void MainWindow::buildHelpMenu()
-{
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Ayuda"));
-    help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* contents =
-        addMenuItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
-    QAction* about = addMenuItem(help, "aboutAction", QStringLiteral("Acerca de..."));
-    QAction* thanks = addMenuItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
-    // The texts of the last MIDI file read; the reader shows them by itself, so the item
-    // is kept out of sight.
-    QAction* information = addMenuItem(help, "informationAction", QStringLiteral("Información"));
-    information->setVisible(false);
-    connect(information, &QAction::triggered, this, &MainWindow::informationRequested);
-    connect(contents, &QAction::triggered, this, [this] {
-        const QString page = helpPage();
-        const QUrl url = QUrl::fromLocalFile(page);
-        const bool opened = QFileInfo::exists(page) && (m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url));
-        if (!opened)
-            showMessage(QStringLiteral("Lumisona"),
-                        QStringLiteral("No se pudo abrir la ayuda (%1).").arg(QDir::toNativeSeparators(page)),
-                        MsgButtons::Ok, 0, MsgIcon::Warning);
-    });
-    connect(about, &QAction::triggered, this, [] {
-        showMessage(QStringLiteral("Acerca de Lumisona"),
-                    QStringLiteral("Lumisona 2.0.0.0\n\nPinte música: las columnas son el tiempo, las filas las notas "
-                                   "MIDI, el color el canal y la velocidad.\n\nLicencia: GPL versión 3 o posterior.\n\n"
-                                   "Usa Qt %1 (LGPL 3), FluidSynth (LGPL 2.1), RtMidi (MIT) y el SoundFont TimGM6mb "
-                                   "(GPL 2).")
-                        .arg(QString::fromLatin1(qVersion())),
-                    MsgButtons::Ok, 0, MsgIcon::Information);
-    });
-    connect(thanks, &QAction::triggered, this, [] {
-        showMessage(QStringLiteral("Agradecimientos"),
-                    QStringLiteral("Gracias a quienes hacen Qt, el sintetizador FluidSynth, la biblioteca RtMidi, el "
-                                   "SoundFont TimGM6mb de Tim Brechbill, GStreamer y Google Test y Benchmark."),
-                    MsgButtons::Ok, 0, MsgIcon::Information);
-    });
+    m_helpMenu = new HelpMenu(menuBar()->addMenu(QStringLiteral("Ayuda")));
+    connect(m_helpMenu, &HelpMenu::informationRequested, this, &MainWindow::informationRequested);
 }
 
 void MainWindow::buildCentralArea()
@@ -275,54 +229,17 @@ QWidget* MainWindow::buildControls(QWidget* parent)
     accessible::describe(tools, QStringLiteral("Herramientas"),
                          QStringLiteral("Lápices, formas, relleno, selección y demás herramientas de dibujo (H)"));
     connect(tools, &QPushButton::clicked, this, &MainWindow::toolsRequested);
-    tempoColumn->addWidget(buildSizeControls(panel));
+    auto* sizes = new SizeControls(
+        m_score, [this] { return playColumn(); }, panel);
+    connect(sizes, &SizeControls::clearRequested, this, [this] { clearAll(true, true); });
+    connect(sizes, &SizeControls::done, m_transport, &TransportPanel::focusTempo);
+    tempoColumn->addWidget(sizes);
     tempoColumn->addWidget(tools);
     tempoColumn->addWidget(instruments);
     row->addLayout(tempoColumn);
 
     connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_transport, &TransportPanel::focusTempo);
     return panel;
-}
-
-QWidget* MainWindow::buildSizeControls(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, box);
-        b->setObjectName(QLatin1String(name));
-        accessible::describe(b, caption, hint);
-        row->addWidget(b);
-        return b;
-    };
-    QPushButton* grow = button("enlargeButton", QStringLiteral("Agrandar"), QStringLiteral("Agrandar imagen "));
-    QPushButton* shrinkButton =
-        button("shrinkButton", QStringLiteral("Disminuir"), QStringLiteral("Disminuir tamaño de la imagen"));
-    QPushButton* insert =
-        button("insertSpaceButton", QStringLiteral("Insertar espacio"),
-               QStringLiteral("Insertar en la posición de reproducción tantas columnas vacías como indica el campo"));
-    QPushButton* clear =
-        button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
-    connect(clear, &QPushButton::clicked, this, [this] { clearAll(true, true); });
-    m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), box);
-    m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
-    accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
-                         QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
-    m_spaceWidthEdit->setMaximumWidth(50);
-    row->addWidget(m_spaceWidthEdit);
-    connect(grow, &QPushButton::clicked, this, [this] {
-        enlarge(canvassize::Step);
-        m_transport->focusTempo();
-    });
-    connect(shrinkButton, &QPushButton::clicked, this, &MainWindow::shrink);
-    connect(insert, &QPushButton::clicked, this, &MainWindow::insertSpace);
-    connect(m_spaceWidthEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString corrected = canvassize::correctedWidthText(text);
-        if (corrected != text)
-            m_spaceWidthEdit->setText(corrected);
-    });
-    return box;
 }
 
 void MainWindow::connectPainting()
@@ -443,30 +360,7 @@ void MainWindow::showNoteReadout(QPoint at)
 
 void MainWindow::showStatistics() { m_channelBoxes->setCaptions(m_stampCommands->statistics()); }
 
-namespace {
-
-// Growth past the soft limit needs the user's word.
-bool confirmPastLimit()
-{
-    return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                       MsgIcon::Warning) == MsgAnswer::Ok;
-}
-
-canvassize::Growth told(canvassize::Growth grown)
-{
-    if (grown == canvassize::Growth::OutOfMemory)
-        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
-    return grown;
-}
-
-} // namespace
-
-bool MainWindow::enlarge(int columns)
-{
-    const canvassize::Growth grown = told(m_score.enlarge(columns, confirmPastLimit));
-    canvasChanged();
-    return grown == canvassize::Growth::Grown;
-}
+bool MainWindow::enlarge(int columns) { return growCanvas(m_score, columns); }
 
 bool MainWindow::clearAll(bool ask, bool blast)
 {
@@ -495,61 +389,10 @@ void MainWindow::prepareForNewScore()
     m_ports.allNotesOff();
 }
 
-void MainWindow::changeBackground(int choice)
-{
-    QAction* items[] = {m_blackBackgroundAction, m_whiteBackgroundAction, m_otherBackgroundAction};
-    const std::uint32_t old = m_canvas.backgroundColour();
-    if (showMessage(QStringLiteral(" "),
-                    QStringLiteral("Esto puede demorarse un poco. Si el dibujo es pequeño, tal vez no. Aprete OK, para "
-                                   "procesar la imagen (no se perderá lo dibujado)."),
-                    MsgButtons::OkCancel, 0, MsgIcon::Question) != MsgAnswer::Ok) {
-        showBackgroundItem(); // the checked item stays as it was
-        return;
-    }
-    std::uint32_t colour = choice == 0 ? 0u : choice == 1 ? 0xFFFFFFu : old;
-    if (choice == 2) {
-        if (m_chooseColour) {
-            colour = m_chooseColour(old);
-        } else {
-            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(colourvalue::toRgb(old)), this);
-            if (chosen.isValid())
-                colour = colourvalue::fromRgb(chosen.rgb());
-        }
-    }
-    items[std::clamp(choice, 0, 2)]->setChecked(true);
-    if ((colour & 0x00FFFFFFu) == old)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_score.recolourBackground(colour);
-    m_player.setRowColours(m_canvas.backgroundColour());
-    showPointerColour();
-    m_stampCommands->showTransparency();
-    QApplication::restoreOverrideCursor();
-}
-
 void MainWindow::scoreRead()
 {
     m_transport->setPointer(1);
     m_canvasScrollBox->scrollToColumn(1);
-}
-
-void MainWindow::shrink()
-{
-    m_score.shrink();
-    m_transport->focusTempo();
-}
-
-void MainWindow::insertSpace()
-{
-    bool ok = false;
-    const int n = m_spaceWidthEdit->text().toInt(&ok);
-    if (!ok) {
-        showMessage(QStringLiteral("Lumisona"),
-                    QStringLiteral("'%1' no es un número entero válido.").arg(m_spaceWidthEdit->text()), MsgButtons::Ok,
-                    0, MsgIcon::Error);
-        return;
-    }
-    told(m_score.insertSpace(playColumn(), n, confirmPastLimit));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -605,7 +448,7 @@ void MainWindow::applySettings(const SettingsValues& values)
 {
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
-    placeWindow(values);
+    windowplacement::restore(*this, values);
     m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
                               values.presentationZoom, values.clearPreviousScreen, values.centreLine});
 }
@@ -613,15 +456,7 @@ void MainWindow::applySettings(const SettingsValues& values)
 void MainWindow::collectSettings(SettingsValues& values) const
 {
     values.canvasZoom = zoom();
-    // Maximised, the size it goes back to is kept.
-    const QRect frame = isMaximized() || isFullScreen() ? normalGeometry() : QRect(pos(), size());
-    if (frame.width() > 0 && frame.height() > 0) {
-        values.windowLeft = frame.left();
-        values.windowTop = frame.top();
-        values.windowWidth = frame.width();
-        values.windowHeight = frame.height();
-    }
-    values.windowMaximized = isMaximized();
+    windowplacement::store(*this, values);
     const TransportPanel::Stored t = m_transport->stored();
     values.autoStop = t.autoStop;
     values.presentationMode = t.chords;
@@ -634,11 +469,7 @@ void MainWindow::collectSettings(SettingsValues& values) const
 
 void MainWindow::showBackgroundItem()
 {
-    const std::uint32_t bg = m_canvas.backgroundColour();
-    (bg == 0          ? m_blackBackgroundAction
-     : bg == 0xFFFFFF ? m_whiteBackgroundAction
-                      : m_otherBackgroundAction)
-        ->setChecked(true);
+    m_backgroundMenu->showCurrent();
     showPointerColour();
 }
 
@@ -648,27 +479,6 @@ void MainWindow::showPointerColour()
 {
     const std::uint32_t bg = m_canvas.backgroundColour();
     m_markerStrip->setPointerColour(bg == 0 ? Qt::white : bg == 0xFFFFFF ? Qt::black : Qt::red);
-}
-
-// The stored place and size, when there are any and they still fall on a screen; a size
-// larger than the screen is brought within it.
-void MainWindow::placeWindow(const SettingsValues& values)
-{
-    if (values.windowWidth <= 0 || values.windowHeight <= 0)
-        return;
-    const QRect stored(values.windowLeft, values.windowTop, values.windowWidth, values.windowHeight);
-    const QScreen* screen = QGuiApplication::screenAt(stored.center());
-    const bool onScreen = screen != nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    resize(std::min(stored.width(), available.width()), std::min(stored.height(), available.height()));
-    if (onScreen)
-        move(stored.topLeft());
-    if (values.windowMaximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool MainWindow::canClose()

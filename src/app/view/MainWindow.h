@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+class BackgroundMenu;
 class CanvasScrollBox;
 class CanvasView;
 class ChannelBoxes;
@@ -18,6 +19,7 @@ class MarkerStripView;
 class MidiPortBank;
 class PaintSession;
 class Player;
+class HelpMenu;
 class QAction;
 class QLineEdit;
 class QLabel;
@@ -84,7 +86,7 @@ public:
     void showZoomFrame(const QRect& frame, bool shown);
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }
 
-    // Size edits: "Agrandar", "Disminuir", "Insertar espacio" (at the play column).
+    // Grows the canvas (asking past the soft limit); true when it grew.
     bool enlarge(int columns);
     // "Borrar todo": rewinds, asks when `ask` ("KaBoom!"), then empties the score (see
     // Score::clear). The blast sounds when `blast`. False when the user cancelled.
@@ -92,22 +94,13 @@ public:
     // Before another score is read into this one: play rewound, the stamp and frames
     // gone, every device silent.
     void prepareForNewScore();
-    // "Color de Fondo": the question, then every area of the old background in the note
-    // rows takes the new colour (the settings row is left alone). `choice` 0 black, 1 white,
-    // 2 another from the colour chooser.
-    void changeBackground(int choice);
-    // The colour chooser of "Otro..." (a test gives its own); it gets the current colour and
-    // gives the chosen one, or the current one when cancelled.
-    void setColourChooser(std::function<std::uint32_t(std::uint32_t)> chooser) { m_chooseColour = std::move(chooser); }
-    // How "Contenidos" opens the help page (the desktop's browser; a test gives its own).
-    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
-    // The help page, installed with the program.
-    static QString helpPage();
+    // "Color de Fondo".
+    BackgroundMenu& backgroundMenu() const { return *m_backgroundMenu; }
+    // "Ayuda".
+    HelpMenu& helpMenu() const { return *m_helpMenu; }
     // After a MIDI file was read: the tempo and division it set shown, the pointer at
     // column 1.
     void scoreRead();
-    void shrink();
-    void insertSpace();
     // The play-position pointer's column.
     int playColumn() const;
 
@@ -159,7 +152,6 @@ private:
     void buildMenus();
     void buildCentralArea();
     QWidget* buildControls(QWidget* parent);
-    QWidget* buildSizeControls(QWidget* parent);
     void connectPainting();
     void canvasPointerMoved(QPoint at, Qt::MouseButtons held);
     void showToolCursor(Tool tool);
@@ -173,7 +165,6 @@ private:
     void followPointer(int column);
     void playStopped(bool wasPlaying);
     void showPointerColour();
-    void placeWindow(const SettingsValues& values);
 
     Score& m_score;
     ScoreCanvas& m_canvas;
@@ -183,7 +174,6 @@ private:
     Player& m_player;
     PaintingView m_paintingView;
     QPoint m_lastPointer{-1, -1};
-    QLineEdit* m_spaceWidthEdit = nullptr;
     StampCommands* m_stampCommands = nullptr;
     QAction* m_zoomInAction = nullptr;
     QAction* m_zoomOutAction = nullptr;
@@ -199,12 +189,8 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
-    QAction* m_blackBackgroundAction = nullptr;
-    QAction* m_whiteBackgroundAction = nullptr;
-    QAction* m_otherBackgroundAction = nullptr;
+    BackgroundMenu* m_backgroundMenu = nullptr;
+    HelpMenu* m_helpMenu = nullptr;
 
     bool m_printing = false;
-    std::function<std::uint32_t(std::uint32_t)> m_chooseColour;
-    std::function<bool(const QUrl&)> m_openUrl;
-    void buildHelpMenu();
 };

@@ -2,6 +2,7 @@
 #include "app/Conversion.h"
 #include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
+#include "app/view/HelpMenu.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
@@ -369,7 +370,7 @@ void MainWindowTest::theHelpMenuOpensThePageAndTellsAboutTheProgram()
     ScriptedMessages boxes;
     Started s;
     QList<QUrl> opened;
-    s.main().setUrlOpener([&opened](const QUrl& url) {
+    s.main().helpMenu().setUrlOpener([&opened](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -387,7 +388,7 @@ void MainWindowTest::theHelpMenuOpensThePageAndTellsAboutTheProgram()
     QVERIFY(boxes.shown()[1].text.contains(QStringLiteral("FluidSynth")));
 
     // Without the page the user is told where it should have been.
-    s.main().setUrlOpener([](const QUrl&) { return false; });
+    s.main().helpMenu().setUrlOpener([](const QUrl&) { return false; });
     s.action("helpContentsAction")->trigger();
     QCOMPARE(boxes.count(), 3);
     QVERIFY(boxes.shown()[2].text.startsWith(QStringLiteral("No se pudo abrir la ayuda")));

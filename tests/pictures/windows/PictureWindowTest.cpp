@@ -7,6 +7,7 @@
 #include "midi/ChannelSetup.h"
 #include "pictures/PictureFiles.h"
 #include "playback/view/TransportPanel.h"
+#include "score/view/BackgroundMenu.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
@@ -292,7 +293,7 @@ void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
 
     // "Otro..." choosing the same colour: the item changes, nothing is repainted.
     canvas.SetPixel(9, 9, 0); // would turn if black were the background
-    s.main().setColourChooser([](std::uint32_t current) { return current; });
+    s.main().backgroundMenu().setColourChooser([](std::uint32_t current) { return current; });
     child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
     QVERIFY(child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->isChecked());
     QCOMPARE(canvas.GetPixel(9, 9), 0u);
@@ -305,7 +306,7 @@ void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
     QVERIFY(!child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->isChecked());
 
     // Another colour: the pointer turns red on it.
-    s.main().setColourChooser([](std::uint32_t) { return 0x404040u; });
+    s.main().backgroundMenu().setColourChooser([](std::uint32_t) { return 0x404040u; });
     child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
     QCOMPARE(canvas.GetPixel(300, 100), 0x404040u);
     QCOMPARE(canvas.GetPixel(5, 0), note);

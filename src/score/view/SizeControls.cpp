@@ -1,0 +1,89 @@
+#include "score/view/SizeControls.h"
+
+#include "core/Messages.h"
+#include "score/Score.h"
+#include "ui/Accessible.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Growth past the soft limit needs the user's word.
+bool confirmPastLimit()
+{
+    return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
+                       MsgIcon::Warning) == MsgAnswer::Ok;
+}
+
+canvassize::Growth told(canvassize::Growth grown)
+{
+    if (grown == canvassize::Growth::OutOfMemory)
+        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    return grown;
+}
+
+} // namespace
+
+bool growCanvas(Score& score, int columns)
+{
+    return told(score.enlarge(columns, confirmPastLimit)) == canvassize::Growth::Grown;
+}
+
+SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidget* parent)
+    : QWidget(parent), m_score(score), m_playColumn(std::move(playColumn))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        accessible::describe(b, caption, hint);
+        row->addWidget(b);
+        return b;
+    };
+    QPushButton* grow = button("enlargeButton", QStringLiteral("Agrandar"), QStringLiteral("Agrandar imagen "));
+    QPushButton* shrink =
+        button("shrinkButton", QStringLiteral("Disminuir"), QStringLiteral("Disminuir tamaño de la imagen"));
+    QPushButton* insert =
+        button("insertSpaceButton", QStringLiteral("Insertar espacio"),
+               QStringLiteral("Insertar en la posición de reproducción tantas columnas vacías como indica el campo"));
+    QPushButton* clear =
+        button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
+    m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), this);
+    m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
+    accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
+                         QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
+    m_spaceWidthEdit->setMaximumWidth(50);
+    row->addWidget(m_spaceWidthEdit);
+
+    connect(clear, &QPushButton::clicked, this, &SizeControls::clearRequested);
+    connect(grow, &QPushButton::clicked, this, [this] {
+        growCanvas(m_score, canvassize::Step);
+        emit done();
+    });
+    connect(shrink, &QPushButton::clicked, this, [this] {
+        m_score.shrink();
+        emit done();
+    });
+    connect(insert, &QPushButton::clicked, this, &SizeControls::insertSpace);
+    connect(m_spaceWidthEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString corrected = canvassize::correctedWidthText(text);
+        if (corrected != text)
+            m_spaceWidthEdit->setText(corrected);
+    });
+}
+
+void SizeControls::insertSpace()
+{
+    bool ok = false;
+    const int n = m_spaceWidthEdit->text().toInt(&ok);
+    if (!ok) {
+        showMessage(QStringLiteral("Lumisona"),
+                    QStringLiteral("'%1' no es un número entero válido.").arg(m_spaceWidthEdit->text()), MsgButtons::Ok,
+                    0, MsgIcon::Error);
+        return;
+    }
+    told(m_score.insertSpace(m_playColumn(), n, confirmPastLimit));
+}
