@@ -333,7 +333,7 @@ bool FileCommands::openMidiFile(const QString& path)
 void FileCommands::newScore()
 {
     m_window.clearAll(true, false);
-    m_window.setTimeDivision(ScoreTiming::DefaultTimeDivision);
+    m_window.transport().setTimeDivision(ScoreTiming::DefaultTimeDivision);
     const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
                                          MsgButtons::YesNoCancel, 0, MsgIcon::Question);
     if (answer == MsgAnswer::Cancel)

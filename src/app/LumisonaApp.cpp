@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/MidiVocabulary.h"
 #include "draw/PaintSession.h"
+#include "draw/view/CanvasPainting.h"
 #include "draw/view/ColourChangeDialog.h"
 #include "draw/view/MagnifierWindow.h"
 #include "draw/view/StampCommands.h"
@@ -97,6 +98,7 @@ void LumisonaApp::createWindows()
     m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
     m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
     m_mainWindow->transport().setRecorder(m_recorder.get(), m_ports.get());
+    m_mainWindow->transport().bindPreferences(m_preferences);
     m_insertEvent = std::make_unique<InsertEventDialog>(m_score.events(), m_mainWindow.get());
     m_eventList = std::make_unique<EventListWindow>(m_score.events(), m_mainWindow.get());
     m_print = new PrintCommands(m_score.canvas(), m_mainWindow.get());
@@ -145,7 +147,7 @@ void LumisonaApp::connectWindows()
     connect(m_toolsPalette.get(), &ToolsPalette::cutRequested, stamp, &StampCommands::cutArea);
     connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, stamp, [stamp] { stamp->pasteArea(true); });
     connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, stamp, &StampCommands::mirrorArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, main, &MainWindow::showStatistics);
+    connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, stamp, &StampCommands::countNotes);
     connect(m_paint.get(), &PaintSession::magnifierAimed, m_magnifier.get(), &MagnifierWindow::aim);
     connect(m_paint.get(), &PaintSession::canvasChanged, m_magnifier.get(), &MagnifierWindow::refresh);
     connect(m_magnifier.get(), &MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
@@ -187,11 +189,11 @@ void LumisonaApp::connectWindows()
             m_ports->startSelectedInputs();
     });
 
-    connect(m_channels.get(), &ChannelSetup::tempoResendRequested, main, &MainWindow::applyTempo);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, main, &MainWindow::applyTempo);
+    connect(m_channels.get(), &ChannelSetup::tempoResendRequested, &main->transport(), &TransportPanel::applyTempo);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, &main->transport(), &TransportPanel::applyTempo);
     connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, m_channels.get(),
             &ChannelSetup::checkOutputDevices);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, main, &MainWindow::applyTempo);
+    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, &main->transport(), &TransportPanel::applyTempo);
 
     // The ports tell their failures; they are shown here, on the user-interface thread.
     connect(m_ports.get(), &MidiPortBank::failed, this,
@@ -237,9 +239,9 @@ void LumisonaApp::applyPaintingPreferences()
                             p.soundWhileDrawingInMagnifier});
     m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode, 0, 2)));
     m_mainWindow->setPasteAtWindow(m_preferences.pasteAtWindow());
-    m_mainWindow->setPaintingView({p.scrollWhenDrawingOutside, p.showNote, p.showColumnPosition,
-                                   m_channels->percussion(ChannelSetup::DrumChannel10),
-                                   m_channels->percussion(ChannelSetup::DrumChannel16)});
+    m_mainWindow->canvasPainting().setView({p.scrollWhenDrawingOutside, p.showNote, p.showColumnPosition,
+                                            m_channels->percussion(ChannelSetup::DrumChannel10),
+                                            m_channels->percussion(ChannelSetup::DrumChannel16)});
 }
 
 // The palette shows 200 pixels below the main window's top, at its left edge.
@@ -282,7 +284,11 @@ void LumisonaApp::loadSettings()
         m_ports->setSelected(MidiPortBank::Side::Output, d, values.outputDevices[std::size_t(d)] != 0);
         m_ports->setSelected(MidiPortBank::Side::Input, d, values.inputDevices[std::size_t(d)] != 0);
     }
-    m_toolsPalette->applyStoredToggles(values.fillShapes, values.continuousLine, values.pasteOver);
+    DrawingOptions& drawing = m_paint->options();
+    drawing.fill = values.fillShapes;
+    drawing.joinPoints = values.continuousLine;
+    drawing.pasteOver = values.pasteOver;
+    m_toolsPalette->showOptions();
     applyPercussion(ChannelSetup::DrumChannel10, values.channel10Drum);
     applyPercussion(ChannelSetup::DrumChannel16, values.channel16Drum);
     if (!result.ok()) {

@@ -1,24 +1,17 @@
 #include "app/view/MainWindow.h"
-#include "app/view/HelpMenu.h"
-#include "score/view/BackgroundMenu.h"
-#include "score/view/SizeControls.h"
-#include "ui/WindowPlacement.h"
 
-#include "canvas/CanvasSize.h"
+#include "app/view/HelpMenu.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
-#include "colour/ColourModel.h"
-#include "core/Layout.h"
 #include "core/Messages.h"
 #include "core/MidiVocabulary.h"
 #include "core/SettingsValues.h"
-#include "draw/AreaEdits.h"
 #include "draw/PaintSession.h"
+#include "draw/view/CanvasPainting.h"
 #include "draw/view/StampCommands.h"
 #include "draw/view/StampView.h"
-#include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentNames.h"
@@ -28,35 +21,24 @@
 #include "playback/view/MediaPlayback.h"
 #include "playback/view/TransportPanel.h"
 #include "score/Score.h"
+#include "score/view/BackgroundMenu.h"
+#include "score/view/SizeControls.h"
 #include "ui/Accessible.h"
 #include "ui/MenuItems.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
-#include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
@@ -126,14 +108,7 @@ void MainWindow::buildMenus()
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
     QAction* tools = addMenuItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
     edit->addSeparator();
-    QAction* cut = addMenuItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QAction* copy = addMenuItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* paste = addMenuItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    QAction* statistics = addMenuItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
-    connect(cut, &QAction::triggered, m_stampCommands, &StampCommands::cutArea);
-    connect(copy, &QAction::triggered, m_stampCommands, &StampCommands::copyArea);
-    connect(paste, &QAction::triggered, m_stampCommands, [this] { m_stampCommands->pasteArea(true); });
-    connect(statistics, &QAction::triggered, this, &MainWindow::showStatistics);
+    m_stampCommands->fillMenu(edit);
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
@@ -154,14 +129,8 @@ void MainWindow::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("Ver"));
     view->setObjectName(QStringLiteral("viewMenu"));
     QAction* redrawAction = addMenuItem(view, "redrawAction", QStringLiteral("Redibujar"));
-    m_zoomInAction = addMenuItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    m_zoomInAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    m_zoomOutAction =
-        addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    m_zoomOutAction->setEnabled(false);
-    connect(m_zoomInAction, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
-    connect(m_zoomOutAction, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
     connect(redrawAction, &QAction::triggered, this, &MainWindow::redraw);
+    m_canvasScrollBox->fillMenu(view);
     m_backgroundMenu = new BackgroundMenu(m_score, view, this);
     connect(m_backgroundMenu, &BackgroundMenu::changed, this, [this](std::uint32_t colour) {
         m_player.setRowColours(colour);
@@ -187,6 +156,8 @@ void MainWindow::buildCentralArea()
     m_stampCommands = new StampCommands(
         m_score, m_paint, *m_canvasView, [this](int columns) { return enlarge(columns); },
         [this] { return m_pasteAtWindow ? firstVisibleColumn() : playColumn(); }, this);
+    connect(m_stampCommands, &StampCommands::counted, this,
+            [this](const QStringList& texts) { m_channelBoxes->setCaptions(texts); });
     layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
@@ -196,6 +167,10 @@ void MainWindow::buildCentralArea()
     connect(m_markerStrip, &MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
     connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
+    connect(m_canvasScrollBox, &CanvasScrollBox::zoomChanged, this, [this](int zoom) {
+        m_stampCommands->stamp().setZoom(zoom);
+        showMarkers();
+    });
     m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
     layout->addWidget(m_transport);
 
@@ -244,9 +219,8 @@ QWidget* MainWindow::buildControls(QWidget* parent)
 
 void MainWindow::connectPainting()
 {
-    m_canvasView->setOverlay(&m_paint.overlay());
+    m_painting = new CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
     connect(&m_stampCommands->stamp(), &StampView::released, this, [this] { m_ports.allNotesOff(); });
-    connect(&m_paint, &PaintSession::toolChanged, this, &MainWindow::showToolCursor);
     // The swatch sounds the current colour: higher up, higher notes.
     connect(m_colourPanel, &ColourPanel::swatchPressed, this, [this](int y) {
         const ColourSelection& s = m_colourPanel->selection();
@@ -255,20 +229,6 @@ void MainWindow::connectPainting()
                                        std::uint8_t(s.velocityPosition / 2));
     });
     connect(m_colourPanel, &ColourPanel::swatchReleased, this, [this] { m_ports.allNotesOff(); });
-    connect(m_canvasView, &CanvasView::pressed, &m_paint, &PaintSession::press);
-    connect(m_canvasView, &CanvasView::moved, this, &MainWindow::canvasPointerMoved);
-    connect(m_canvasView, &CanvasView::released, &m_paint, &PaintSession::release);
-    connect(m_canvasView, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
-    connect(m_canvasView, &CanvasView::left, this, [this] {
-        m_canvasScrollBox->hideReadout();
-        m_canvasScrollBox->hideBrushOutline();
-        m_paint.leave();
-    });
-    auto repaint = [this](const QRect& dirty) { m_canvasView->updateCanvas(dirty); };
-    connect(&m_paint, &PaintSession::canvasChanged, this, repaint);
-    connect(&m_paint, &PaintSession::overlayChanged, this, repaint);
-    connect(&m_paint, &PaintSession::painted, this, [this] { m_score.edited(); });
-    connect(&m_paint, &PaintSession::strokeFinished, &m_score, &Score::takeSnapshot);
     connect(&m_paint, &PaintSession::playPositionChosen, m_transport, &TransportPanel::setPointer);
     connect(&m_paint, &PaintSession::channelChosen, m_colourPanel, &ColourPanel::chooseChannel);
     connect(&m_paint, &PaintSession::velocityChosen, m_colourPanel, &ColourPanel::chooseVelocity);
@@ -276,89 +236,10 @@ void MainWindow::connectPainting()
     connect(m_colourPanel, &ColourPanel::colourChanged, this, [this] {
         const ColourSelection& s = m_colourPanel->selection();
         m_paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
+        m_painting->setChannel(s.currentChannel);
         emit noteColourChanged();
     });
 }
-
-// The tool in use shows in the pointer over the canvas.
-void MainWindow::showToolCursor(Tool tool)
-{
-    switch (tool) {
-    case Tool::None:
-        m_canvasView->unsetCursor();
-        break;
-    case Tool::Fill:
-        m_canvasView->setCursor(Qt::PointingHandCursor);
-        break;
-    case Tool::Magnifier:
-    case Tool::Selection:
-        m_canvasView->setCursor(Qt::CrossCursor);
-        break;
-    case Tool::Listen:
-        m_canvasView->setCursor(Qt::WhatsThisCursor);
-        break;
-    case Tool::PickColour:
-        m_canvasView->setCursor(Qt::UpArrowCursor);
-        break;
-    case Tool::Eraser:
-        m_canvasView->setCursor(Qt::OpenHandCursor);
-        break;
-    default:
-        m_canvasView->setCursor(Qt::CrossCursor);
-        break;
-    }
-}
-
-// The brush outline: where the point and eraser tools will paint, centred on the pointer.
-void MainWindow::showBrushOutline(QPoint at)
-{
-    const Tool tool = m_paint.tool();
-    if (tool != Tool::Point && tool != Tool::Eraser) {
-        m_canvasScrollBox->hideBrushOutline();
-        return;
-    }
-    const int w = m_paint.options().lineWidth;
-    m_canvasScrollBox->showBrushOutline(QRect(at.x() - w / 2, at.y() - w / 2, w, w),
-                                        !m_paint.options().squarePoints && w > 2);
-}
-
-void MainWindow::canvasPointerMoved(QPoint at, Qt::MouseButtons held)
-{
-    showBrushOutline(at);
-    growWhileDrawing(at, held);
-    m_paint.move(at, held);
-    showNoteReadout(at);
-    m_lastPointer = at;
-}
-
-// Drawing past the visible right edge scrolls the canvas along, and past its end grows it.
-void MainWindow::growWhileDrawing(QPoint at, Qt::MouseButtons held)
-{
-    const Tool tool = m_paint.tool();
-    const bool scrollingTool =
-        (tool >= Tool::Rectangle && tool <= Tool::Spray) || tool == Tool::Selection || tool == Tool::Listen;
-    if (held == Qt::NoButton || !m_paintingView.scrollWhenDrawing || !scrollingTool)
-        return;
-    const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
-    if (reach > m_canvas.width() && !enlarge(reach - m_canvas.width()))
-        return;
-    m_canvasScrollBox->keepInSight(at.x(), reach);
-}
-
-void MainWindow::showNoteReadout(QPoint at)
-{
-    if (!m_paintingView.showNote || at.y() < 0 || at.y() >= ScoreCanvas::NoteRows) {
-        m_canvasScrollBox->hideReadout();
-        return;
-    }
-    QString text = colour::NoteName(std::uint8_t(127 - at.y()), m_colourPanel->selection().currentChannel,
-                                    m_paintingView.channel10Drum, m_paintingView.channel16Drum);
-    if (m_paintingView.showColumnPosition)
-        text += QLatin1Char(' ') + QString::number(at.x());
-    m_canvasScrollBox->showReadout(at, text);
-}
-
-void MainWindow::showStatistics() { m_channelBoxes->setCaptions(m_stampCommands->statistics()); }
 
 bool MainWindow::enlarge(int columns) { return growCanvas(m_score, columns); }
 
@@ -426,16 +307,6 @@ void MainWindow::initialise()
     showMarkers();
 }
 
-void MainWindow::applyTempo() { m_transport->applyTempo(); }
-
-bool MainWindow::playing() const { return m_player.playing(); }
-
-std::uint32_t MainWindow::timeDivision() const { return m_player.timeDivision(); }
-
-void MainWindow::setTimeDivision(std::uint32_t ticksPerQuarter) { m_transport->setTimeDivision(ticksPerQuarter); }
-
-std::uint32_t MainWindow::tempo() const { return m_player.tempo(); }
-
 int MainWindow::playColumn() const { return m_transport->pointer(); }
 
 void MainWindow::showMarkers()
@@ -449,22 +320,13 @@ void MainWindow::applySettings(const SettingsValues& values)
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
     windowplacement::restore(*this, values);
-    m_transport->applyStored({values.autoStop, values.presentationMode, values.presentationScroll,
-                              values.presentationZoom, values.clearPreviousScreen, values.centreLine});
+    m_transport->showStored();
 }
 
 void MainWindow::collectSettings(SettingsValues& values) const
 {
     values.canvasZoom = zoom();
     windowplacement::store(*this, values);
-    const TransportPanel::Stored t = m_transport->stored();
-    values.autoStop = t.autoStop;
-    values.presentationMode = t.chords;
-    values.presentationScroll = t.uniform;
-    values.presentationZoom = t.zoom;
-    values.clearPreviousScreen = t.clearPrevious;
-    values.centreLine = t.centreLine;
-    values.midiEcho = t.echo;
 }
 
 void MainWindow::showBackgroundItem()
@@ -558,14 +420,7 @@ void MainWindow::connectScore()
 
 int MainWindow::firstVisibleColumn() const { return m_canvasScrollBox->firstVisibleColumn(); }
 
-void MainWindow::setZoom(int zoom)
-{
-    m_canvasScrollBox->setZoom(zoom);
-    m_stampCommands->stamp().setZoom(m_canvasView->zoom());
-    m_zoomInAction->setEnabled(m_canvasView->zoom() < CanvasView::MaxZoom);
-    m_zoomOutAction->setEnabled(m_canvasView->zoom() > 1);
-    showMarkers();
-}
+void MainWindow::setZoom(int zoom) { m_canvasScrollBox->setZoom(zoom); }
 
 int MainWindow::zoom() const { return m_canvasView->zoom(); }
 

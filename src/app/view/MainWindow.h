@@ -2,13 +2,12 @@
 
 #include <QMainWindow>
 
-#include "draw/DrawingTool.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
 
 class BackgroundMenu;
+class CanvasPainting;
 class CanvasScrollBox;
 class CanvasView;
 class ChannelBoxes;
@@ -57,28 +56,16 @@ public:
     void undo();
     void redo();
     void redraw();
-    // The tempo slider: shows the speed and gives the tempo to every device in use.
-    void applyTempo();
     // Redraws the special-event markers for the visible part of the canvas.
     void showMarkers();
     // How long the position message stays (the preferences' lifetime).
     void setPositionLabelTimer(int intervalMs, bool expires);
     void setSaturationMinimum(int minimum);
 
-    // Painting preferences the window itself applies.
-    struct PaintingView {
-        bool scrollWhenDrawing = true; // "Desplazar ventana cuando ... dibuja fuera de la imagen."
-        bool showNote = true;          // "Mostrar Nota"
-        bool showColumnPosition = false;
-        bool channel10Drum = true; // note names of the drum channels
-        bool channel16Drum = false;
-    };
-    void setPaintingView(const PaintingView& view) { m_paintingView = view; }
-
+    // Painting on the canvas: the mouse, the readout, scrolling along a stroke.
+    CanvasPainting& canvasPainting() const { return *m_painting; }
     // The stamp and the clipboard commands of the palette and the edit menu.
     StampCommands& stampCommands() const { return *m_stampCommands; }
-    // "Estadistica": the notes of each channel in the stamp's area, in the channel boxes.
-    void showStatistics();
     // The canvas shown 1x .. 8x ("Zoom +", "Zoom -", Ctrl and the wheel).
     void setZoom(int zoom);
     int zoom() const;
@@ -106,10 +93,6 @@ public:
 
     bool printing() const { return m_printing; }
     void setPrinting(bool printing) { m_printing = printing; }
-    bool playing() const;
-    std::uint32_t timeDivision() const;
-    void setTimeDivision(std::uint32_t ticksPerQuarter);
-    std::uint32_t tempo() const;
     TransportPanel& transport() const { return *m_transport; }
     // The file menu ("Archivo"), filled by the file commands.
     QMenu* fileMenu() const { return m_fileMenu; }
@@ -153,11 +136,6 @@ private:
     void buildCentralArea();
     QWidget* buildControls(QWidget* parent);
     void connectPainting();
-    void canvasPointerMoved(QPoint at, Qt::MouseButtons held);
-    void showToolCursor(Tool tool);
-    void showBrushOutline(QPoint at);
-    void growWhileDrawing(QPoint at, Qt::MouseButtons held);
-    void showNoteReadout(QPoint at);
     void canvasChanged();
     void showUndoState();
     void connectScore();
@@ -172,11 +150,8 @@ private:
     ChannelSetup& m_channels;
     PaintSession& m_paint;
     Player& m_player;
-    PaintingView m_paintingView;
-    QPoint m_lastPointer{-1, -1};
+    CanvasPainting* m_painting = nullptr;
     StampCommands* m_stampCommands = nullptr;
-    QAction* m_zoomInAction = nullptr;
-    QAction* m_zoomOutAction = nullptr;
     int firstVisibleColumn() const;
     bool m_pasteAtWindow = true;
 

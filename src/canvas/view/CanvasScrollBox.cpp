@@ -3,9 +3,12 @@
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
 #include "core/Layout.h"
+#include "ui/MenuItems.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -62,6 +65,18 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     m_readoutTimer->setObjectName(QStringLiteral("positionLabelTimer"));
     m_readoutTimer->setInterval(1000);
     connect(m_readoutTimer, &QTimer::timeout, m_readout, &QWidget::hide);
+    connect(m_view, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
+}
+
+void CanvasScrollBox::fillMenu(QMenu* view)
+{
+    m_zoomInItem = addMenuItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    m_zoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomOutItem =
+        addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    m_zoomOutItem->setEnabled(m_view->zoom() > 1);
+    connect(m_zoomInItem, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
+    connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
 }
 
 int CanvasScrollBox::zoom() const { return m_view->zoom(); }
@@ -93,6 +108,10 @@ void CanvasScrollBox::setZoom(int zoom)
     canvasResized();
     scrollToColumn(column);
     hideZoomFrame();
+    if (m_zoomInItem) {
+        m_zoomInItem->setEnabled(m_view->zoom() < CanvasView::MaxZoom);
+        m_zoomOutItem->setEnabled(m_view->zoom() > 1);
+    }
     emit zoomChanged(m_view->zoom());
 }
 

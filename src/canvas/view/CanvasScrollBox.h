@@ -3,7 +3,9 @@
 #include <QScrollArea>
 
 class CanvasView;
+class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 class ScoreCanvas;
 
@@ -16,6 +18,8 @@ public:
     CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent = nullptr);
 
     CanvasView& view() const { return *m_view; }
+    // "Zoom +" and "Zoom -" in the view menu (Ctrl and the wheel too).
+    void fillMenu(QMenu* view);
     int zoom() const;
     // Keeps the first visible column where it was.
     void setZoom(int zoom);
@@ -55,6 +59,8 @@ private:
     CanvasView* m_view;
     QLabel* m_readout;
     QTimer* m_readoutTimer;
+    QAction* m_zoomInItem = nullptr;
+    QAction* m_zoomOutItem = nullptr;
     class DottedOutline* m_brushOutline = nullptr;
     class DottedOutline* m_zoomFrame = nullptr;
 };

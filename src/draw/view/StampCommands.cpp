@@ -7,7 +7,9 @@
 #include "draw/PaintSession.h"
 #include "draw/view/StampView.h"
 #include "score/Score.h"
+#include "ui/MenuItems.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,6 +23,18 @@ StampCommands::StampCommands(Score& score, PaintSession& paint, CanvasView& view
     connect(&view, &CanvasView::pressed, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::areaSelected, this, &StampCommands::copySelection);
+}
+
+void StampCommands::fillMenu(QMenu* edit)
+{
+    QAction* cut = addMenuItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = addMenuItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = addMenuItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* statistics = addMenuItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
+    connect(cut, &QAction::triggered, this, &StampCommands::cutArea);
+    connect(copy, &QAction::triggered, this, &StampCommands::copyArea);
+    connect(paste, &QAction::triggered, this, [this] { pasteArea(true); });
+    connect(statistics, &QAction::triggered, this, &StampCommands::countNotes);
 }
 
 QRect StampCommands::selectedArea() const { return m_stamp->isShown() ? m_stamp->area() : QRect(); }

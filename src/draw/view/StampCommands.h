@@ -9,6 +9,7 @@
 
 class CanvasView;
 class PaintSession;
+class QMenu;
 class Score;
 class StampView;
 
@@ -24,6 +25,8 @@ public:
                   std::function<int()> pasteColumn, QObject* parent = nullptr);
 
     StampView& stamp() const { return *m_stamp; }
+    // "Cortar", "Copiar", "Pegar" and "Estadistica" in the edit menu.
+    void fillMenu(QMenu* edit);
     // The area the commands work on: the stamp's frame, or nothing.
     QRect selectedArea() const;
 
@@ -35,6 +38,8 @@ public:
     void mirrorArea(bool horizontal);
     // The notes of each channel in the stamp's area (the whole canvas without one).
     QStringList statistics() const;
+    // "Estadistica": the same, told through counted().
+    void countNotes() { emit counted(statistics()); }
     // The selection tool's area goes to the clipboard and comes back as the stamp, in place.
     void copySelection(const QRect& area);
     // A picture offered as the stamp, to be placed and stamped by the user.
@@ -46,6 +51,10 @@ public:
     // background or not.
     void showTransparency();
     void hide();
+
+signals:
+    // "Estadistica" counted the notes of each channel.
+    void counted(const QStringList& texts);
 
 private:
     void stampInto(const QRect& target);

@@ -390,20 +390,12 @@ void ToolsPalette::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ToolsPalette::applyStoredToggles(bool fill, bool joinPoints, bool pasteOver)
+void ToolsPalette::showOptions()
 {
-    m_fillToggle->setChecked(fill);
-    m_joinToggle->setChecked(joinPoints);
-    m_pasteOverBox->setChecked(pasteOver);
-    m_session.options().fill = fill;
-    m_session.options().joinPoints = joinPoints;
-    m_session.options().pasteOver = pasteOver;
+    const DrawingOptions& options = m_session.options();
+    m_fillToggle->setChecked(options.fill);
+    m_joinToggle->setChecked(options.joinPoints);
+    m_pasteOverBox->setChecked(options.pasteOver);
 }
 
 Tool ToolsPalette::tool() const { return m_session.tool(); }
-
-bool ToolsPalette::fill() const { return m_fillToggle->isChecked(); }
-
-bool ToolsPalette::joinPoints() const { return m_joinToggle->isChecked(); }
-
-bool ToolsPalette::pasteOver() const { return m_pasteOverBox->isChecked(); }

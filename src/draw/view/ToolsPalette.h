@@ -22,11 +22,9 @@ class ToolsPalette : public QDialog {
 public:
     explicit ToolsPalette(PaintSession& session, QWidget* parent = nullptr);
 
-    // The stored "fill", "Continousline" and "Overpaste" states.
-    void applyStoredToggles(bool fill, bool joinPoints, bool pasteOver);
-    bool fill() const;
-    bool joinPoints() const;
-    bool pasteOver() const;
+    // The toggles show the session's drawing options (the stored "fill", "Continousline"
+    // and "Overpaste" states were just put there).
+    void showOptions();
 
     // Digit keys: "1".."9" give widths 1, 5, 10 .. 40.
     void widthKey(int key);

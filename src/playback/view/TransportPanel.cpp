@@ -1,5 +1,7 @@
 #include "playback/view/TransportPanel.h"
 
+#include "core/Preferences.h"
+
 #include "canvas/ScoreCanvas.h"
 #include "core/Messages.h"
 #include "events/MidiRecorder.h"
@@ -388,28 +390,37 @@ void TransportPanel::playVideo(const QString& path)
     m_media->playVideo(path, m_presentation->isVisible() ? m_presentation : nullptr);
 }
 
-void TransportPanel::applyStored(const Stored& s)
+void TransportPanel::bindPreferences(Preferences& preferences)
 {
-    m_autoStopBox->setChecked(s.autoStop);
-    m_player.setAutoStop(s.autoStop);
-    (s.chords ? m_chordsAction : m_normalAction)->setChecked(true);
-    (s.uniform ? m_uniformFollowAction : m_pageFollowAction)->setChecked(true);
-    m_storedZoom = s.zoom;
-    for (QAction* a : m_zoomGroup->actions())
-        a->setChecked(a->data().toInt() == std::clamp(int(s.zoom), 2, 5));
-    m_clearPreviousAction->setChecked(s.clearPrevious);
-    m_centreLineAction->setChecked(s.centreLine);
+    m_preferences = &preferences;
+    const auto bindBox = [this](QCheckBox* box, bool SettingsValues::*field) {
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_preferences->set(field, on); });
+    };
+    const auto bindItem = [this](QAction* item, bool SettingsValues::*field) {
+        connect(item, &QAction::toggled, this, [this, field](bool on) { m_preferences->set(field, on); });
+    };
+    bindBox(m_autoStopBox, &SettingsValues::autoStop);
+    bindBox(m_echoBox, &SettingsValues::midiEcho);
+    bindItem(m_chordsAction, &SettingsValues::presentationMode);
+    bindItem(m_uniformFollowAction, &SettingsValues::presentationScroll);
+    bindItem(m_clearPreviousAction, &SettingsValues::clearPreviousScreen);
+    bindItem(m_centreLineAction, &SettingsValues::centreLine);
+    connect(m_zoomGroup, &QActionGroup::triggered, this,
+            [this] { m_preferences->set(&SettingsValues::presentationZoom, m_storedZoom); });
 }
 
-TransportPanel::Stored TransportPanel::stored() const
+void TransportPanel::showStored()
 {
-    return {m_autoStopBox->isChecked(),
-            m_chordsAction->isChecked(),
-            m_uniformFollowAction->isChecked(),
-            m_storedZoom,
-            m_clearPreviousAction->isChecked(),
-            m_centreLineAction->isChecked(),
-            m_echoBox->isChecked()};
+    const SettingsValues& s = m_preferences->values();
+    m_autoStopBox->setChecked(s.autoStop);
+    m_player.setAutoStop(s.autoStop);
+    (s.presentationMode ? m_chordsAction : m_normalAction)->setChecked(true);
+    (s.presentationScroll ? m_uniformFollowAction : m_pageFollowAction)->setChecked(true);
+    m_storedZoom = s.presentationZoom;
+    for (QAction* a : m_zoomGroup->actions())
+        a->setChecked(a->data().toInt() == std::clamp(int(s.presentationZoom), 2, 5));
+    m_clearPreviousAction->setChecked(s.clearPreviousScreen);
+    m_centreLineAction->setChecked(s.centreLine);
 }
 
 void TransportPanel::setRecorder(MidiRecorder* recorder, MidiPortBank* ports)

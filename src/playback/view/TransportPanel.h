@@ -7,6 +7,7 @@
 class ChannelSetup;
 class MediaPlayback;
 class Player;
+class Preferences;
 class PresentationWindow;
 class QAction;
 class QActionGroup;
@@ -61,18 +62,11 @@ public:
     void setTimeDivision(std::uint32_t ticksPerQuarter);
     void focusTempo();
 
-    // Stored state of the controls and menu items.
-    struct Stored {
-        bool autoStop = false;
-        bool chords = false;
-        bool uniform = false;
-        std::uint8_t zoom = 3;
-        bool clearPrevious = false;
-        bool centreLine = false;
-        bool echo = false; // read here; applied with setEcho() once the inputs are open
-    };
-    void applyStored(const Stored& stored);
-    Stored stored() const;
+    // The controls the settings keep (automatic stop, echo, the presentation's choices)
+    // are views of the preferences: what the user changes is written there.
+    void bindPreferences(Preferences& preferences);
+    // The controls show the preferences (after they were loaded).
+    void showStored();
 
     PresentationWindow& presentation() const { return *m_presentation; }
     MediaPlayback& media() const { return *m_media; }
@@ -129,6 +123,7 @@ private:
     QActionGroup* m_zoomGroup = nullptr;
     QAction* m_clearPreviousAction = nullptr;
     QAction* m_centreLineAction = nullptr;
+    Preferences* m_preferences = nullptr;
     std::uint8_t m_storedZoom = 3; // kept as read when it names no zoom item
 
     bool m_userPointerChange = true;

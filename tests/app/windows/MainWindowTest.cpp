@@ -11,6 +11,7 @@
 #include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
 #include "pictures/PictureFiles.h"
+#include "playback/view/TransportPanel.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
@@ -426,13 +427,13 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
         {5000, 0, "Velocidad :100 bpm"},  // a time division of 0 becomes 120
     };
     for (const Case& c : cases) {
-        f.setTimeDivision(c.timeDivision);
+        f.transport().setTimeDivision(c.timeDivision);
         s.tempoSlider()->setValue(c.position);
-        f.applyTempo();
+        f.transport().applyTempo();
         QCOMPARE(label->text(), QString::fromLatin1(c.text));
-        QCOMPARE(f.tempo(), std::uint32_t(c.position));
+        QCOMPARE(s.app->score().timing().tempo, std::uint32_t(c.position));
     }
-    QCOMPARE(f.timeDivision(), 120u);
+    QCOMPARE(s.app->score().timing().timeDivision, 120u);
 }
 
 void MainWindowTest::answeringYesToTheCloseQuestionWritesTheSettings()

@@ -106,7 +106,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     QCOMPARE(s.channels().channel(7).device, 1);
     QCOMPARE(s.channels().channel(4).programChannel, 9);
     QVERIFY(!s.channels().channel(3).enabled);
-    QCOMPARE(s.main().tempo(), 6500u);
+    QCOMPARE(s.app->score().timing().tempo, 6500u);
     QCOMPARE(s.app->preferences().values().antiColourChannel, 7);
     QCOMPARE(s.main().playColumn(), 1);
     QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona  ") + s.path("obra.bmp"));
@@ -260,7 +260,7 @@ void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
     QCOMPARE(s.app->canvas().GetPixel(20, 50), 0u);
     QCOMPARE(s.events().count(), 0);
     QCOMPARE(s.main().playColumn(), 0);
-    QCOMPARE(s.main().timeDivision(), 120u);
+    QCOMPARE(s.app->score().timing().timeDivision, 120u);
     s.main().undo(); // the clear keeps an undo step
     QVERIFY(s.app->canvas().GetPixel(20, 50) != 0);
 }

@@ -109,7 +109,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
     QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(100, 10), 0u);
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
-    QCOMPARE(s.app->mainWindow().tempo(), 4000u);
+    QCOMPARE(s.app->score().timing().tempo, 4000u);
     QCOMPARE(s.app->mainWindow().playColumn(), 1);
     QCOMPARE(s.app->mainWindow().windowTitle(), QStringLiteral("Lumisona   ") + path);
     QVERIFY(s.app->midiFileName().isEmpty());

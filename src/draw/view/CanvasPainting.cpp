@@ -1,0 +1,103 @@
+#include "draw/view/CanvasPainting.h"
+
+#include "canvas/ScoreCanvas.h"
+#include "canvas/view/CanvasScrollBox.h"
+#include "canvas/view/CanvasView.h"
+#include "colour/ColourModel.h"
+#include "draw/PaintSession.h"
+#include "score/Score.h"
+#include "score/view/SizeControls.h"
+
+CanvasPainting::CanvasPainting(Score& score, PaintSession& paint, CanvasScrollBox& box, QObject* parent)
+    : QObject(parent), m_score(score), m_paint(paint), m_box(box)
+{
+    CanvasView* view = &box.view();
+    view->setOverlay(&m_paint.overlay());
+    connect(&m_paint, &PaintSession::toolChanged, this, &CanvasPainting::showToolCursor);
+    connect(view, &CanvasView::pressed, &m_paint, &PaintSession::press);
+    connect(view, &CanvasView::moved, this, &CanvasPainting::pointerMoved);
+    connect(view, &CanvasView::released, &m_paint, &PaintSession::release);
+    connect(view, &CanvasView::left, this, [this] {
+        m_box.hideReadout();
+        m_box.hideBrushOutline();
+        m_paint.leave();
+    });
+    connect(&m_paint, &PaintSession::canvasChanged, view, &CanvasView::updateCanvas);
+    connect(&m_paint, &PaintSession::overlayChanged, view, &CanvasView::updateCanvas);
+    connect(&m_paint, &PaintSession::painted, &m_score, [this] { m_score.edited(); });
+    connect(&m_paint, &PaintSession::strokeFinished, &m_score, &Score::takeSnapshot);
+}
+
+void CanvasPainting::pointerMoved(QPoint at, Qt::MouseButtons held)
+{
+    showBrushOutline(at);
+    growWhileDrawing(at, held);
+    m_paint.move(at, held);
+    showNoteReadout(at);
+}
+
+// The tool in use shows in the pointer over the canvas.
+void CanvasPainting::showToolCursor(Tool tool)
+{
+    CanvasView& view = m_box.view();
+    switch (tool) {
+    case Tool::None:
+        view.unsetCursor();
+        break;
+    case Tool::Fill:
+        view.setCursor(Qt::PointingHandCursor);
+        break;
+    case Tool::Listen:
+        view.setCursor(Qt::WhatsThisCursor);
+        break;
+    case Tool::PickColour:
+        view.setCursor(Qt::UpArrowCursor);
+        break;
+    case Tool::Eraser:
+        view.setCursor(Qt::OpenHandCursor);
+        break;
+    default: // the magnifier, the selection and the pens and shapes
+        view.setCursor(Qt::CrossCursor);
+        break;
+    }
+}
+
+// The brush outline: where the point and eraser tools will paint, centred on the pointer.
+void CanvasPainting::showBrushOutline(QPoint at)
+{
+    const Tool tool = m_paint.tool();
+    if (tool != Tool::Point && tool != Tool::Eraser) {
+        m_box.hideBrushOutline();
+        return;
+    }
+    const int w = m_paint.options().lineWidth;
+    m_box.showBrushOutline(QRect(at.x() - w / 2, at.y() - w / 2, w, w), !m_paint.options().squarePoints && w > 2);
+}
+
+// Drawing past the visible right edge scrolls the canvas along, and past its end grows it.
+void CanvasPainting::growWhileDrawing(QPoint at, Qt::MouseButtons held)
+{
+    const Tool tool = m_paint.tool();
+    const bool scrollingTool =
+        (tool >= Tool::Rectangle && tool <= Tool::Spray) || tool == Tool::Selection || tool == Tool::Listen;
+    if (held == Qt::NoButton || !m_view.scrollWhenDrawing || !scrollingTool)
+        return;
+    const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
+    const int width = m_score.canvas().width();
+    if (reach > width && !growCanvas(m_score, reach - width))
+        return;
+    m_box.keepInSight(at.x(), reach);
+}
+
+void CanvasPainting::showNoteReadout(QPoint at)
+{
+    if (!m_view.showNote || at.y() < 0 || at.y() >= ScoreCanvas::NoteRows) {
+        m_box.hideReadout();
+        return;
+    }
+    QString text = colour::NoteName(std::uint8_t(ScoreCanvas::noteOfRow(at.y())), m_channel, m_view.channel10Drum,
+                                    m_view.channel16Drum);
+    if (m_view.showColumnPosition)
+        text += QLatin1Char(' ') + QString::number(at.x());
+    m_box.showReadout(at, text);
+}

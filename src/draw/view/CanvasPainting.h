@@ -1,0 +1,45 @@
+#pragma once
+
+#include "draw/DrawingTool.h"
+
+#include <QObject>
+#include <QPoint>
+
+class CanvasScrollBox;
+class PaintSession;
+class Score;
+
+// Painting on the canvas of the main window: the mouse on the canvas goes to the paint
+// session, the pointer's shape and the brush outline follow the tool, a stroke past the
+// visible edge scrolls the canvas along (and grows it past its end), the note readout
+// follows the mouse, and what the session paints leaves the score's work unsaved.
+class CanvasPainting : public QObject {
+    Q_OBJECT
+public:
+    CanvasPainting(Score& score, PaintSession& paint, CanvasScrollBox& box, QObject* parent = nullptr);
+
+    // Painting preferences shown here.
+    struct View {
+        bool scrollWhenDrawing = true; // "Desplazar ventana cuando ... dibuja fuera de la imagen."
+        bool showNote = true;          // "Mostrar Nota"
+        bool showColumnPosition = false;
+        bool channel10Drum = true; // note names of the drum channels
+        bool channel16Drum = false;
+    };
+    void setView(const View& view) { m_view = view; }
+    // The channel whose note names the readout shows.
+    void setChannel(int channel) { m_channel = channel; }
+
+private:
+    void pointerMoved(QPoint at, Qt::MouseButtons held);
+    void showToolCursor(Tool tool);
+    void showBrushOutline(QPoint at);
+    void growWhileDrawing(QPoint at, Qt::MouseButtons held);
+    void showNoteReadout(QPoint at);
+
+    Score& m_score;
+    PaintSession& m_paint;
+    CanvasScrollBox& m_box;
+    View m_view;
+    int m_channel = 0;
+};
