@@ -20,6 +20,7 @@
 #include "playback/view/TransportPanel.h"
 #include "score/Score.h"
 #include "smf/view/MidiInfoWindow.h"
+#include "smf/view/MidiSaveProgress.h"
 #include "ui/MenuItems.h"
 
 #include <QAction>
@@ -180,35 +181,6 @@ bool FileCommands::exportWavTo(const QString& path)
     return true;
 }
 
-namespace {
-
-// "Grabando": what the MIDI save is doing, without buttons or a close box. It is modal, so
-// no other command runs in the pauses in which it repaints.
-class SavingWindow : public QDialog {
-public:
-    explicit SavingWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    {
-        setObjectName(QStringLiteral("savingWindow"));
-        setWindowTitle(QStringLiteral("Grabando"));
-        setModal(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QStringLiteral("Convirtiendo..."), this));
-        converting = new QProgressBar(this);
-        layout->addWidget(converting);
-        layout->addWidget(new QLabel(QStringLiteral("Guardando..."), this));
-        saving = new QProgressBar(this);
-        layout->addWidget(saving);
-        for (QProgressBar* bar : {converting, saving})
-            bar->setRange(0, 100);
-        setMinimumWidth(320);
-    }
-    void reject() override {} // no way out but the end of the save
-    QProgressBar* converting;
-    QProgressBar* saving;
-};
-
-} // namespace
-
 void FileCommands::saveMidi(bool askName)
 {
     QString path = m_score.midiFileName();
@@ -226,19 +198,19 @@ void FileCommands::saveMidi(bool askName)
 
 bool FileCommands::saveMidiTo(const QString& path)
 {
-    SavingWindow window(&m_window);
+    MidiSaveProgress window(&m_window);
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QByteArray bytes =
         m_score.midiFileBytes([] { QApplication::beep(); },
                               [&window](int percent) {
-                                  window.converting->setValue(percent);
+                                  window.setConverted(percent);
                                   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                               });
-    window.converting->setValue(100);
+    window.setConverted(100);
     const Result saved = m_score.saveMidi(path, bytes);
-    window.saving->setValue(100);
+    window.setSaved(100);
     QApplication::restoreOverrideCursor();
     window.hide();
     if (!told(saved))

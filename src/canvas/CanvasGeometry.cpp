@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-void canvasgeometry::Limitxy(int currentTool, int& x, int& y, int canvasHeight)
+void canvasgeometry::keepInNoteRows(int& x, int& y, int canvasHeight)
 {
-    if (currentTool != LineTool && currentTool != MagnifierTool && currentTool != SelectionTool)
-        return;
     x = std::max(x, 0);
     y = std::max(y, 0);
     y = std::min(y, canvasHeight - 2);

@@ -3,15 +3,9 @@
 // Mapping of pointer positions onto canvas pixels.
 namespace canvasgeometry {
 
-// Drawing tools whose points are kept inside the note rows.
-constexpr int NoTool = 255;
-constexpr int LineTool = 4;
-constexpr int MagnifierTool = 7;
-constexpr int SelectionTool = 8;
-
-// Keeps the line, magnifier and selection tools on non-negative columns and inside rows
-// 0..height - 2 (never the settings row); other tools are left alone.
-void Limitxy(int currentTool, int& x, int& y, int canvasHeight);
+// Keeps a point on non-negative columns and inside rows 0..height - 2 (never the settings
+// row): where the tools that stay in the note rows may reach.
+void keepInNoteRows(int& x, int& y, int canvasHeight);
 
 // The magnified area: the zoom frame's edges in scroll-box coordinates, the magnifier's
 // ratios (2..25) and the canvas scroll position.

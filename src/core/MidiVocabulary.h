@@ -24,6 +24,22 @@ constexpr std::uint8_t status(std::uint8_t kind, int channel)
 {
     return static_cast<std::uint8_t>(kind | (channel & 0x0F));
 }
+// What a status byte says: its kind (NoteOn, ControlChange, ...) and its channel.
+constexpr std::uint8_t kindOf(std::uint32_t status) { return static_cast<std::uint8_t>(status & 0xF0); }
+constexpr int channelOf(std::uint32_t status) { return int(status & 0x0F); }
+// A status byte, as opposed to a data byte.
+constexpr bool isStatus(std::uint32_t byte) { return (byte & 0xFF) >= 0x80; }
+// A message of one of the sixteen channels (not a system message).
+constexpr bool isChannelMessage(std::uint32_t status) { return isStatus(status) && (status & 0xFF) < 0xF0; }
+constexpr bool isNoteOn(std::uint32_t status) { return kindOf(status) == NoteOn; }
+// A short message as one word: status in the low byte, then the two data bytes.
+constexpr std::uint32_t word(std::uint8_t status, std::uint32_t first, std::uint32_t second)
+{
+    return status | (first & 0x7F) << 8 | (second & 0x7F) << 16;
+}
+// The data bytes of a word.
+constexpr std::uint8_t firstData(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 8 & 0x7F); }
+constexpr std::uint8_t secondData(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 16 & 0x7F); }
 
 // Controller numbers.
 namespace cc {

@@ -25,6 +25,12 @@ constexpr int ToolCount = 12;
 
 // The tool's Spanish name, as its button's tooltip shows it.
 QString toolName(Tool tool);
+// The line, the magnifier and the selection never reach past the note rows or the left
+// edge; the other tools are clipped by the canvas itself.
+constexpr bool staysInNoteRows(Tool tool)
+{
+    return tool == Tool::Line || tool == Tool::Magnifier || tool == Tool::Selection;
+}
 
 enum class LineStyle { Solid, Dash, Dot, DashDot, DashDotDot };
 

@@ -72,8 +72,10 @@ ToolStepInput PaintSession::stepInput(QPoint a, QPoint b) const
 
 void PaintSession::limit(QPoint& at) const
 {
+    if (!staysInNoteRows(m_tool))
+        return;
     int x = at.x(), y = at.y();
-    canvasgeometry::Limitxy(int(m_tool), x, y, m_canvas.height());
+    canvasgeometry::keepInNoteRows(x, y, m_canvas.height());
     at = {x, y};
 }
 

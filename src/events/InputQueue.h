@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SpscRing.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -11,7 +13,7 @@
 class InputQueue {
 public:
     static constexpr int Devices = 8;
-    static constexpr std::uint32_t Capacity = 1u << 16; // per device: over six seconds of a 10 kHz flood
+    static constexpr std::size_t Capacity = std::size_t(1) << 16; // per device: over six seconds of a 10 kHz flood
 
     struct Message {
         std::uint32_t message = 0;   // status in the low byte
@@ -26,23 +28,14 @@ public:
     template <typename Take>
     void drain(Take&& take)
     {
-        for (Ring& ring : *m_rings) {
-            const std::uint32_t head = ring.head.load(std::memory_order_acquire);
-            std::uint32_t tail = ring.tail.load(std::memory_order_relaxed);
-            for (; tail != head; ++tail)
-                take(ring.entries[tail % Capacity]);
-            ring.tail.store(tail, std::memory_order_release);
-        }
+        for (Ring& ring : *m_rings)
+            ring.drain(take);
     }
     // Messages that found their ring full since the start.
     std::uint64_t lost() const { return m_lost.load(std::memory_order_relaxed); }
 
 private:
-    struct Ring {
-        alignas(64) std::atomic<std::uint32_t> head{0}; // written by the input thread
-        alignas(64) std::atomic<std::uint32_t> tail{0}; // written by the user-interface thread
-        std::array<Message, Capacity> entries{};
-    };
+    using Ring = SpscRing<Message, Capacity>;
     std::unique_ptr<std::array<Ring, Devices>> m_rings;
     std::atomic<std::uint64_t> m_lost{0};
 };

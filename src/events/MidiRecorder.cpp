@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/Layout.h"
+#include "core/MidiVocabulary.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
 
@@ -10,22 +11,20 @@
 
 namespace {
 
-bool isNoteOn(std::uint8_t status) { return (status & 0xF0) == 0x90; }
-
 // The special-event kind a received message is kept as, or -1 when it is not kept.
 int recordedKind(std::uint32_t message)
 {
-    switch (message & 0xF0) {
-    case 0xA0:
+    switch (midi::kindOf(message)) {
+    case midi::PolyAfterTouch:
         return eventkind::PolyAfterTouch;
-    case 0xB0:
+    case midi::ControlChange:
         // All Notes Off (controller 123, value 0) belongs to the keyboard, not to the score.
-        return (message >> 8 & 0xFFFF) == 123 ? -1 : eventkind::Controller;
-    case 0xC0:
+        return (message >> 8 & 0xFFFF) == midi::cc::AllNotesOff ? -1 : eventkind::Controller;
+    case midi::ProgramChange:
         return eventkind::ProgramChange;
-    case 0xD0:
+    case midi::ChannelAfterTouch:
         return eventkind::ChannelAfterTouch;
-    case 0xE0:
+    case midi::PitchWheel:
         return eventkind::PitchWheel;
     default:
         return -1;
@@ -94,7 +93,7 @@ QRect MidiRecorder::step(int displayedColumn, const Timing& timing)
     if (m_recording.load(std::memory_order_relaxed)) {
         for (int row = 0; row < Rows; ++row) {
             Held& h = m_held[std::size_t(row)];
-            if (!isNoteOn(h.status))
+            if (!midi::isNoteOn(h.status))
                 continue;
             drawLine(row, h.lineStart, displayedColumn, changed);
             h.lineStart = std::max(h.lineStart, displayedColumn);
@@ -118,11 +117,11 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
             velocity = LoudVelocity;
         Held& h = m_held[std::size_t(row)];
         // The note that was held ends where this message arrived.
-        if (isNoteOn(h.status))
+        if (midi::isNoteOn(h.status))
             drawLine(row, h.lineStart, x, changed);
         // A note-on of velocity 0 is a note-off: it ends the line instead of drawing silence
         // over the row.
-        h.status = isNoteOn(status) && velocity == 0 ? std::uint8_t(0x80 | (status & 0x0F)) : status;
+        h.status = midi::isNoteOn(status) && velocity == 0 ? std::uint8_t(0x80 | (status & 0x0F)) : status;
         h.lineStart = x;
         h.velocity = velocity;
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
+
 #include "events/InputQueue.h"
 
 #include <QObject>
@@ -25,7 +27,7 @@ class MidiRecorder : public QObject {
     Q_OBJECT
 public:
     static constexpr int Rows = 128;
-    static constexpr int Channels = 16;
+    static constexpr int Channels = midi::Channels;
     static constexpr int MaxVelocity = 120; // louder is drawn at 116
     static constexpr int LoudVelocity = 116;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,10 @@ class MidiPortBank;
 class ChannelSetup : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Channels = 16;
+    static constexpr int Channels = midi::Channels;
     // The channels whose "Percusion" box can swap their instrument names for drum kits.
     static constexpr int DrumChannel10 = 9;
     static constexpr int DrumChannel16 = 15;
-
-    static_assert(Channels == ChannelCount);
 
     ChannelSetup(MidiPortBank& ports, ChannelValues& values, QObject* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
+
 #include <array>
 
 // What one of the sixteen colour channels plays on.
@@ -14,7 +16,7 @@ struct ChannelState {
     bool operator==(const ChannelState&) const = default;
 };
 
-inline constexpr int ChannelCount = 16;
+inline constexpr int ChannelCount = midi::Channels;
 using ChannelValues = std::array<ChannelState, ChannelCount>;
 
 // The channels as a new score has them: each channel's default instrument, its program

@@ -5,68 +5,39 @@
 #include <QMetaObject>
 
 #include <exception>
-#include <span>
 
 namespace {
 
-struct Registry {
-    std::mutex mutex;
-    std::array<MidiPort*, PortRegistry::Slots> entries{};
-};
+// Which of the input slots are taken, process-wide.
+std::mutex slotsMutex;
+std::array<bool, PortInputSlots::Count> slotTaken{};
 
-Registry& registry()
+int takeInputSlot()
 {
-    static Registry instance;
-    return instance;
-}
-
-int registerPort(MidiPort* port)
-{
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (int i = 0; i < PortRegistry::Slots; ++i) {
-        if (r.entries[static_cast<std::size_t>(i)] == nullptr) {
-            r.entries[static_cast<std::size_t>(i)] = port;
+    std::lock_guard lock(slotsMutex);
+    for (int i = 0; i < PortInputSlots::Count; ++i) {
+        if (!slotTaken[static_cast<std::size_t>(i)]) {
+            slotTaken[static_cast<std::size_t>(i)] = true;
             return i;
         }
     }
     return -1;
 }
 
-void unregisterPort(int instanceIndex)
+void giveInputSlotBack(int slot)
 {
-    if (instanceIndex < 0 || instanceIndex >= PortRegistry::Slots)
+    if (slot < 0 || slot >= PortInputSlots::Count)
         return;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.entries[static_cast<std::size_t>(instanceIndex)] = nullptr;
+    std::lock_guard lock(slotsMutex);
+    slotTaken[static_cast<std::size_t>(slot)] = false;
 }
 
 const QString SystemErrorTitle = QStringLiteral(" ");
 
 } // namespace
 
-MidiPort* PortRegistry::at(int instanceIndex)
-{
-    if (instanceIndex < 0 || instanceIndex >= Slots)
-        return nullptr;
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.entries[static_cast<std::size_t>(instanceIndex)];
-}
-
-int PortRegistry::highestSlotInUse()
-{
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    for (int i = Slots - 1; i >= 0; --i)
-        if (r.entries[static_cast<std::size_t>(i)] != nullptr)
-            return i;
-    return -1;
-}
-
 MidiPort::MidiPort(MidiSystem& system, QObject* owner)
-    : QObject(owner), m_system(system), m_instanceIndex(registerPort(this))
+    : QObject(owner), m_system(system), m_instanceIndex(takeInputSlot())
 {
 }
 
@@ -77,7 +48,7 @@ MidiPort::~MidiPort()
         closeInput();
     if (m_outputOpen)
         closeOutput();
-    unregisterPort(m_instanceIndex);
+    giveInputSlotBack(m_instanceIndex);
 }
 
 MidiResult MidiPort::openOutput(std::uint8_t device)
@@ -125,12 +96,12 @@ MidiResult MidiPort::openInput(std::uint8_t device)
     if (m_instanceIndex < 0) {
         store(midiresult::NoMemory);
         tell(SystemErrorTitle, QStringLiteral("No se puede abrir la entrada MIDI: ya hay %1 puertos MIDI en uso.")
-                                   .arg(PortRegistry::Slots));
+                                   .arg(PortInputSlots::Count));
         return midiresult::NoMemory;
     }
-    const int instance = m_instanceIndex;
-    auto callback = [instance](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp) {
-        inputCallback(instance, notification, message, timestamp);
+    // The input is closed before the port goes, so the callback never outlives it.
+    auto callback = [this](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp) {
+        deliverInput(notification, message, timestamp);
     };
     std::unique_ptr<MidiInputPort> port;
     const MidiResult result = check(m_system.openInput(device, callback, port));
@@ -172,18 +143,15 @@ bool MidiPort::sendLong(const QByteArray& bytes)
 {
     if (!m_outputOpen)
         return false;
-    // The header's block is 256 bytes; a longer message is refused rather than cut.
+    // A long message has a block of 256 bytes; a longer one is refused rather than cut.
     if (bytes.size() > LongMessageMax)
         return store(midiresult::InvalidParam) == midiresult::Ok;
-    BufferHeader& header = m_headers[BufferCount];
-    header = BufferHeader{bytes.constData(), static_cast<std::uint32_t>(bytes.size()), 0, 1, 0};
     MidiResult result = midiresult::InvalidHandle;
     {
         std::lock_guard lock(m_sendMutex);
         if (m_stream)
             result = m_stream->longMessage(bytes);
     }
-    header = BufferHeader{};
     return store(result) == midiresult::Ok;
 }
 
@@ -217,8 +185,6 @@ void MidiPort::sendBuffer()
         m_canSend = false;
         return;
     }
-    const auto bytes = static_cast<std::uint32_t>(m_count[index] * 12);
-    m_headers[index] = BufferHeader{m_buffers[index].data(), BufferBytes, bytes, 0, StreamBufferFlag};
     m_free[index] = false;
     check(m_stream ? m_stream->queueBuffer(m_sendIndex, m_buffers[index].data(), m_count[index])
                    : midiresult::InvalidHandle);
@@ -247,8 +213,6 @@ void MidiPort::stop()
 {
     m_canSend = false;
     check(m_stream ? m_stream->stop() : midiresult::InvalidHandle);
-    for (BufferHeader& header : std::span(m_headers.data(), BufferCount))
-        header = BufferHeader{}; // unprepared
     store(midiresult::Ok);
     resetRing(false);
 }
@@ -279,7 +243,7 @@ void MidiPort::setTimeDivision(std::uint32_t ticksPerQuarter)
 {
     if (!m_outputOpen)
         return;
-    m_timeDivisionBlock = PropertyBlock{8, ticksPerQuarter};
+    m_timeDivision = ticksPerQuarter;
     check(m_stream->setTimeDivision(ticksPerQuarter));
 }
 
@@ -287,7 +251,7 @@ void MidiPort::setTempo(std::uint32_t microsPerQuarter)
 {
     if (!m_outputOpen)
         return;
-    m_tempoBlock = PropertyBlock{8, microsPerQuarter};
+    m_tempo = microsPerQuarter;
     check(m_stream->setTempo(microsPerQuarter));
 }
 
@@ -301,21 +265,18 @@ const MidiStreamEvent& MidiPort::event(int buffer, int index) const
     return m_buffers.at(static_cast<std::size_t>(buffer)).at(static_cast<std::size_t>(index));
 }
 
-void MidiPort::inputCallback(int instanceIndex, MidiInputNotification notification, std::uint32_t message,
-                             std::uint32_t timestamp)
+void MidiPort::deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp)
 {
-    MidiPort* port = PortRegistry::at(instanceIndex);
-    if (port == nullptr || !port->m_inputCallback)
+    if (!m_inputCallback)
         return;
     // A handler's exception must not unwind into the system's input thread: it is told
     // like any failure, and input goes on.
     try {
-        port->m_inputCallback(*port, notification, static_cast<std::int32_t>(timestamp),
-                              static_cast<std::int32_t>(message));
+        m_inputCallback(*this, notification, static_cast<std::int32_t>(timestamp), static_cast<std::int32_t>(message));
     } catch (const std::exception& e) {
-        port->tell(QStringLiteral("Lumisona"), QString::fromLocal8Bit(e.what()));
+        tell(QStringLiteral("Lumisona"), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        port->tell(QStringLiteral("Lumisona"), QStringLiteral("Se ha producido un error inesperado."));
+        tell(QStringLiteral("Lumisona"), QStringLiteral("Se ha producido un error inesperado."));
     }
 }
 
@@ -358,7 +319,6 @@ void MidiPort::resetRing(bool readyToSend)
 void MidiPort::returnBuffer()
 {
     const auto returned = static_cast<std::size_t>(m_doneIndex);
-    m_headers[returned] = BufferHeader{}; // unprepared
     store(midiresult::Ok);
     m_free[returned] = true;
     m_doneIndex = next(m_doneIndex);

@@ -15,16 +15,13 @@
 
 class MidiPort;
 
-// The process-wide registry through which the input callback finds its port: 17 slots.
-// A port takes the lowest free slot and clears its own slot when destroyed, so a slot
-// never points at a destroyed port. An 18th port gets no slot: its instance index is -1,
-// its output works, and openInput() refuses with a message.
-namespace PortRegistry {
-constexpr int Slots = 17;
-MidiPort* at(int instanceIndex);
-// The highest slot in use, -1 when none.
-int highestSlotInUse();
-} // namespace PortRegistry
+// At most 17 ports can take MIDI input at once, as the program always allowed: a port takes
+// the lowest free input slot when made and gives it back when destroyed. An 18th port gets
+// no slot: its instance index is -1, its output works, and openInput() refuses with a
+// message. The input callback holds its port itself; the slots only count.
+namespace PortInputSlots {
+constexpr int Count = 17;
+} // namespace PortInputSlots
 
 // One MIDI output device played as a timed event stream fed through a ring of four event
 // buffers, and independently one MIDI input device.
@@ -50,22 +47,6 @@ public:
     static constexpr int BufferBytes = BufferEvents * 12; // 9228
     static constexpr int HighWaterRoom = 128;
     static constexpr int LongMessageMax = 255;
-
-    // The classic property record, {size, value}.
-    struct PropertyBlock {
-        std::uint32_t size = 8;
-        std::uint32_t value = 0;
-    };
-    // What the classic buffer header carries; headers 0..3 describe the event buffers,
-    // header 4 the long message.
-    struct BufferHeader {
-        const void* data = nullptr;
-        std::uint32_t bufferLength = 0;
-        std::uint32_t bytesRecorded = 0;
-        std::uint32_t user = 0;
-        std::uint32_t flags = 0;
-    };
-    static constexpr std::uint32_t StreamBufferFlag = 8;
 
     // Runs on the input thread: Opened (inside openInput), Data (timestamp in ms since
     // startInput, message with the status in the low byte), Error, Closed.
@@ -132,14 +113,14 @@ public:
     bool canQueue() const { return m_canQueue; }
     bool full() const { return m_full; }
     MidiResult lastResult() const { return m_lastResult; }
-    PropertyBlock timeDivisionBlock() const { return m_timeDivisionBlock; }
-    PropertyBlock tempoBlock() const { return m_tempoBlock; }
+    // The tempo and time division last given to the open stream (0 before any).
+    std::uint32_t tempo() const { return m_tempo; }
+    std::uint32_t timeDivision() const { return m_timeDivision; }
     // The open stream itself, for resuming it with the ring left untouched; null when closed.
     MidiOutputStream* outputStream() const { return m_stream.get(); }
 
     // Where the system's input notifications for a port arrive (on the input thread).
-    static void inputCallback(int instanceIndex, MidiInputNotification notification, std::uint32_t message,
-                              std::uint32_t timestamp);
+    void deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp);
 
 signals:
     void bufferDone();
@@ -171,10 +152,9 @@ private:
     std::unique_ptr<MidiInputPort> m_input;
     InputCallback m_inputCallback;
     mutable std::mutex m_sendMutex; // the input thread's echo against opening and closing
-    PropertyBlock m_timeDivisionBlock;
-    PropertyBlock m_tempoBlock;
+    std::uint32_t m_timeDivision = 0;
+    std::uint32_t m_tempo = 0;
     std::array<EventBuffer, BufferCount> m_buffers{};
-    std::array<BufferHeader, BufferCount + 1> m_headers{};
     std::array<int, BufferCount> m_count{};
     std::array<bool, BufferCount> m_free{};
     int m_sendIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "core/MidiVocabulary.h"
 #include "events/SpecialEventList.h"
 
 #include <array>
@@ -20,7 +21,7 @@ constexpr int MediaNameSlots = 128;
 constexpr int EnlargeMargin = 60;
 constexpr int MaxWidth = 1'000'000;
 constexpr int EventsPerProgressStep = 11;
-constexpr int Channels = 16;
+constexpr int Channels = midi::Channels;
 constexpr int Notes = 128;
 constexpr std::uint8_t MediaChannel = 15;
 // Far past the last column any canvas can have; keeps the arithmetic of a hostile file
@@ -339,23 +340,23 @@ Reader::TrackEnd Reader::readMeta(int column)
 Reader::TrackEnd Reader::readEvent(int column)
 {
     std::uint8_t status = m_in.byte();
-    if (status < 0x80) {
+    if (!midi::isStatus(status)) {
         m_in.back();
         status = m_runningStatus;
-        if (status < 0x80) {
+        if (!midi::isStatus(status)) {
             m_in.byte(); // a data byte before any status: passed over
             return TrackEnd::No;
         }
     } else {
         m_runningStatus = status;
     }
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0x90: {
+    const int channel = midi::channelOf(status);
+    switch (midi::kindOf(status)) {
+    case midi::NoteOff:
+    case midi::NoteOn: {
         const std::uint8_t note = m_in.byte();
         const std::uint8_t velocity = m_in.byte();
-        const bool on = (status & 0xF0) == 0x90;
+        const bool on = midi::isNoteOn(status);
         if (on && m_ignoreUpper && channel >= 10)
             break;
         if (note > 127 || velocity > 127) {
@@ -369,14 +370,14 @@ Reader::TrackEnd Reader::readEvent(int column)
         m_touchedChannel = channel;
         break;
     }
-    case 0xA0:
-    case 0xB0:
-    case 0xE0: {
+    case midi::PolyAfterTouch:
+    case midi::ControlChange:
+    case midi::PitchWheel: {
         const std::uint8_t first = m_in.byte();
         const std::uint8_t second = m_in.byte();
-        const std::uint8_t kind = (status & 0xF0) == 0xA0   ? eventkind::PolyAfterTouch
-                                  : (status & 0xF0) == 0xB0 ? eventkind::Controller
-                                                            : eventkind::PitchWheel;
+        const std::uint8_t kind = midi::kindOf(status) == midi::PolyAfterTouch  ? eventkind::PolyAfterTouch
+                                  : midi::kindOf(status) == midi::ControlChange ? eventkind::Controller
+                                                                                : eventkind::PitchWheel;
         storeEvent(kind, status | (std::uint32_t(first) << 8) | (std::uint32_t(second) << 16), column);
         if (kind == eventkind::Controller && column == 0 && first == 10 && m_hooks.pan)
             m_hooks.pan(channel, second & 0x7F);

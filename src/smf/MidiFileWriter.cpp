@@ -3,6 +3,8 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
+#include "core/Layout.h"
+#include "core/MidiVocabulary.h"
 #include "events/ScoreExtent.h"
 #include "events/SpecialEventList.h"
 
@@ -14,13 +16,13 @@
 
 namespace {
 
-constexpr int TicksPerColumnTimesDivision = 720;
+constexpr int TicksPerColumnTimesDivision = layout::TicksPerColumn;
 constexpr int ColumnsAfterLastUsed = 10;
 constexpr int ProgressEveryColumns = 128;
 constexpr int ChangeBlock = 128;
 constexpr double VelocityScale = 1.066666;
-constexpr std::uint8_t NoteOn = 0x90;
-constexpr std::uint8_t ProgramChange = 0xC0;
+constexpr std::uint8_t NoteOn = midi::NoteOn;
+constexpr std::uint8_t ProgramChange = midi::ProgramChange;
 constexpr std::uint8_t MetaEvent = 0xFF;
 constexpr std::uint8_t MetaMediaEvent = 0x70;
 constexpr std::uint8_t MetaMediaName = 0x71;

@@ -5,22 +5,19 @@
 
 using namespace canvasgeometry;
 
-TEST(CanvasGeometry, LimitxyClampsOnlyTheLineMagnifierAndSelectionTools)
+TEST(CanvasGeometry, APointIsKeptInTheNoteRowsAndRightOfTheLeftEdge)
 {
     struct Case {
-        int tool, x, y, expectX, expectY;
+        int x, y, expectX, expectY;
     };
     const Case cases[] = {
-        {LineTool, 10, 200, 10, 127},    {LineTool, -5, 40, 0, 40},
-        {MagnifierTool, -1, -1, 0, 0},   {SelectionTool, 900, 128, 900, 127},
-        {SelectionTool, 3, 127, 3, 127}, {0, -5, 200, -5, 200}, // freehand: left as it is
-        {NoTool, 7, 128, 7, 128},
+        {10, 200, 10, 127}, {-5, 40, 0, 40}, {-1, -1, 0, 0}, {900, 128, 900, 127}, {3, 127, 3, 127},
     };
     for (const Case& c : cases) {
         int x = c.x, y = c.y;
-        Limitxy(c.tool, x, y, ScoreCanvas::Height);
-        EXPECT_EQ(x, c.expectX) << "tool " << c.tool;
-        EXPECT_EQ(y, c.expectY) << "tool " << c.tool;
+        keepInNoteRows(x, y, ScoreCanvas::Height);
+        EXPECT_EQ(x, c.expectX) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.expectY) << c.x << "," << c.y;
     }
 }
 

@@ -216,3 +216,17 @@ TEST_F(Painting, NoToolPaintsNothing)
     EXPECT_EQ(painted(), 0);
     EXPECT_EQ(strokes, 0);
 }
+
+// The line, the magnifier and the selection stop at the note rows: a line dragged past the
+// bottom never reaches the settings row.
+TEST_F(Painting, ALineDraggedPastTheNoteRowsStopsAtTheLastOne)
+{
+    static_assert(staysInNoteRows(Tool::Line) && staysInNoteRows(Tool::Selection) && staysInNoteRows(Tool::Magnifier) &&
+                  !staysInNoteRows(Tool::Point));
+    session.setTool(Tool::Line);
+    drag({10, 100}, {10, 200});
+    // It ends at row 127, the last note row; like every line it leaves out its end point.
+    for (int y = 100; y < ScoreCanvas::NoteRows - 1; ++y)
+        EXPECT_EQ(canvas.GetPixel(10, y), Orange) << y;
+    EXPECT_NE(canvas.GetPixel(10, ScoreCanvas::SettingsRow), Orange) << "the settings row is left alone";
+}

@@ -309,8 +309,7 @@ TEST(MidiPortPlay, ATempoChangeWhilePlayingTimesLaterEventsByTheNewTempo)
     p.system.advance(15000);
     EXPECT_EQ(p.port.position(), 360);
     p.port.setTempo(10000);
-    EXPECT_EQ(p.port.tempoBlock().value, 10000u);
-    EXPECT_EQ(p.port.tempoBlock().size, 8u);
+    EXPECT_EQ(p.port.tempo(), 10000u);
     p.system.advance(200000);
     EXPECT_EQ(p.system.messages(0), (QList<Message>{msg(720, 45000, "903C64"), msg(1440, 105000, "903D64")}));
 }
@@ -545,7 +544,7 @@ TEST(MidiPortFailures, AFailedOpenLeavesTheOutputClosedAndItsCallsSilent)
     EXPECT_FALSE(port.sendShort(0x90, 60, 100));
     port.setTempo(7000);
     port.setTimeDivision(96);
-    EXPECT_EQ(port.tempoBlock().value, 0u);
+    EXPECT_EQ(port.tempo(), 0u) << "nothing reached a stream";
     EXPECT_EQ(shown.count(), 1);
     EXPECT_TRUE(system.messages(0).isEmpty());
 }
@@ -706,18 +705,15 @@ TEST(MidiPortInput, AFailedOpeninLeavesTheInputClosed)
 
 // ---- Component table and devices ------------------------------------------------------
 
-TEST(PortRegistry, SeventeenSlotsEachPortClearingItsOwn)
+TEST(PortInputSlots, SeventeenPortsTakeInputEachGivingItsSlotBack)
 {
     PortMessages shown;
     TestMidiSystem system({"salida"}, {"entrada"});
-    EXPECT_EQ(PortRegistry::highestSlotInUse(), -1);
     std::vector<std::unique_ptr<MidiPort>> ports;
-    for (int i = 0; i < PortRegistry::Slots; ++i) {
+    for (int i = 0; i < PortInputSlots::Count; ++i) {
         ports.push_back(std::make_unique<MidiPort>(system, nullptr));
         EXPECT_EQ(ports.back()->instanceIndex(), i);
-        EXPECT_EQ(PortRegistry::at(i), ports.back().get());
     }
-    EXPECT_EQ(PortRegistry::highestSlotInUse(), 16);
 
     MidiPort extra(system, nullptr);
     shown.watch(extra);
@@ -733,13 +729,10 @@ TEST(PortRegistry, SeventeenSlotsEachPortClearingItsOwn)
     EXPECT_EQ(system.messages(0).size(), 1);
 
     ports[3].reset();
-    EXPECT_EQ(PortRegistry::at(3), nullptr);
-    EXPECT_EQ(PortRegistry::at(4), ports[4].get());
-    EXPECT_EQ(PortRegistry::at(16), ports[16].get());
     MidiPort again(system, nullptr);
-    EXPECT_EQ(again.instanceIndex(), 3);
-    EXPECT_EQ(PortRegistry::at(-1), nullptr);
-    EXPECT_EQ(PortRegistry::at(17), nullptr);
+    EXPECT_EQ(again.instanceIndex(), 3) << "the slot given back is taken again";
+    again.openInput(0);
+    EXPECT_TRUE(again.inputOpen());
 }
 
 TEST(Devices, CountsAndNamesComeFromTheSystem)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "support/Corpus.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,22 +118,21 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
 
 TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
 {
-    const QDir suite(QStringLiteral(LUMISONA_CORPORA_DIR "/bmpsuite"));
-    if (!suite.exists())
-        GTEST_SKIP() << "no corpus at " << qPrintable(suite.path());
-    for (const char* folder : {"g", "q", "b"}) {
-        const QDir d(suite.filePath(QLatin1String(folder)));
-        for (const QString& name : d.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
-            QString error;
-            const QImage picture = loadPicture(d.filePath(name), error);
-            if (QLatin1String(folder) == QLatin1String("g"))
-                EXPECT_FALSE(picture.isNull()) << "g/" << qPrintable(name) << ": " << qPrintable(error);
-            if (QLatin1String(folder) == QLatin1String("b")) {
-                EXPECT_TRUE(picture.isNull()) << "b/" << qPrintable(name);
-                EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo leer la imagen"))) << qPrintable(error);
+    for (const QDir& suite : readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/bmpsuite"),
+                                           QStringLiteral(LUMISONA_FIXTURES_DIR "/bmpsuite")))
+        for (const char* folder : {"g", "q", "b"}) {
+            const QDir d(suite.filePath(QLatin1String(folder)));
+            for (const QString& name : d.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
+                QString error;
+                const QImage picture = loadPicture(d.filePath(name), error);
+                if (QLatin1String(folder) == QLatin1String("g"))
+                    EXPECT_FALSE(picture.isNull()) << "g/" << qPrintable(name) << ": " << qPrintable(error);
+                if (QLatin1String(folder) == QLatin1String("b")) {
+                    EXPECT_TRUE(picture.isNull()) << "b/" << qPrintable(name);
+                    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo leer la imagen"))) << qPrintable(error);
+                }
             }
         }
-    }
 }
 
 TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)

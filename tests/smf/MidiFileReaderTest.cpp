@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/Corpus.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -269,30 +271,29 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
 // files or are cut short say so; a plain scale is drawn note by note.
 TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
 {
-    const QDir corpus(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"));
-    const QStringList files = corpus.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        GTEST_SKIP() << "no corpus at " << qPrintable(corpus.path());
-    for (const QString& name : files) {
-        QFile f(corpus.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
-        ScoreCanvas canvas(725);
-        canvas.fill(0);
-        SpecialEventList events;
-        int messages = 0;
-        MidiReadHooks hooks;
-        hooks.message = [&messages](const QString&, const QString&) { ++messages; };
-        const MidiReadResult r = readMidiFile(f.readAll(), canvas, events, false, hooks);
-        if (name.contains(QStringLiteral("not-a-midi")) || name == QStringLiteral("test-empty-file.mid"))
-            EXPECT_FALSE(r.problem.isEmpty()) << qPrintable(name);
-        EXPECT_LE(messages, 16) << qPrintable(name);
-        if (name == QStringLiteral("test-c-major-scale.mid")) {
-            int notes = 0;
-            for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
-                for (int x = 0; x < canvas.width(); ++x)
-                    if (canvas.GetPixel(x, row) != 0 && (x == 0 || canvas.GetPixel(x - 1, row) == 0))
-                        ++notes;
-            EXPECT_GE(notes, 8) << "the scale's notes";
+    for (const QDir& corpus : readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"),
+                                            QStringLiteral(LUMISONA_FIXTURES_DIR "/midi")))
+        for (const QString& name : corpus.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Name)) {
+            QFile f(corpus.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
+            ScoreCanvas canvas(725);
+            canvas.fill(0);
+            SpecialEventList events;
+            int messages = 0;
+            MidiReadHooks hooks;
+            hooks.message = [&messages](const QString&, const QString&) { ++messages; };
+            const MidiReadResult r = readMidiFile(f.readAll(), canvas, events, false, hooks);
+            if (name.contains(QStringLiteral("not-a-midi")) || name == QStringLiteral("test-empty-file.mid") ||
+                name == QStringLiteral("cut-short.mid"))
+                EXPECT_FALSE(r.problem.isEmpty()) << qPrintable(name);
+            EXPECT_LE(messages, 16) << qPrintable(name);
+            if (name == QStringLiteral("test-c-major-scale.mid")) {
+                int notes = 0;
+                for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+                    for (int x = 0; x < canvas.width(); ++x)
+                        if (canvas.GetPixel(x, row) != 0 && (x == 0 || canvas.GetPixel(x - 1, row) == 0))
+                            ++notes;
+                EXPECT_GE(notes, 8) << "the scale's notes";
+            }
         }
-    }
 }

@@ -1,12 +1,12 @@
 #include "app/view/MainWindow.h"
 
+#include "app/view/ControlPanel.h"
 #include "app/view/HelpMenu.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
 #include "core/Messages.h"
-#include "core/MidiVocabulary.h"
 #include "core/SettingsValues.h"
 #include "draw/PaintSession.h"
 #include "draw/view/CanvasPainting.h"
@@ -24,20 +24,16 @@
 #include "score/view/BackgroundMenu.h"
 #include "score/view/SizeControls.h"
 #include "ui/Accessible.h"
+#include "ui/FileDrop.h"
 #include "ui/MenuItems.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -54,37 +50,10 @@ MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels
     connectPainting();
     connectPlayback();
     connectScore();
-    setAcceptDrops(true);
+    connect(new FileDrop(this), &FileDrop::dropped, this, &MainWindow::fileDropped);
     // The designed size first; then the window may be made narrower than the canvas view.
     resize(sizeHint());
     m_canvasScrollBox->setMinimumWidth(200);
-}
-
-namespace {
-
-// The local file a drop carries, when it carries exactly one.
-QString droppedFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
-        return {};
-    return data->urls().front().toLocalFile();
-}
-
-} // namespace
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent* event)
-{
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit fileDropped(path);
 }
 
 MainWindow::~MainWindow() = default;
@@ -157,7 +126,7 @@ void MainWindow::buildCentralArea()
         m_score, m_paint, *m_canvasView, [this](int columns) { return enlarge(columns); },
         [this] { return m_pasteAtWindow ? firstVisibleColumn() : playColumn(); }, this);
     connect(m_stampCommands, &StampCommands::counted, this,
-            [this](const QStringList& texts) { m_channelBoxes->setCaptions(texts); });
+            [this](const QStringList& texts) { m_controls->channelBoxes().setCaptions(texts); });
     layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
@@ -174,69 +143,26 @@ void MainWindow::buildCentralArea()
     m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
     layout->addWidget(m_transport);
 
-    layout->addWidget(buildControls(central));
+    m_controls = new ControlPanel(
+        m_score, m_paint, m_channels, m_ports, [this] { return playColumn(); }, central);
+    m_colourPanel = &m_controls->colours();
+    layout->addWidget(m_controls);
+    connect(m_controls, &ControlPanel::instrumentsRequested, this, &MainWindow::instrumentsRequested);
+    connect(m_controls, &ControlPanel::toolsRequested, this, &MainWindow::toolsRequested);
+    connect(&m_controls->sizeControls(), &SizeControls::clearRequested, this, [this] { clearAll(true, true); });
+    connect(&m_controls->sizeControls(), &SizeControls::done, m_transport, &TransportPanel::focusTempo);
+    connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_transport, &TransportPanel::focusTempo);
     layout->addStretch();
     setCentralWidget(central);
-}
-
-QWidget* MainWindow::buildControls(QWidget* parent)
-{
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("controlPanel"));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_colourPanel = new ColourPanel(panel);
-    m_colourPanel->setObjectName(QStringLiteral("colourPanel"));
-    row->addWidget(m_colourPanel);
-    m_channelBoxes = new ChannelBoxes(m_channels, panel);
-    m_channelBoxes->setObjectName(QStringLiteral("channelBoxes"));
-    row->addWidget(m_channelBoxes);
-    row->addStretch();
-
-    auto* tempoColumn = new QVBoxLayout;
-    auto* instruments = new QPushButton(QStringLiteral("Instrumentos"), panel);
-    instruments->setObjectName(QStringLiteral("instrumentsButton"));
-    accessible::describe(instruments, QStringLiteral("Instrumentos"),
-                         QStringLiteral("Instrumento, volumen, panorama y salida de cada canal (I)"));
-    connect(instruments, &QPushButton::clicked, this, &MainWindow::instrumentsRequested);
-    auto* tools = new QPushButton(QStringLiteral("Herramientas"), panel);
-    tools->setObjectName(QStringLiteral("toolsButton"));
-    accessible::describe(tools, QStringLiteral("Herramientas"),
-                         QStringLiteral("Lápices, formas, relleno, selección y demás herramientas de dibujo (H)"));
-    connect(tools, &QPushButton::clicked, this, &MainWindow::toolsRequested);
-    auto* sizes = new SizeControls(
-        m_score, [this] { return playColumn(); }, panel);
-    connect(sizes, &SizeControls::clearRequested, this, [this] { clearAll(true, true); });
-    connect(sizes, &SizeControls::done, m_transport, &TransportPanel::focusTempo);
-    tempoColumn->addWidget(sizes);
-    tempoColumn->addWidget(tools);
-    tempoColumn->addWidget(instruments);
-    row->addLayout(tempoColumn);
-
-    connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_transport, &TransportPanel::focusTempo);
-    return panel;
 }
 
 void MainWindow::connectPainting()
 {
     m_painting = new CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
     connect(&m_stampCommands->stamp(), &StampView::released, this, [this] { m_ports.allNotesOff(); });
-    // The swatch sounds the current colour: higher up, higher notes.
-    connect(m_colourPanel, &ColourPanel::swatchPressed, this, [this](int y) {
-        const ColourSelection& s = m_colourPanel->selection();
-        m_channels.sendOnChannelDevice(s.currentChannel, midi::status(midi::NoteOn, s.currentChannel),
-                                       std::uint8_t(std::clamp(110 - 2 * y, 0, 127)),
-                                       std::uint8_t(s.velocityPosition / 2));
-    });
-    connect(m_colourPanel, &ColourPanel::swatchReleased, this, [this] { m_ports.allNotesOff(); });
     connect(&m_paint, &PaintSession::playPositionChosen, m_transport, &TransportPanel::setPointer);
-    connect(&m_paint, &PaintSession::channelChosen, m_colourPanel, &ColourPanel::chooseChannel);
-    connect(&m_paint, &PaintSession::velocityChosen, m_colourPanel, &ColourPanel::chooseVelocity);
-    connect(&m_paint, &PaintSession::colourPicked, m_colourPanel, &ColourPanel::pickColour);
-    connect(m_colourPanel, &ColourPanel::colourChanged, this, [this] {
-        const ColourSelection& s = m_colourPanel->selection();
-        m_paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
-        m_painting->setChannel(s.currentChannel);
+    connect(m_controls, &ControlPanel::noteColourChanged, this, [this] {
+        m_painting->setChannel(m_colourPanel->selection().currentChannel);
         emit noteColourChanged();
     });
 }

@@ -13,6 +13,7 @@ class CanvasView;
 class ChannelBoxes;
 class ChannelSetup;
 class ColourPanel;
+class ControlPanel;
 class ColourSelection;
 class MarkerStripView;
 class MidiPortBank;
@@ -128,13 +129,10 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
     void buildCentralArea();
-    QWidget* buildControls(QWidget* parent);
     void connectPainting();
     void canvasChanged();
     void showUndoState();
@@ -159,7 +157,7 @@ private:
     CanvasView* m_canvasView = nullptr;
     MarkerStripView* m_markerStrip = nullptr;
     ColourPanel* m_colourPanel = nullptr;
-    ChannelBoxes* m_channelBoxes = nullptr;
+    ControlPanel* m_controls = nullptr;
     TransportPanel* m_transport = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;

@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/DottedOutline.h"
 #include "core/Layout.h"
 #include "ui/MenuItems.h"
 
@@ -9,38 +10,10 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
-
-// A dotted white outline over the canvas that the pointer passes through: the brush's
-// reach, or the magnifier's frame.
-class DottedOutline : public QWidget {
-public:
-    explicit DottedOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-    void setRound(bool round)
-    {
-        m_round = round;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-        const QRect box = rect().adjusted(0, 0, -1, -1);
-        if (m_round)
-            p.drawEllipse(box);
-        else
-            p.drawRect(box);
-    }
-
-private:
-    bool m_round = false;
-};
 
 CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     : QScrollArea(parent), m_canvas(canvas), m_view(new CanvasView(canvas, this))

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 
 class CanvasView;
+class DottedOutline;
 class QAction;
 class QLabel;
 class QMenu;
@@ -61,6 +62,6 @@ private:
     QTimer* m_readoutTimer;
     QAction* m_zoomInItem = nullptr;
     QAction* m_zoomOutItem = nullptr;
-    class DottedOutline* m_brushOutline = nullptr;
-    class DottedOutline* m_zoomFrame = nullptr;
+    DottedOutline* m_brushOutline = nullptr;
+    DottedOutline* m_zoomFrame = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
+
 #include <QWidget>
 
 #include <array>
@@ -13,7 +15,7 @@ class QCheckBox;
 class ChannelBoxes : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Channels = 16;
+    static constexpr int Channels = midi::Channels;
     explicit ChannelBoxes(ChannelSetup& channels, QWidget* parent = nullptr);
     // The statistics show each channel's share in its box's caption.
     void setCaptions(const QStringList& captions);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -19,7 +21,7 @@ class QSlider;
 class InstrumentsDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int Channels = 16;
+    static constexpr int Channels = midi::Channels;
 
     explicit InstrumentsDialog(ChannelSetup& channels, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 
+#include "core/MidiVocabulary.h"
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int ChannelCount = 16;
+constexpr int ChannelCount = midi::Channels;
 constexpr int AllNotesOff = 123;
 constexpr int ResetAllControllers = 121;
 

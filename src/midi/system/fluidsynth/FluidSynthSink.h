@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SpscRing.h"
 #include "midi/system/EventSink.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
-#include "midi/system/fluidsynth/SpscRing.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
+#include "core/MidiVocabulary.h"
 #include <RtMidi.h>
 
 #include <atomic>
@@ -14,7 +15,7 @@
 namespace {
 
 const std::string ClientName = "Lumisona";
-constexpr int ChannelCount = 16;
+constexpr int ChannelCount = midi::Channels;
 
 RtMidi::Api systemApi()
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// A dotted white outline over the canvas that the pointer passes through: the brush's
+// reach, or the magnifier's frame.
+class DottedOutline : public QWidget {
+public:
+    explicit DottedOutline(QWidget* parent);
+    void setRound(bool round);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_round = false;
+};
