@@ -45,6 +45,7 @@ int convertFile(const QString& input, const QString& output, const QString& sett
 
     // The score as the program has it after opening the input.
     Score score(preferences);
+    score.setKeepsUndo(false);
     score.startUp();
     if (opensAsMidi(input)) {
         MidiReadHooks hooks;

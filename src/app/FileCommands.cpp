@@ -239,15 +239,9 @@ void FileCommands::openMidi()
 
 bool FileCommands::openMidiFile(const QString& path)
 {
-    if (!QFileInfo(path).isReadable()) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        showMessage(QStringLiteral("Error con el archivo"),
-                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                    MsgButtons::Ok, 0, MsgIcon::Error);
+    QByteArray bytes;
+    if (!told(Score::readFile(path, bytes)))
         return false;
-    }
     addRecent(path);
     MainWindow& main = m_window;
     main.prepareForNewScore();
@@ -288,7 +282,7 @@ bool FileCommands::openMidiFile(const QString& path)
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    const Score::MidiLoad load = m_score.loadMidi(path, hooks);
+    const Score::MidiLoad load = m_score.loadMidiBytes(bytes, path, hooks);
     QApplication::restoreOverrideCursor();
     progress.reset();
     if (!told(load.result))

@@ -162,7 +162,7 @@ void LumisonaApp::connectWindows()
     connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
 
     // Special events by hand: at the column play is at, on the channel slider's channel.
-    m_insertEvent->setPlace([main] { return main->playColumn(); },
+    m_insertEvent->setPlace([this] { return m_player->currentColumn(); },
                             [main] { return main->colourSelection().channelPosition; });
     m_eventList->setPointer([main] { return main->playColumn(); });
     connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);
@@ -182,7 +182,7 @@ void LumisonaApp::connectWindows()
     connect(recorder, &MidiRecorder::refused, this, [](const QString& text) {
         showMessage(QStringLiteral("Lumisona"), text, MsgButtons::Ok, 0, MsgIcon::Warning);
     });
-    connect(recorder, &MidiRecorder::eventsStored, main, &MainWindow::showMarkers);
+    connect(recorder, &MidiRecorder::eventsStored, &m_score, &Score::eventsEdited);
     connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, this, [this] {
         // A newly opened input starts too while echo is on.
         if (m_recorder->echo() && !m_recorder->recording())
@@ -222,7 +222,7 @@ void LumisonaApp::applyPreferences()
         m_magnifier->setGrid(now.magnifierGrid);
     if (changed(&SettingsValues::programInstruments))
         m_channels->setSendInstruments(now.programInstruments);
-    if (changed(&SettingsValues::polyphonyPosition))
+    if (m_player->polyphonyLimit() != m_preferences.polyphonyLimit())
         m_player->setPolyphonyLimit(m_preferences.polyphonyLimit());
     if (changed(&SettingsValues::synthGain))
         m_midi.setSynthesizerGain(m_preferences.synthesizerGain());

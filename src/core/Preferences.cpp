@@ -24,11 +24,27 @@ SettingsLoadResult Preferences::load(const QString& path)
 {
     m_typedPolyphony.reset();
     const SettingsLoadResult result = loadSettingsFile(path, m_values);
+    keepInRange();
     emit changed();
     return result;
 }
 
 SettingsStoreResult Preferences::save(const QString& path) const { return saveSettingsFile(path, m_values); }
+
+// What a hand-edited or damaged file holds is brought within what the controls can show, so
+// the program never acts on a value the preferences window does not show.
+void Preferences::keepInRange()
+{
+    const SettingsValues defaults;
+    SettingsValues& v = m_values;
+    v.positionLabelLifetime = std::clamp(v.positionLabelLifetime, 1, int(PositionLabelForever));
+    v.polyphonyPosition = std::int16_t(std::clamp(int(v.polyphonyPosition), 1, int(PolyphonyUnlimitedPosition)));
+    v.antiColourChannel = std::clamp(v.antiColourChannel, 1, 16);
+    if (v.rainbowMode < 0 || v.rainbowMode > 2)
+        v.rainbowMode = defaults.rainbowMode;
+    if (v.whereToPaste < 0 || v.whereToPaste > 1)
+        v.whereToPaste = defaults.whereToPaste;
+}
 
 int Preferences::polyphonyLimitOf(int position)
 {

@@ -76,6 +76,8 @@ signals:
     void changed();
 
 private:
+    void keepInRange();
+
     SettingsValues m_values;
     bool m_soundWithMagnifier = false;
     std::optional<int> m_typedPolyphony;

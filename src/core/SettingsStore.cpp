@@ -1,11 +1,12 @@
 #include "core/SettingsStore.h"
 
+#include "core/FileWriting.h"
+
 #include <QtEndian>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringList>
@@ -527,13 +528,9 @@ SettingsStoreResult SettingsStore::keepUnusableFileAside()
 
 SettingsStoreResult SettingsStore::writeAtomically(const QByteArray& fileBytes)
 {
-    // The explicit flush matters: commit() does not notice a buffered write that the disk
-    // refused, and would put a cut-off file in place of the good one.
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(fileBytes) == fileBytes.size() && file.flush() && file.commit())
+    QString why;
+    if (writeWholeFile(m_path, fileBytes, why))
         return {};
-    const QString why = file.errorString();
-    file.cancelWriting();
     return {SettingsStoreStatus::WriteFailed,
             QStringLiteral("No se pudieron guardar las preferencias en «%1»: %2.").arg(m_path, why)};
 }

@@ -1,5 +1,7 @@
 #include "pictures/PictureFiles.h"
 
+#include "core/FileWriting.h"
+
 #include "pictures/Metafile.h"
 
 #include "canvas/ScoreCanvas.h"
@@ -14,7 +16,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -111,10 +113,10 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
                 QStringLiteral("No se grabó %1: un metarchivo .wmf no admite más de 32767 columnas.").arg(shown(path));
             return false;
         }
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        QString reason;
+        if (writeWholeFile(path, bytes, reason))
             return true;
-        error = QStringLiteral("No se pudo grabar la imagen %1.\n%2").arg(shown(path), file.errorString());
+        error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
         return false;
     }
     QImage picture;
@@ -136,16 +138,19 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
     case PictureFormat::Unknown:
         break;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, writerFormat);
-        if (writer.write(picture) && file.commit())
-            return true;
-        if (writer.error() != QImageWriter::UnknownError)
-            error = QStringLiteral("No se pudo grabar la imagen %1.\n%2").arg(shown(path), writer.errorString());
+    // Made in memory first, so that the file is written whole or not at all.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, writerFormat);
+    if (!writer.write(picture)) {
+        error = QStringLiteral("No se pudo grabar la imagen %1: no hay memoria para hacerla.").arg(shown(path));
+        return false;
     }
-    if (error.isEmpty())
-        error = QStringLiteral("No se pudo grabar la imagen %1.\n%2").arg(shown(path), file.errorString());
+    QString reason;
+    if (writeWholeFile(path, bytes, reason))
+        return true;
+    error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
     return false;
 }
 

@@ -105,6 +105,10 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
                           const std::function<bool(int permille)>& progress)
 {
     WavExportResult result;
+    if (!renderers) {
+        result.error = QStringLiteral("No hay sintetizador con que grabar el sonido.");
+        return result;
+    }
     const std::shared_ptr<OfflineRenderer> renderer = renderers(path, settings.synth, result.error);
     if (!renderer)
         return result;

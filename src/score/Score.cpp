@@ -81,6 +81,8 @@ void Score::eventsEdited()
 
 void Score::takeSnapshot()
 {
+    if (!m_keepsUndo)
+        return;
     m_undo.takeSnapshot(m_canvas.image());
     emit undoStateChanged();
 }
@@ -167,17 +169,31 @@ canvassize::Growth Score::insertSpace(int column, int count, const std::function
     return grown;
 }
 
+Result Score::readFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result::failed(QStringLiteral("Error con el archivo"),
+                              QStringLiteral("No se pudo abrir el archivo %1.\n%2")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+    bytes = file.readAll();
+    return {};
+}
+
 Score::MidiLoad Score::loadMidi(const QString& path, const MidiReadHooks& hooks)
 {
-    MidiLoad load;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        load.result = Result::failed(QStringLiteral("Error con el archivo"),
-                                     QStringLiteral("No se pudo abrir el archivo %1.\n%2")
-                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes;
+    if (Result read = readFile(path, bytes); !read) {
+        MidiLoad load;
+        load.result = read;
         return load;
     }
-    const QByteArray bytes = file.readAll();
+    return loadMidiBytes(bytes, path, hooks);
+}
+
+Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& path, const MidiReadHooks& hooks)
+{
+    MidiLoad load;
     m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
     clear();
     for (ChannelState& channel : m_channels)
@@ -231,7 +247,8 @@ Result Score::saveMidi(const QString& path, const QByteArray& bytes)
 Result Score::placePicture(const QImage& picture, bool stretch)
 {
     if (!::placePicture(m_canvas, picture, stretch))
-        return Result::failed(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText());
+        return Result::failed(QStringLiteral("Lumisona"),
+                              QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
     takeSnapshot();
     emit replaced();
     return {};

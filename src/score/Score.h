@@ -71,6 +71,8 @@ public:
     void eventsEdited();
 
     // --- undo
+    // Off for a score that no one edits (a conversion): no snapshots, half the memory.
+    void setKeepsUndo(bool keeps) { m_keepsUndo = keeps; }
     void takeSnapshot();
     // False when there is no step to go; otherwise the canvas is the snapshot and the work
     // is unsaved.
@@ -101,6 +103,10 @@ public:
         MidiReadResult read;
     };
     MidiLoad loadMidi(const QString& path, const MidiReadHooks& hooks = {});
+    // The same for a file already read: `path` names it in the caption.
+    MidiLoad loadMidiBytes(const QByteArray& bytes, const QString& path, const MidiReadHooks& hooks = {});
+    // The bytes of a file, or the problem that kept them from being read.
+    static Result readFile(const QString& path, QByteArray& bytes);
     // The score as a Standard MIDI file.
     QByteArray midiFileBytes(const std::function<void()>& beep = {},
                              const std::function<void(int percent)>& progress = {}) const;
@@ -158,4 +164,5 @@ private:
     QString m_pictureFileName;
     QString m_caption;
     bool m_modified = false;
+    bool m_keepsUndo = true;
 };

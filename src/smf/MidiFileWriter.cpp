@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
+#include "core/FileWriting.h"
 #include "core/Layout.h"
 #include "core/MidiVocabulary.h"
 #include "events/ScoreExtent.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -199,10 +199,9 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
 
 bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (writeWholeFile(path, bytes, reason))
         return true;
-    error =
-        QStringLiteral("No se pudo grabar el archivo %1.\n%2").arg(QDir::toNativeSeparators(path), file.errorString());
+    error = QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }

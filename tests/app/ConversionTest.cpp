@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "core/FileWriting.h"
 #include "events/SpecialEventList.h"
 #include "midi/system/MidiSystemFactory.h"
 #include "pictures/PictureFiles.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -238,4 +240,44 @@ TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
     if (peak(path("suena.wav")) == 0)
         GTEST_SKIP() << "the synthesizer made no sound here (no SoundFont)";
     EXPECT_EQ(peak(path("mudo.wav")), 0);
+}
+
+// A write the system refuses (here: past the file size this process may write, as a full
+// disk refuses it) fails the conversion cleanly, whatever it writes: exit 1, the earlier
+// file of that name as it was, and the reason in the program's words.
+TEST_F(Converting, AWriteTheSystemRefusesLeavesTheEarlierFileAndSaysWhy)
+{
+    // A score of many colours, so that every output is larger than the limit.
+    ScoreCanvas canvas;
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int y = 0; y < ScoreCanvas::NoteRows; ++y)
+            canvas.SetPixel(x, y, colour::HlsToColour(std::uint8_t((x * 7 + y * 13) % 240), 2 + (x + y) % 9, 240));
+    QString error;
+    ASSERT_TRUE(savePictureFile(path("colores.bmp"), canvas, error)) << qPrintable(error);
+
+    QStringList made{QStringLiteral("colores.bmp")};
+    for (const char* name : {"out.bmp", "out.emf", "out.ico", "out.mid", "out.png", "out.wav"}) {
+        QFile earlier(path(name));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("anterior");
+        earlier.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        // At most 4 KiB per file; the signal that would end the process is ignored, so the
+        // write itself fails as on a full disk.
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 4; exec \"$0\" -o \"$1\" \"$2\""),
+                 QStringLiteral(LUMISONA_PROGRAM), path(name), path("colores.bmp")});
+        ASSERT_TRUE(p.waitForFinished(60'000)) << name;
+        const QString says = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << name << ": " << qPrintable(says);
+        EXPECT_EQ(read(path(name)), QByteArray("anterior")) << name;
+        EXPECT_TRUE(says.contains(QStringLiteral("más grande de lo que este sistema permite"))) << qPrintable(says);
+        made << QLatin1String(name);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), made) << "no temporary file is left";
+    }
+    EXPECT_EQ(systemReason(ENOSPC, QStringLiteral("No space left on device")),
+              QStringLiteral("No queda espacio en el disco"));
 }

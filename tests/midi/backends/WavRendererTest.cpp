@@ -232,7 +232,7 @@ TEST_F(WavRendererTest, AFolderThatDoesNotExistIsReportedInSpanish)
     QString error;
     const QString target = path("no/such/folder/out.wav");
     EXPECT_FALSE(WavRenderer::create(target, offlineOptions(44100), error));
-    EXPECT_EQ(error, QStringLiteral("No se pudo escribir el archivo %1.").arg(target));
+    EXPECT_EQ(error, QStringLiteral("No se pudo escribir el archivo %1.\nLa carpeta no existe.").arg(target));
 }
 
 TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)

@@ -1,5 +1,7 @@
 #include "midi/system/fluidsynth/WavRenderer.h"
 
+#include "core/FileWriting.h"
+
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -121,6 +124,7 @@ bool WavRenderer::writeFrames(int frames, QString& error)
         qToLittleEndian(toPcm16(right[i]), &pcm[2 * i + 1]);
     }
     const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
+    errno = 0;
     if (m_file.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes) {
         error = writeErrorText();
         return false;
@@ -136,7 +140,11 @@ bool WavRenderer::finish(QString& error)
         return false;
     }
     m_finished = true;
-    if (!m_file.seek(0) || !writeHeader(std::uint32_t(m_dataBytes)) || !m_file.commit()) {
+    // The explicit flush matters: commit() does not notice a buffered write that the disk
+    // refused, and would put a cut-off file in place of an earlier one.
+    errno = 0;
+    if (!m_file.flush() || !m_file.seek(0) || !writeHeader(std::uint32_t(m_dataBytes)) || !m_file.flush() ||
+        !m_file.commit()) {
         error = writeErrorText();
         return false;
     }
@@ -151,5 +159,7 @@ bool WavRenderer::writeHeader(std::uint32_t dataBytes)
 
 QString WavRenderer::writeErrorText() const
 {
-    return QStringLiteral("No se pudo escribir el archivo %1.").arg(QDir::toNativeSeparators(m_file.fileName()));
+    const int error = errno;
+    return QStringLiteral("No se pudo escribir el archivo %1.\n%2.")
+        .arg(QDir::toNativeSeparators(m_file.fileName()), systemReason(error, m_file.errorString()));
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Why the system refused a file operation, in the program's words: the common reasons
+// (a full disk, no permission, a read-only disk, ...) in Spanish, any other one as the
+// system words it.
+QString systemReason(int error, const QString& systemText);
+
+// Writes `bytes` to `path` whole or not at all: every write is checked before the new file
+// takes the old one's place, so a full disk or any other failure leaves an earlier file of
+// that name as it was. False, and in `reason` why, when it could not.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason);
