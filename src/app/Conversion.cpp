@@ -57,11 +57,9 @@ int convertFile(const QString& input, const QString& output, const QString& sett
             };
         const Score::MidiLoad load = score.loadMidi(input, hooks);
         if (!load.result) {
-            tell(load.result.problem().text);
+            tell(titled(load.result.problem()));
             return 1;
         }
-        if (!load.read.headerFound)
-            return 1;
     } else if (const Result opened = score.openPicture(input); !opened) {
         tell(opened.problem().text);
         return 1;

@@ -239,8 +239,10 @@ void FileCommands::openMidi()
 
 bool FileCommands::openMidiFile(const QString& path)
 {
+    // Read and checked before anything changes: a file that is not MIDI leaves the score,
+    // its caption and the recent files as they were.
     QByteArray bytes;
-    if (!told(Score::readFile(path, bytes)))
+    if (!told(Score::readFile(path, bytes)) || !told(checkMidiFile(bytes)))
         return false;
     addRecent(path);
     MainWindow& main = m_window;
@@ -298,7 +300,8 @@ bool FileCommands::openMidiFile(const QString& path)
 
 void FileCommands::newScore()
 {
-    m_window.clearAll(true, false);
+    if (m_window.clearAll(true, false))
+        m_score.forgetPictureFileName();
     m_window.transport().setTimeDivision(ScoreTiming::DefaultTimeDivision);
     const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
                                          MsgButtons::YesNoCancel, 0, MsgIcon::Question);
@@ -306,6 +309,7 @@ void FileCommands::newScore()
         return;
     m_score.resetCaption();
     m_score.forgetMidiFileName();
+    m_score.forgetPictureFileName();
     if (answer == MsgAnswer::Yes)
         showTemplates(true);
 }
@@ -388,7 +392,7 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
         return false;
     MainWindow& main = m_window;
     addRecent(path);
-    m_score.setPictureFileName(path);
+    m_score.showPictureInCaption(path);
     const QImage picture = loadPictureTold(path);
     if (picture.isNull())
         return false;
@@ -418,10 +422,14 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
         main.stampCommands().offerStamp(picture, action == Action::StampGrowing);
         return true;
     case Action::Scale:
-        return told(m_score.placePicture(picture, true));
+        if (!told(m_score.placePicture(picture, true)))
+            return false;
+        m_score.setPictureFileName(path);
+        return true;
     case Action::Replace: {
         if (!told(m_score.placePicture(picture, false)))
             return false;
+        m_score.setPictureFileName(path);
         // A picture without the settings row leaves the settings as they are.
         if (picture.height() > ScoreCanvas::SettingsRow) {
             const SettingsRowRead row = m_score.applySettingsRow();

@@ -194,7 +194,13 @@ Score::MidiLoad Score::loadMidi(const QString& path, const MidiReadHooks& hooks)
 Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& path, const MidiReadHooks& hooks)
 {
     MidiLoad load;
-    m_midiFileName.clear(); // the next "Guardar MIDI" asks for a name
+    // A file that is not MIDI changes nothing of the score.
+    if (Result check = checkMidiFile(bytes); !check) {
+        load.result = check;
+        return load;
+    }
+    m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
+    m_pictureFileName.clear(); // and "Guardar Bitmap" too: the score is no picture now
     clear();
     for (ChannelState& channel : m_channels)
         channel.instrument = 0;
@@ -284,20 +290,17 @@ Result Score::openPicture(const QString& path)
     const QImage picture = loadPicture(path, error);
     if (picture.isNull())
         return Result::failed(QStringLiteral("Lumisona"), error);
-    setPictureFileName(path);
+    showPictureInCaption(path);
     if (Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
         return placed;
+    setPictureFileName(path);
     // A picture without the settings row leaves the settings as they are.
     if (picture.height() > ScoreCanvas::SettingsRow)
         applySettingsRow();
     return {};
 }
 
-void Score::setPictureFileName(const QString& path)
-{
-    m_pictureFileName = path;
-    setCaption(CaptionKind::PictureOpened, path);
-}
+void Score::showPictureInCaption(const QString& path) { setCaption(CaptionKind::PictureOpened, path); }
 
 SettingsRowValues Score::settingsRow() const
 {

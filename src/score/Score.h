@@ -97,7 +97,8 @@ public:
     // A MIDI file read into a cleared score: its notes drawn, its other events kept, its
     // tempo and division, programs and pans in the channels. `hooks` see what the reading
     // does (their programChange and pan after the channel values took it). Nothing
-    // unsaved afterwards; the caption names the file.
+    // unsaved afterwards; the caption names the file. A file that is not MIDI (see
+    // checkMidiFile) fails and leaves the score as it was.
     struct MidiLoad {
         Result result;
         MidiReadResult read;
@@ -128,8 +129,12 @@ public:
     // Writes the settings row and saves the canvas as a picture (by extension); the work
     // is saved then.
     Result savePicture(const QString& path);
-    // The picture file was named by the user (opened, or about to be saved).
-    void setPictureFileName(const QString& path);
+    // The picture the score is, opened as the score or saved: "Guardar Bitmap" saves there.
+    // A picture only inserted or offered as the stamp is never remembered.
+    void setPictureFileName(const QString& path) { m_pictureFileName = path; }
+    void forgetPictureFileName() { m_pictureFileName.clear(); }
+    // The caption names a picture being opened.
+    void showPictureInCaption(const QString& path);
 
     // The last column holding anything; 0 for an empty score.
     int lastUsedColumn() const;

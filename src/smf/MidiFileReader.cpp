@@ -515,6 +515,19 @@ MidiReadResult Reader::run()
 
 } // namespace
 
+Result checkMidiFile(const QByteArray& file)
+{
+    const qsizetype header = file.indexOf("MThd");
+    if (header < 0)
+        return Result::failed(FileErrorTitle,
+                              QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
+    if (file.indexOf("MTrk", header + 4) < 0)
+        return Result::failed(FileErrorTitle,
+                              QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
+                                             "tiene ninguna pista (MTrk)."));
+    return {};
+}
+
 MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,
                             bool ignoreUpperChannels, const MidiReadHooks& hooks)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -60,5 +62,9 @@ struct MidiReadResult {
 // cannot have (past a million) end the track with a beep, as a canvas that cannot grow.
 //
 // `ignoreUpperChannels`: note-ons of channels 11..16 are not drawn.
+// Whether the bytes are a MIDI file at all, before anything is read into a score: a header
+// "MThd" (anywhere: a file behind a prefix is found) followed by at least one track "MTrk".
+Result checkMidiFile(const QByteArray& file);
+
 MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,
                             bool ignoreUpperChannels, const MidiReadHooks& hooks = {});

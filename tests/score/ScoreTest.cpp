@@ -121,7 +121,7 @@ TEST_F(AScore, APicturesSettingsRowSetsTheChannelsTempoAndAntiColourChannel)
     EXPECT_EQ(row.program[3], 23);
 }
 
-TEST_F(AScore, AFileThatCannotBeOpenedChangesNothing)
+TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
 {
     score.canvas().SetPixel(3, 3, 0xFF);
     score.edited();
@@ -130,6 +130,12 @@ TEST_F(AScore, AFileThatCannotBeOpenedChangesNothing)
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.problem().text.contains(QStringLiteral("No se pudo abrir el archivo")))
             << qPrintable(r.problem().text);
+    }
+    // Bytes that are not a MIDI file change nothing either (the command line reads them so).
+    for (const QByteArray& bytes : {QByteArray("texto"), QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60")}) {
+        const Score::MidiLoad load = score.loadMidiBytes(bytes, path("x.mid"));
+        ASSERT_FALSE(load.result);
+        EXPECT_TRUE(load.result.problem().text.contains(QStringLiteral("no es un archivo MIDI")));
     }
     EXPECT_EQ(score.canvas().image(), before);
     EXPECT_TRUE(score.modified());

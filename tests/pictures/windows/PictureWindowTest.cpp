@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <functional>
+
 class PictureWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -51,6 +53,8 @@ private slots:
     void theShippedTemplatesPreviewAndOpenAsCanvasOrStamp();
     void anUnreadablePlaceIsToldAndTheListStays();
     void printingToPdfGivesTheChosenPagesWithBlackLeftBlank();
+    void guardarBitmapSavesOnlyToAPictureTheScoreIs();
+    void aFileThatIsNotMidiChangesNothingOfThePaintedScore();
 };
 
 namespace {
@@ -511,6 +515,90 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
         }
     }
     QVERIFY(notes > 100 && blanks > 100);
+}
+
+// "Guardar Bitmap" (Ctrl+G) saves without asking only to the picture the score is: one
+// opened as the score or saved. A picture inserted or offered as the stamp, a MIDI file
+// opened afterwards and "Nuevo" leave it asking for a name.
+void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
+{
+    ScriptedMessages boxes;
+    Started s;
+    const QString logo = s.path("logo.png");
+    QVERIFY(Started::picture(100, 20).save(logo));
+    const QString score = s.path("obra.bmp");
+    s.paint();
+    QVERIFY(s.app->files().savePictureTo(score));
+    const QString midi = s.path("tema.mid");
+    QVERIFY(s.app->files().saveMidiTo(midi));
+    struct Case {
+        const char* step;
+        std::function<void()> run;
+        QString remembered;
+    };
+    const Case cases[] = {
+        {"a picture saved", [] {}, score},
+        {"a picture inserted",
+         [&] { QVERIFY(s.app->files().openPictureFile(logo, FileCommands::PictureOpen::Insert)); }, score},
+        {"a MIDI file opened", [&] { QVERIFY(s.app->files().openMidiFile(midi)); }, QString()},
+        {"a picture opened as the score",
+         [&] { QVERIFY(s.app->files().openPictureFile(score, FileCommands::PictureOpen::Recent)); }, score},
+        {"a short picture opened (a stamp)",
+         [&] { QVERIFY(s.app->files().openPictureFile(logo, FileCommands::PictureOpen::Open)); }, score},
+        {"Nuevo",
+         [&] {
+             boxes.answer(MsgAnswer::Ok);
+             boxes.answer(MsgAnswer::No);
+             s.app->files().newScore();
+         },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        QVERIFY2(s.app->score().pictureFileName() == c.remembered, c.step);
+    }
+    QVERIFY(Started::picture(100, 20).save(logo));
+    QCOMPARE(QImage(logo).size(), QSize(100, 20)); // never written over
+}
+
+// "Abrir Archivo MIDI" on a file that is not MIDI shows why and changes nothing: the
+// drawing, the unsaved work, the caption and the recent files stay; a MIDI file behind a
+// prefix still opens.
+void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
+{
+    ScriptedMessages boxes;
+    Started s;
+    s.paint();
+    const QImage painted = s.app->canvas().image();
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(s.path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251); // bytes that hold M, T, h and d in order, but no header
+    write("texto.mid", "Esto es un texto, no un archivo MIDI.\n");
+    write("ruido.mid", noise);
+    write("sin-pistas.mid", QByteArray::fromHex("4D546864000000060000000100C0"));
+    for (const char* name : {"texto.mid", "ruido.mid", "sin-pistas.mid"}) {
+        boxes.clear();
+        QVERIFY(!s.app->files().openMidiFile(s.path(name)));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.shown().first().text.contains(QStringLiteral("no es un archivo MIDI")),
+                 qPrintable(boxes.shown().first().text));
+        QVERIFY2(s.app->canvas().image() == painted, name);
+        QVERIFY(s.app->score().modified());
+        QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona"));
+        QVERIFY(s.app->recentFiles()[0].isEmpty());
+    }
+    // A real file behind a prefix is found.
+    write("prefijo.mid",
+          QByteArray(40, 'x') + QByteArray::fromHex("4D546864000000060000000100604D54726B0000000C00903C40608"
+                                                    "03C0000FF2F00"));
+    boxes.clear();
+    QVERIFY(s.app->files().openMidiFile(s.path("prefijo.mid")));
+    QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona   ") + s.path("prefijo.mid"));
 }
 
 QTEST_MAIN(PictureWindowTest)
