@@ -432,7 +432,7 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
         m_score.setPictureFileName(path);
         // A picture without the settings row leaves the settings as they are.
         if (picture.height() > ScoreCanvas::SettingsRow) {
-            const SettingsRowRead row = m_score.applySettingsRow();
+            const SettingsRowRead row = m_score.applySettingsRow(picture.width());
             sendLoadedChannels(row);
         }
         transport.setPointer(1);

@@ -58,10 +58,12 @@ void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& v)
     }
 }
 
-SettingsRowRead readSettingsRow(const ScoreCanvas& canvas)
+SettingsRowRead readSettingsRow(const ScoreCanvas& canvas, int columns)
 {
     const int row = ScoreCanvas::SettingsRow;
-    const auto at = [&](int column) { return canvas.GetPixel(column, row); };
+    const auto at = [&](int column) {
+        return column < columns ? canvas.GetPixel(column, row) : ScoreCanvas::InvalidColour;
+    };
     SettingsRowRead r;
     r.tempo = within(at(0), 2000, 50000);
     r.antiColourChannel = within(at(1), 1, 16);

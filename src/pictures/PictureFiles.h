@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-class ScoreCanvas;
+#include "canvas/ScoreCanvas.h"
 
 // The settings row, row 128 of a saved picture: the tempo and each channel's setup, every
 // value stored as a pixel's colour value.
@@ -34,7 +34,9 @@ struct SettingsRowRead {
 };
 
 void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& values);
-SettingsRowRead readSettingsRow(const ScoreCanvas& canvas);
+// Only the first `columns` cells are read (the width of the picture that was placed): the
+// cells a narrower picture does not have are no settings.
+SettingsRowRead readSettingsRow(const ScoreCanvas& canvas, int columns = ScoreCanvas::DefaultWidth);
 
 // What a picture is saved as, by the extension exactly as written (".bmp" or ".BMP", ...).
 enum class PictureFormat { Unknown, Bitmap, Png, Icon, EnhancedMetafile, OldMetafile };

@@ -260,9 +260,9 @@ Result Score::placePicture(const QImage& picture, bool stretch)
     return {};
 }
 
-SettingsRowRead Score::applySettingsRow()
+SettingsRowRead Score::applySettingsRow(int pictureColumns)
 {
-    const SettingsRowRead row = readSettingsRow(m_canvas);
+    const SettingsRowRead row = readSettingsRow(m_canvas, pictureColumns);
     for (std::size_t c = 0; c < m_channels.size(); ++c) {
         ChannelState& channel = m_channels[c];
         channel.pan = row.pan[c].value_or(channel.pan);
@@ -296,7 +296,7 @@ Result Score::openPicture(const QString& path)
     setPictureFileName(path);
     // A picture without the settings row leaves the settings as they are.
     if (picture.height() > ScoreCanvas::SettingsRow)
-        applySettingsRow();
+        applySettingsRow(picture.width());
     return {};
 }
 

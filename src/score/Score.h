@@ -120,7 +120,7 @@ public:
     // The settings row of the canvas (a picture just placed) applied: tempo, channel
     // values and the anti-colour channel, each only when in range. What was read is
     // given back, for the windows to send.
-    SettingsRowRead applySettingsRow();
+    SettingsRowRead applySettingsRow(int pictureColumns);
     // Opens a picture as the score: the canvas becomes it, its settings row (when it has
     // one) is applied, the caption names it and "Guardar Bitmap" saves there.
     Result openPicture(const QString& path);

@@ -262,9 +262,12 @@ Reader::TrackEnd Reader::readMeta(int column)
     const std::uint8_t type = m_in.byte();
     switch (type) {
     case 0x00: {
-        if (m_in.byte() != 2)
+        // A sequence number: two bytes, though some files declare none. The length the
+        // event declares is what is passed over, so the track goes on after it.
+        const std::uint32_t length = m_in.variableLength();
+        if (length != 2)
             beep();
-        m_in.skip(2);
+        m_in.skip(length);
         break;
     }
     case 0x01:

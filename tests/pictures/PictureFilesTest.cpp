@@ -135,6 +135,35 @@ TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
         }
 }
 
+// A picture narrower than the settings row: only the cells it has are settings; the columns
+// the canvas adds past it (black) are not read as pans and volumes of 0.
+TEST(PictureFiles, ANarrowPicturesRowGivesOnlyTheCellsItHas)
+{
+    ScoreCanvas canvas;
+    canvas.fill(0);
+    SettingsRowValues values;
+    values.tempo = 4000;
+    values.antiColourChannel = 3;
+    for (std::size_t c = 0; c < 16; ++c) {
+        values.program[c] = 5;
+        values.pan[c] = 30;
+        values.volume[c] = 90;
+        values.enabled[c] = true;
+    }
+    writeSettingsRow(canvas, values);
+    const SettingsRowRead narrow = readSettingsRow(canvas, 20); // a picture 20 columns wide
+    EXPECT_EQ(narrow.tempo, 4000);
+    EXPECT_EQ(narrow.antiColourChannel, 3);
+    EXPECT_EQ(narrow.program[15], 5);
+    EXPECT_EQ(narrow.pan[1], 30);
+    EXPECT_FALSE(narrow.pan[2]) << "column 20 is past the picture";
+    for (std::size_t c = 0; c < 16; ++c) {
+        EXPECT_FALSE(narrow.volume[c]) << c;
+        EXPECT_FALSE(narrow.enabled[c]) << c;
+    }
+    EXPECT_EQ(readSettingsRow(canvas).volume[15], 90) << "a picture as wide as the row gives all";
+}
+
 TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)
 {
     RecentFileList list;

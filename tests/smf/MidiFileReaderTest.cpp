@@ -297,3 +297,14 @@ TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
             }
         }
 }
+
+// A sequence number that declares another length than two is passed over by the length
+// it declares: the track goes on after it.
+TEST_F(Reading, ASequenceNumberOfAnyLengthKeepsTheTrack)
+{
+    for (const char* sequence : {"00FF0000", "00FF00020001", "00FF000103"}) {
+        canvas.fill(0);
+        read(header(0, 1, 96) + track((QByteArray(sequence) + " 00903C40 60803C00").constData()));
+        EXPECT_EQ(runs(127 - 60), (Runs{{0, 12}})) << sequence;
+    }
+}
