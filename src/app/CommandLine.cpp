@@ -143,14 +143,18 @@ OutputKind outputKind(const QString& path)
 
 StartupFileKind startupFileKind(const QString& path)
 {
+    if (path.isEmpty())
+        return StartupFileKind::None;
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
-        return StartupFileKind::None;
-    const QString ext = name.mid(dot);
-    if (ext == QLatin1String(".mid") || ext == QLatin1String(".MID"))
+        return StartupFileKind::Unknown;
+    // Any case, and every kind of picture the program opens.
+    const QString ext = name.mid(dot).toLower();
+    if (ext == QLatin1String(".mid"))
         return StartupFileKind::Midi;
-    if (ext == QLatin1String(".bmp") || ext == QLatin1String(".BMP"))
-        return StartupFileKind::Picture;
-    return StartupFileKind::None;
+    for (const char* picture : {".bmp", ".png", ".ico", ".emf", ".wmf"})
+        if (ext == QLatin1String(picture))
+            return StartupFileKind::Picture;
+    return StartupFileKind::Unknown;
 }

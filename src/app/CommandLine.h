@@ -19,9 +19,10 @@ CommandLine parseCommandLine(const QStringList& args);
 QString commandLineHelp();
 QString versionText();
 
-// How a file named at start-up is opened: only the all-lower and all-upper spellings of
-// the extension count (".mid"/".MID", ".bmp"/".BMP"); anything else is ignored.
-enum class StartupFileKind { None, Midi, Picture };
+// How a file named at start-up is opened, by its extension in any case: a MIDI file, or a
+// picture (.bmp, .png, .ico, .emf, .wmf). None: no file named; Unknown: a file the program
+// cannot open, which it says.
+enum class StartupFileKind { None, Midi, Picture, Unknown };
 StartupFileKind startupFileKind(const QString& path);
 
 // What a conversion writes, by the output's extension (any case).

@@ -4,6 +4,7 @@
 #include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
+#include "core/Messages.h"
 #include "core/SettingsStore.h"
 #include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <unistd.h>
@@ -80,10 +83,27 @@ int main(int argc, char** argv)
         lumisona.createWindows();
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
-        if (startupFileKind(cmd.file) == StartupFileKind::Midi)
+        switch (startupFileKind(cmd.file)) {
+        case StartupFileKind::Midi:
             lumisona.files().openMidiFile(cmd.file);
-        else if (startupFileKind(cmd.file) == StartupFileKind::Picture)
-            lumisona.files().openPictureFile(cmd.file, FileCommands::PictureOpen::Recent);
+            break;
+        case StartupFileKind::Picture:
+            if (!lumisona.files().openPictureFile(cmd.file, FileCommands::PictureOpen::Recent) &&
+                !QFileInfo(cmd.file).isFile())
+                showMessage(QStringLiteral("Lumisona"),
+                            QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(cmd.file)),
+                            MsgButtons::Ok, 0, MsgIcon::Warning);
+            break;
+        case StartupFileKind::Unknown:
+            showMessage(QStringLiteral("Lumisona"),
+                        QStringLiteral("Lumisona no sabe abrir %1: abre archivos MIDI (.mid) e imágenes (.bmp, .png, "
+                                       ".ico, .emf, .wmf).")
+                            .arg(QDir::toNativeSeparators(cmd.file)),
+                        MsgButtons::Ok, 0, MsgIcon::Warning);
+            break;
+        case StartupFileKind::None:
+            break;
+        }
         rc = QApplication::exec();
         lumisona.saveSettingsAtExit();
     }

@@ -83,18 +83,19 @@ SettingsRowRead readSettingsRow(const ScoreCanvas& canvas, int columns)
 PictureFormat pictureFormat(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    // Any case: "obra.Bmp" is a bitmap as much as "obra.bmp".
+    const QString ext = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower();
     if (!name.contains(QLatin1Char('.')))
         return PictureFormat::Unknown;
-    if (ext == QLatin1String("bmp") || ext == QLatin1String("BMP"))
+    if (ext == QLatin1String("bmp"))
         return PictureFormat::Bitmap;
-    if (ext == QLatin1String("png") || ext == QLatin1String("PNG"))
+    if (ext == QLatin1String("png"))
         return PictureFormat::Png;
-    if (ext == QLatin1String("ico") || ext == QLatin1String("ICO"))
+    if (ext == QLatin1String("ico"))
         return PictureFormat::Icon;
-    if (ext == QLatin1String("emf") || ext == QLatin1String("EMF"))
+    if (ext == QLatin1String("emf"))
         return PictureFormat::EnhancedMetafile;
-    if (ext == QLatin1String("wmf") || ext == QLatin1String("WMF"))
+    if (ext == QLatin1String("wmf"))
         return PictureFormat::OldMetafile;
     return PictureFormat::Unknown;
 }
@@ -289,13 +290,13 @@ bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch)
     if (!canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
         return false;
     const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
+    // Whatever the canvas held goes: past the picture there are only silent columns.
     QPainter painter(&canvas.image());
-    if (stretch) {
+    painter.fillRect(canvas.image().rect(), QColor::fromRgb(colourvalue::toRgb(canvas.backgroundColour())));
+    if (stretch)
         painter.drawImage(QRect(0, 0, opaque.width(), ScoreCanvas::Height), opaque);
-    } else {
-        painter.fillRect(canvas.image().rect(), QColor::fromRgb(colourvalue::toRgb(canvas.backgroundColour())));
+    else
         painter.drawImage(0, 0, opaque);
-    }
     return true;
 }
 

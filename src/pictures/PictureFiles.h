@@ -48,8 +48,9 @@ PictureFormat pictureFormat(const QString& path);
 bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error);
 
 // The canvas becomes the picture: the picture's width (at least the canvas's default
-// width), the picture drawn at the top-left over the background colour, or stretched over
-// all 129 rows when `stretch`. False, and the canvas as it was, when there is no memory.
+// width), the picture drawn at the top-left, or stretched over all 129 rows when
+// `stretch`, and the background colour past it. False, and the canvas as it was, when
+// there is no memory.
 bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch);
 
 // Loads a picture file; a null image and `error` when it cannot be read.

@@ -13,7 +13,4 @@ void addRecentFile(RecentFileList& list, const QString& path)
     list[0] = path;
 }
 
-bool opensAsMidi(const QString& path)
-{
-    return path.endsWith(QLatin1String(".mid")) || path.endsWith(QLatin1String(".MID"));
-}
+bool opensAsMidi(const QString& path) { return path.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive); }

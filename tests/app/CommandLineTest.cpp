@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CommandLine, StartupFileKindComparesTheExtensionExactly)
+TEST(CommandLine, StartupFileKindTakesEveryKindItOpensInAnyCase)
 {
     struct Case {
         const char* path;
@@ -11,13 +11,17 @@ TEST(CommandLine, StartupFileKindComparesTheExtensionExactly)
     const Case cases[] = {
         {"song.mid", StartupFileKind::Midi},
         {"SONG.MID", StartupFileKind::Midi},
-        {"song.Mid", StartupFileKind::None},
+        {"song.Mid", StartupFileKind::Midi},
         {"/a/b/score.bmp", StartupFileKind::Picture},
         {"score.BMP", StartupFileKind::Picture},
-        {"score.Bmp", StartupFileKind::None},
-        {"score.png", StartupFileKind::None},
-        {"noextension", StartupFileKind::None},
-        {"/dir.mid/file", StartupFileKind::None},
+        {"score.Bmp", StartupFileKind::Picture},
+        {"score.png", StartupFileKind::Picture},
+        {"score.Ico", StartupFileKind::Picture},
+        {"score.emf", StartupFileKind::Picture},
+        {"score.WMF", StartupFileKind::Picture},
+        {"score.gif", StartupFileKind::Unknown},
+        {"noextension", StartupFileKind::Unknown},
+        {"/dir.mid/file", StartupFileKind::Unknown},
         {"archive.tar.mid", StartupFileKind::Midi},
         {"", StartupFileKind::None},
     };

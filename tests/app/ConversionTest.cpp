@@ -93,8 +93,11 @@ TEST_F(Converting, APictureCarriesTheScoreAndItsSettingsBothWays)
     expectTune(path("out.mid")); // the notes, and the tempo through the settings row
     QString error;
     EXPECT_EQ(loadPicture(path("obra.bmp"), error).height(), ScoreCanvas::Height);
-    EXPECT_EQ(convert(path("obra.bmp"), path("obra.Bmp")), 1) << "an extension written otherwise";
-    EXPECT_FALSE(QFile::exists(path("obra.Bmp")));
+    // The extension's case never matters.
+    EXPECT_EQ(convert(path("obra.bmp"), path("obra.Bmp")), 0) << qPrintable(told.join('\n'));
+    EXPECT_EQ(loadPicture(path("obra.Bmp"), error).height(), ScoreCanvas::Height);
+    EXPECT_EQ(convert(path("obra.Bmp"), path("otra.Mid")), 0) << qPrintable(told.join('\n'));
+    expectTune(path("otra.Mid"));
 }
 
 TEST_F(Converting, WhatCannotBeReadOrWrittenEndsWithOneAndNoOutput)

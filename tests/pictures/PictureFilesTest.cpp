@@ -1,4 +1,6 @@
 #include "pictures/PictureFiles.h"
+
+#include "core/ColourValue.h"
 #include "pictures/Metafile.h"
 #include "pictures/RecentFiles.h"
 
@@ -103,7 +105,7 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
     QTemporaryDir dir;
     const ScoreCanvas canvas = busyCanvas();
     QString error;
-    for (const char* name : {"obra.gif", "obra.jpg", "obra.Bmp", "obra"}) {
+    for (const char* name : {"obra.gif", "obra.jpg", "obra"}) {
         error.clear();
         EXPECT_FALSE(savePictureFile(dir.filePath(QLatin1String(name)), canvas, error)) << name;
         EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf"))) << qPrintable(error);
@@ -164,6 +166,24 @@ TEST(PictureFiles, ANarrowPicturesRowGivesOnlyTheCellsItHas)
     EXPECT_EQ(readSettingsRow(canvas).volume[15], 90) << "a picture as wide as the row gives all";
 }
 
+// A picture becomes the whole canvas, drawn as it is or scaled to the canvas's height:
+// nothing of the score before it stays beside a picture narrower than the canvas.
+TEST(PictureFiles, APlacedPictureLeavesNothingOfTheOldScoreBesideIt)
+{
+    for (const bool stretch : {false, true}) {
+        ScoreCanvas canvas;
+        canvas.setBackgroundColour(0xFFFFFF);
+        canvas.fill(0x0000FF); // the old score, everywhere
+        QImage picture(300, stretch ? 400 : 129, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 200, 0));
+        ASSERT_TRUE(placePicture(canvas, picture, stretch));
+        EXPECT_EQ(canvas.width(), ScoreCanvas::DefaultWidth);
+        EXPECT_EQ(canvas.GetPixel(10, 60), colourvalue::fromRgb(qRgb(0, 200, 0))) << stretch;
+        for (const int x : {300, 500, 724})
+            EXPECT_EQ(canvas.GetPixel(x, 60), 0xFFFFFFu) << "column " << x << (stretch ? " scaled" : "");
+    }
+}
+
 TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)
 {
     RecentFileList list;
@@ -182,7 +202,7 @@ TEST(RecentFiles, ThePathGoesOnTopOnceAndTheOldestFallsOut)
 
     EXPECT_TRUE(opensAsMidi(QStringLiteral("/x/song.mid")));
     EXPECT_TRUE(opensAsMidi(QStringLiteral("SONG.MID")));
-    EXPECT_FALSE(opensAsMidi(QStringLiteral("song.Mid")));
+    EXPECT_TRUE(opensAsMidi(QStringLiteral("song.Mid"))) << "any case";
     EXPECT_FALSE(opensAsMidi(QStringLiteral("song.bmp")));
 }
 
