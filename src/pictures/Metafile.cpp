@@ -417,6 +417,13 @@ QImage readOld(const Reader& r, QString& error)
 
 } // namespace
 
+std::int32_t metafileFrame(int pixels)
+{
+    // In 64 bits: a canvas of a million columns is 26 million hundredths, past what an int
+    // holds on the way there.
+    return std::int32_t(std::int64_t(pixels) * 2540 / 96);
+}
+
 QByteArray writeEnhancedMetafile(const QImage& picture)
 {
     const QByteArray bitmap = dib(picture);
@@ -435,7 +442,7 @@ QByteArray writeEnhancedMetafile(const QImage& picture)
     u32(EmrHeader);
     u32(headerSize);
     i32(0), i32(0), i32(w - 1), i32(h - 1);
-    i32(0), i32(0), i32(w * 2540 / 96), i32(h * 2540 / 96);
+    i32(0), i32(0), metafileFrame(w), metafileFrame(h);
     u32(EmfSignature);
     u32(0x00010000);
     u32(total);

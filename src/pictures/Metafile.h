@@ -4,11 +4,17 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
+
 // Windows metafiles, our own small codec: enough to keep a score as a metafile and to
 // open the common ones. Writing puts the picture in as one bitmap record, so our own
 // metafiles open again pixel for pixel. Reading draws the bitmap records and the common
 // drawing records (pens, brushes, lines, polylines, polygons, rectangles, ellipses) with
 // QPainter; other records are passed over; every record's length is checked.
+
+// A length in pixels as the enhanced metafile's frame has it: hundredths of a millimetre at
+// 96 dots an inch.
+std::int32_t metafileFrame(int pixels);
 
 // An enhanced metafile (.emf).
 QByteArray writeEnhancedMetafile(const QImage& picture);

@@ -227,6 +227,18 @@ QByteArray record(std::uint32_t type, const QByteArray& data) { return le32(type
 
 } // namespace
 
+// The frame of a very wide canvas: a million columns are 26 458 333 hundredths of a
+// millimetre, which an int cannot hold on the way (times 2540) but a metafile can.
+TEST(Metafiles, TheFrameOfAVeryWideCanvasIsRight)
+{
+    struct Case {
+        int pixels;
+        std::int32_t hundredths;
+    } cases[] = {{96, 2540}, {725, 19182}, {845467, 22369647}, {1000000, 26458333}};
+    for (const Case& c : cases)
+        EXPECT_EQ(metafileFrame(c.pixels), c.hundredths) << c.pixels;
+}
+
 TEST(Metafiles, TheCommonDrawingRecordsAreDrawn)
 {
     const QByteArray brush = record(39, le32(1) + le32(0) + le32(0x0000FF) + le32(0));         // red brush 1
