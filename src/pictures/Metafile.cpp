@@ -442,7 +442,7 @@ QByteArray writeEnhancedMetafile(const QImage& picture)
     u32(EmrHeader);
     u32(headerSize);
     i32(0), i32(0), i32(w - 1), i32(h - 1);
-    i32(0), i32(0), metafileFrame(w), metafileFrame(h);
+    i32(0), i32(0), i32(metafileFrame(w)), i32(metafileFrame(h));
     u32(EmfSignature);
     u32(0x00010000);
     u32(total);
