@@ -243,7 +243,6 @@ void MidiPort::setTimeDivision(std::uint32_t ticksPerQuarter)
 {
     if (!m_outputOpen)
         return;
-    m_timeDivision = ticksPerQuarter;
     check(m_stream->setTimeDivision(ticksPerQuarter));
 }
 

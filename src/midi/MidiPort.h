@@ -113,9 +113,8 @@ public:
     bool canQueue() const { return m_canQueue; }
     bool full() const { return m_full; }
     MidiResult lastResult() const { return m_lastResult; }
-    // The tempo and time division last given to the open stream (0 before any).
+    // The tempo last given to the open stream (0 before any).
     std::uint32_t tempo() const { return m_tempo; }
-    std::uint32_t timeDivision() const { return m_timeDivision; }
     // The open stream itself, for resuming it with the ring left untouched; null when closed.
     MidiOutputStream* outputStream() const { return m_stream.get(); }
 
@@ -152,7 +151,6 @@ private:
     std::unique_ptr<MidiInputPort> m_input;
     InputCallback m_inputCallback;
     mutable std::mutex m_sendMutex; // the input thread's echo against opening and closing
-    std::uint32_t m_timeDivision = 0;
     std::uint32_t m_tempo = 0;
     std::array<EventBuffer, BufferCount> m_buffers{};
     std::array<int, BufferCount> m_count{};

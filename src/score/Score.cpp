@@ -16,19 +16,15 @@ Score::Score(Preferences& preferences, QObject* parent) : QObject(parent), m_pre
     auto applyAntiColour = [this] { colour::SetAntiColourChannel(m_preferences.values().antiColourChannel); };
     connect(&m_preferences, &Preferences::changed, this, applyAntiColour);
     applyAntiColour();
-    takePreferredBackground();
     setCaption(CaptionKind::Fresh);
 }
 
-void Score::takePreferredBackground()
-{
-    m_canvas.setBackgroundColour(m_preferences.values().background);
-    m_canvas.fill(m_canvas.backgroundColour());
-}
+void Score::takePreferredBackground() { m_canvas.setBackgroundColour(m_preferences.values().background); }
 
 void Score::startUp()
 {
     takePreferredBackground();
+    m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
     setModified(false);
     emit replaced();

@@ -45,7 +45,8 @@ public:
     ChannelValues& channels() { return m_channels; }
     const ChannelValues& channels() const { return m_channels; }
 
-    // The settings were read: an empty canvas of the stored background colour.
+    // The settings were read: the canvas's background is the stored colour (startUp()
+    // fills the canvas with it).
     void takePreferredBackground();
     // Start-up: the canvas filled with the background, the undo ring starting from it,
     // nothing unsaved.

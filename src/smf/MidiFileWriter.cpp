@@ -21,8 +21,6 @@ constexpr int ColumnsAfterLastUsed = 10;
 constexpr int ProgressEveryColumns = 128;
 constexpr int ChangeBlock = 128;
 constexpr double VelocityScale = 1.066666;
-constexpr std::uint8_t NoteOn = midi::NoteOn;
-constexpr std::uint8_t ProgramChange = midi::ProgramChange;
 constexpr std::uint8_t MetaEvent = 0xFF;
 constexpr std::uint8_t MetaMediaEvent = 0x70;
 constexpr std::uint8_t MetaMediaName = 0x71;
@@ -112,8 +110,8 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
     appendBigEndian(track.bytes(), settings.tempoPosition * settings.timeDivision, 3);
     for (int c = 0; c < 16; ++c) {
         const int instrument = settings.instruments[std::size_t(c)];
-        track.add(
-            {0, std::uint8_t(ProgramChange + c), std::uint8_t(instrument >= 0 && instrument <= 127 ? instrument : 0)});
+        track.add({0, midi::status(midi::ProgramChange, c),
+                   std::uint8_t(instrument >= 0 && instrument <= 127 ? instrument : 0)});
     }
 
     const QImage& image = canvas.image();
@@ -162,7 +160,7 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
                     const auto note = std::uint8_t(127 - row);
                     track.deltaTo(column);
                     if (held != 0) {
-                        track.add({std::uint8_t(NoteOn + (colour::DecodeNote(held).channel & 0x0F)), note, 0});
+                        track.add({midi::status(midi::NoteOn, colour::DecodeNote(held).channel), note, 0});
                         if (colour != 0)
                             track.zeroDelta();
                     }
@@ -174,7 +172,7 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
                             if (beep)
                                 beep();
                         }
-                        track.add({std::uint8_t(NoteOn + (decoded.channel & 0x0F)), note, std::uint8_t(velocity)});
+                        track.add({midi::status(midi::NoteOn, decoded.channel), note, std::uint8_t(velocity)});
                     }
                     held = colour;
                 }

@@ -229,8 +229,6 @@ void MainWindow::initialise()
     }
     m_ports.allNotesOff();
     m_transport->setTimeDivision(Player::DefaultTimeDivision);
-    canvasChanged();
-    showMarkers();
 }
 
 int MainWindow::playColumn() const { return m_transport->pointer(); }

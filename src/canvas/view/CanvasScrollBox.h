@@ -43,7 +43,6 @@ public:
     void showReadout(QPoint at, const QString& text);
     void hideReadout();
     void setReadoutLifetime(int intervalMs, bool expires);
-    QTimer& readoutTimer() const { return *m_readoutTimer; }
 
     // The point and eraser tools' outline around canvas rectangle `area`, round or square.
     void showBrushOutline(const QRect& area, bool round);
