@@ -11,13 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lumisona::bench {
+
 static void BM_MainWindowStartup(benchmark::State& state)
 {
     QTemporaryDir dir;
-    TestMidiSystem midi;
+    midi::TestMidiSystem midi;
     const QString settings = dir.filePath(QStringLiteral("settings.reg"));
     for (auto _ : state) {
-        LumisonaApp app(midi, settings);
+        app::LumisonaApp app(midi, settings);
         app.createWindows();
         app.initialiseMainWindow();
         app.mainWindow().show();
@@ -29,3 +31,5 @@ static void BM_MainWindowStartup(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MainWindowStartup)->Unit(benchmark::kMillisecond);
+
+} // namespace lumisona::bench

@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+namespace lumisona::bench {
+
 namespace {
 
 // A mix like a painted canvas: channel colours at many velocity/saturation settings, greys, and
@@ -17,7 +19,8 @@ std::vector<std::uint32_t> variedColours()
             colours.push_back(colour::HlsToColour(luminance, std::uint8_t(channel + 1), 120));
     }
     for (int grey = 0; grey < 256; grey += 8)
-        colours.push_back(colourvalue::fromComponents(std::uint8_t(grey), std::uint8_t(grey), std::uint8_t(grey)));
+        colours.push_back(
+            core::colourvalue::fromComponents(std::uint8_t(grey), std::uint8_t(grey), std::uint8_t(grey)));
     std::mt19937 random(20240601u);
     while (colours.size() < 4096)
         colours.push_back(random() & 0xffffffu);
@@ -63,5 +66,7 @@ void BM_HlsToColour(benchmark::State& state)
 BENCHMARK(BM_HlsToColour);
 
 } // namespace
+
+} // namespace lumisona::bench
 
 BENCHMARK_MAIN();

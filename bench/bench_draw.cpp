@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lumisona::bench {
+
 namespace {
 
 // The whole note area of a 20000-column canvas (20000 x 128) filled from one seed.
@@ -25,7 +27,7 @@ void BM_FloodFillOfALongCanvas(benchmark::State& state)
     bool red = false;
     for (auto _ : state) {
         red = !red;
-        const QRect changed = floodFill(image, {0, 0}, red ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
+        const QRect changed = draw::floodFill(image, {0, 0}, red ? qRgb(255, 0, 0) : qRgb(0, 0, 0));
         benchmark::DoNotOptimize(changed);
     }
     state.counters["pixels"] = 20000.0 * 128;
@@ -34,21 +36,21 @@ BENCHMARK(BM_FloodFillOfALongCanvas)->Unit(benchmark::kMillisecond);
 
 // A paint session with the freehand tool on a canvas, sounding on the test MIDI system.
 struct Painting {
-    TestMidiSystem system{{QStringLiteral("Salida")}, {}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas;
-    PaintSession session{canvas, channels, ports};
+    midi::TestMidiSystem system{{QStringLiteral("Salida")}, {}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas;
+    draw::PaintSession session{canvas, channels, ports};
 
     explicit Painting(int columns) : canvas(columns)
     {
-        ports.setSelected(MidiPortBank::Side::Output, 0, true);
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.setSelected(midi::MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
         channels.initialise();
         session.canvasResized();
         session.setColour(0x00005AF0, 0, 60, 120);
-        session.setTool(Tool::Point);
+        session.setTool(draw::Tool::Point);
     }
 };
 
@@ -57,11 +59,11 @@ struct Painting {
 void BM_FreehandStep(benchmark::State& state)
 {
     Painting painting(20000);
-    PaintSession& session = painting.session;
-    TestMidiSystem& system = painting.system;
+    draw::PaintSession& session = painting.session;
+    midi::TestMidiSystem& system = painting.system;
     session.options().lineWidth = 5;
     QRect dirty;
-    QObject::connect(&session, &PaintSession::canvasChanged, [&](const QRect& r) { dirty = r; });
+    QObject::connect(&session, &draw::PaintSession::canvasChanged, [&](const QRect& r) { dirty = r; });
     session.press({10000, 60}, Qt::LeftButton, Qt::LeftButton);
     int step = 0;
     for (auto _ : state) {
@@ -81,8 +83,8 @@ BENCHMARK(BM_FreehandStep)->Unit(benchmark::kMicrosecond);
 void BM_NoteOnPress(benchmark::State& state)
 {
     Painting painting(2000);
-    PaintSession& session = painting.session;
-    TestMidiSystem& system = painting.system;
+    draw::PaintSession& session = painting.session;
+    midi::TestMidiSystem& system = painting.system;
     int row = 0;
     for (auto _ : state) {
         row = (row + 1) % 128;
@@ -99,10 +101,10 @@ BENCHMARK(BM_NoteOnPress)->Unit(benchmark::kMicrosecond);
 // is 724 pixels wide and shows the canvas up to 4 x 129 pixels high).
 void BM_RepaintVisiblePartAt4x(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     for (int x = 0; x < canvas.width(); x += 7)
         canvas.SetPixel(x, x % 128, 0x00005AF0);
-    CanvasView view(canvas);
+    canvas::CanvasView view(canvas);
     view.setZoom(4);
     QImage screen(724, 129 * 4, QImage::Format_RGB32);
     const QRegion visible(QRect(40000, 0, 724, 129 * 4));
@@ -115,29 +117,31 @@ BENCHMARK(BM_RepaintVisiblePartAt4x)->Unit(benchmark::kMillisecond);
 
 void BM_MirrorOfALongArea(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     for (int x = 0; x < canvas.width(); x += 3)
         canvas.SetPixel(x, x % 128, 0x00005AF0);
     for (auto _ : state)
-        areaedits::mirror(canvas, QRect(0, 0, 20000, 128), true, true);
+        draw::areaedits::mirror(canvas, QRect(0, 0, 20000, 128), true, true);
 }
 BENCHMARK(BM_MirrorOfALongArea)->Unit(benchmark::kMillisecond);
 
 void BM_ColourChangeOfALongArea(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     for (int x = 0; x < canvas.width(); x += 3)
         canvas.SetPixel(x, x % 128, 0x00005AF0);
-    ColourChangeRule there;
-    ColourChangeRule back;
+    draw::ColourChangeRule there;
+    draw::ColourChangeRule back;
     there.newChannel = 2;
     back.channel = 2;
     bool forth = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(changeColours(canvas, forth ? there : back, QRect(0, 0, 20000, 128)));
+        benchmark::DoNotOptimize(draw::changeColours(canvas, forth ? there : back, QRect(0, 0, 20000, 128)));
         forth = !forth;
     }
 }
 BENCHMARK(BM_ColourChangeOfALongArea)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumisona::bench

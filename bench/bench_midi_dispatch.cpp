@@ -12,15 +12,17 @@
 #include <thread>
 #include <vector>
 
+namespace lumisona::bench {
+
 namespace {
 
-class StampingSink final : public EventSink {
+class StampingSink final : public midi::EventSink {
 public:
     explicit StampingSink(std::size_t expected) { m_errors.reserve(expected); }
 
     void sendAt(std::uint32_t, std::int64_t dueMicros) override
     {
-        const std::int64_t now = realtimeStreamClock()->nowMicros();
+        const std::int64_t now = midi::realtimeStreamClock()->nowMicros();
         std::lock_guard lock(m_mutex);
         m_errors.push_back(now - dueMicros);
     }
@@ -55,10 +57,10 @@ void BM_DispatchError(benchmark::State& state)
     std::vector<std::int64_t> errors;
     for (auto _ : state) {
         auto sink = std::make_shared<StampingSink>(events);
-        auto stream = makeRealtimeStream(sink);
+        auto stream = midi::makeRealtimeStream(sink);
         stream->setTimeDivision(1);
         stream->setTempo(1000); // one tick = 1 ms
-        std::vector<MidiStreamEvent> buffer(events, MidiStreamEvent{1, 0, 0x00403C90});
+        std::vector<midi::MidiStreamEvent> buffer(events, midi::MidiStreamEvent{1, 0, 0x00403C90});
         stream->queueBuffer(0, buffer.data(), static_cast<int>(buffer.size()));
         stream->restart();
         while (sink->errors().size() < events)
@@ -74,6 +76,8 @@ void BM_DispatchError(benchmark::State& state)
 BENCHMARK(BM_DispatchError)->Arg(2000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+} // namespace lumisona::bench
 
 int main(int argc, char** argv)
 {

@@ -7,27 +7,29 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lumisona::bench {
+
 namespace {
 
-ScoreCanvas busyCanvas()
+canvas::ScoreCanvas busyCanvas()
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     canvas.fill(0);
     for (int x = 0; x < canvas.width(); ++x)
-        for (int row = x % 5; row < ScoreCanvas::NoteRows; row += 5)
+        for (int row = x % 5; row < canvas::ScoreCanvas::NoteRows; row += 5)
             canvas.SetPixel(x, row, colour::HlsToColour(60 + x % 120, std::uint8_t(1 + row % 16), 240));
-    writeSettingsRow(canvas, SettingsRowValues{});
+    pictures::writeSettingsRow(canvas, pictures::SettingsRowValues{});
     return canvas;
 }
 
 void BM_SaveBitmapOf20000Columns(benchmark::State& state)
 {
-    const ScoreCanvas canvas = busyCanvas();
+    const canvas::ScoreCanvas canvas = busyCanvas();
     QTemporaryDir dir;
     const QString path = dir.filePath("obra.bmp");
     for (auto _ : state) {
         QString error;
-        if (!savePictureFile(path, canvas, error))
+        if (!pictures::savePictureFile(path, canvas, error))
             state.SkipWithError(qPrintable(error));
     }
 }
@@ -35,13 +37,13 @@ BENCHMARK(BM_SaveBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
 
 void BM_OpenBitmapOf20000Columns(benchmark::State& state)
 {
-    const ScoreCanvas canvas = busyCanvas();
+    const canvas::ScoreCanvas canvas = busyCanvas();
     QTemporaryDir dir;
     const QString path = dir.filePath("obra.bmp");
     QString error;
-    savePictureFile(path, canvas, error);
+    pictures::savePictureFile(path, canvas, error);
     for (auto _ : state) {
-        const QImage picture = loadPicture(path, error);
+        const QImage picture = pictures::loadPicture(path, error);
         if (picture.isNull())
             state.SkipWithError(qPrintable(error));
         benchmark::DoNotOptimize(picture.constBits());
@@ -50,3 +52,5 @@ void BM_OpenBitmapOf20000Columns(benchmark::State& state)
 BENCHMARK(BM_OpenBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumisona::bench

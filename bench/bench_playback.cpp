@@ -25,9 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lumisona::bench {
+
 namespace {
 
-struct CountingOutput final : ColumnOutput {
+struct CountingOutput final : playback::ColumnOutput {
     long events = 0;
     void emitEvent(int, std::uint32_t) override { ++events; }
 };
@@ -37,27 +39,27 @@ std::uint32_t noteColour(int channel, int luminance)
     return colour::HlsToColour(luminance, std::uint8_t(channel + 1), 240);
 }
 
-ChannelRoutes allOnDevices(int devices)
+playback::ChannelRoutes allOnDevices(int devices)
 {
-    ChannelRoutes routes;
+    playback::ChannelRoutes routes;
     for (int c = 0; c < 16; ++c)
-        routes[std::size_t(c)] = ChannelRoute{c % devices, true};
+        routes[std::size_t(c)] = playback::ChannelRoute{c % devices, true};
     return routes;
 }
 
 // Every one of the 128 rows changes colour in every column.
-void paintAllRowsChanging(ScoreCanvas& canvas)
+void paintAllRowsChanging(canvas::ScoreCanvas& canvas)
 {
     for (int x = 0; x < canvas.width(); ++x)
-        for (int y = 0; y < ScoreCanvas::NoteRows; ++y)
+        for (int y = 0; y < canvas::ScoreCanvas::NoteRows; ++y)
             canvas.SetPixel(x, y, noteColour((x + y) % 16, 60 + (x % 2) * 60));
 }
 
-void renderColumns(benchmark::State& state, ScoreCanvas& canvas)
+void renderColumns(benchmark::State& state, canvas::ScoreCanvas& canvas)
 {
-    ColumnRenderer renderer;
+    playback::ColumnRenderer renderer;
     renderer.setRoutes(allOnDevices(1));
-    renderer.setPolyphonyLimit(ColumnRenderer::Unlimited);
+    renderer.setPolyphonyLimit(playback::ColumnRenderer::Unlimited);
     CountingOutput out;
     for (auto _ : state) {
         renderer.resetRows(0);
@@ -71,7 +73,7 @@ void renderColumns(benchmark::State& state, ScoreCanvas& canvas)
 
 void BM_RenderEmptyCanvas(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     canvas.fill(0);
     renderColumns(state, canvas);
 }
@@ -79,7 +81,7 @@ BENCHMARK(BM_RenderEmptyCanvas)->Unit(benchmark::kMillisecond);
 
 void BM_RenderAllRowsChanging(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     paintAllRowsChanging(canvas);
     renderColumns(state, canvas);
 }
@@ -87,24 +89,24 @@ BENCHMARK(BM_RenderAllRowsChanging)->Unit(benchmark::kMillisecond);
 
 // A player on eight test outputs, the sixteen channels spread over them.
 struct EightDevices {
-    TestMidiSystem system{{"A", "B", "C", "D", "E", "F", "G", "H"}, {}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas;
-    SpecialEventList events;
-    ScoreTiming timing;
-    Player player{canvas, ports, channels, events, timing};
+    midi::TestMidiSystem system{{"A", "B", "C", "D", "E", "F", "G", "H"}, {}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas;
+    events::SpecialEventList events;
+    core::ScoreTiming timing;
+    playback::Player player{canvas, ports, channels, events, timing};
 
     explicit EightDevices(int width) : canvas(width)
     {
-        for (int d = 0; d < MidiPortBank::Count; ++d)
-            ports.useDevice(MidiPortBank::Side::Output, d, true);
+        for (int d = 0; d < midi::MidiPortBank::Count; ++d)
+            ports.useDevice(midi::MidiPortBank::Side::Output, d, true);
         ports.updateReferenceDevice();
         channels.initialise();
-        for (int c = 0; c < ChannelSetup::Channels; ++c)
-            channels.setDevice(c, c % MidiPortBank::Count);
-        player.setPolyphonyLimit(ColumnRenderer::Unlimited);
+        for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
+            channels.setDevice(c, c % midi::MidiPortBank::Count);
+        player.setPolyphonyLimit(playback::ColumnRenderer::Unlimited);
     }
 };
 
@@ -116,7 +118,7 @@ void BM_FeedingPassEightDevices(benchmark::State& state)
     paintAllRowsChanging(eight.canvas);
     long columns = 0;
     for (auto _ : state) {
-        if (eight.player.play(false) != Player::StartResult::Started) {
+        if (eight.player.play(false) != playback::Player::StartResult::Started) {
             state.SkipWithError("play did not start");
             return;
         }
@@ -129,9 +131,9 @@ void BM_FeedingPassEightDevices(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["feeding_passes"] =
-        benchmark::Counter(MidiPort::BufferCount, benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(midi::MidiPort::BufferCount, benchmark::Counter::kIsIterationInvariantRate);
     // Columns of 256 events each (every row ends a note and starts one), over 8 devices.
-    state.counters["columns_per_pass"] = double(columns) / double(state.iterations()) / MidiPort::BufferCount;
+    state.counters["columns_per_pass"] = double(columns) / double(state.iterations()) / midi::MidiPort::BufferCount;
 }
 BENCHMARK(BM_FeedingPassEightDevices)->Unit(benchmark::kMillisecond);
 
@@ -139,10 +141,10 @@ BENCHMARK(BM_FeedingPassEightDevices)->Unit(benchmark::kMillisecond);
 // with the window's own repaint.
 void presentationStep(benchmark::State& state, bool uniform)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     paintAllRowsChanging(canvas);
-    PresentationWindow window(canvas);
-    PresentationWindow::Options options;
+    playback::PresentationWindow window(canvas);
+    playback::PresentationWindow::Options options;
     options.zoom = 5;
     options.uniform = uniform;
     options.centreLine = true;
@@ -187,7 +189,7 @@ void BM_TenMinutesOfLoopedPlay(benchmark::State& state)
 BENCHMARK(BM_TenMinutesOfLoopedPlay)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A three-minute tune: a melody, a bass and chords on four channels.
-void paintTune(ScoreCanvas& canvas)
+void paintTune(canvas::ScoreCanvas& canvas)
 {
     canvas.fill(0);
     const int melody[] = {60, 62, 64, 65, 67, 69, 71, 72};
@@ -206,9 +208,9 @@ void paintTune(ScoreCanvas& canvas)
 
 // The same notes as a Standard MIDI File (one track, 120 ticks per quarter, 5000 us per
 // quarter: a column is 720 ticks, as in play).
-QByteArray tuneAsMidiFile(const ScoreCanvas& canvas)
+QByteArray tuneAsMidiFile(const canvas::ScoreCanvas& canvas)
 {
-    struct Collect final : ColumnOutput {
+    struct Collect final : playback::ColumnOutput {
         QByteArray track;
         std::uint32_t lastTick = 0, tick = 0;
         void emitEvent(int, std::uint32_t word) override
@@ -226,10 +228,10 @@ QByteArray tuneAsMidiFile(const ScoreCanvas& canvas)
         }
     } out;
     out.track += QByteArray::fromHex("00FF5103001388"); // tempo: 5000 us per quarter
-    ColumnRenderer renderer;
+    playback::ColumnRenderer renderer;
     renderer.setRoutes(allOnDevices(1));
     renderer.resetRows(0);
-    const int end = std::min(canvas.width() - 1, lastUsedColumn(canvas, SpecialEventList(), 0) + 2);
+    const int end = std::min(canvas.width() - 1, events::lastUsedColumn(canvas, events::SpecialEventList(), 0) + 2);
     for (int x = 0; x < end; ++x) {
         out.tick = std::uint32_t(x) * 720;
         renderer.render(canvas, x, out);
@@ -243,27 +245,27 @@ QByteArray tuneAsMidiFile(const ScoreCanvas& canvas)
 
 void BM_WavExportOfThreeMinutes(benchmark::State& state)
 {
-    ScoreCanvas canvas(6000); // 6000 columns of 30 ms
+    canvas::ScoreCanvas canvas(6000); // 6000 columns of 30 ms
     paintTune(canvas);
-    SpecialEventList events;
-    WavExportSettings settings;
+    events::SpecialEventList events;
+    playback::WavExportSettings settings;
     for (int c = 0; c < 16; ++c) {
-        settings.routes[std::size_t(c)] = ChannelRoute{0, true};
+        settings.routes[std::size_t(c)] = playback::ChannelRoute{0, true};
         settings.programs[std::size_t(c)] = 0;
         settings.programChannels[std::size_t(c)] = c;
         settings.pans[std::size_t(c)] = 64;
         settings.volumes[std::size_t(c)] = 100;
     }
-    settings.polyphonyLimit = ColumnRenderer::Unlimited;
+    settings.polyphonyLimit = playback::ColumnRenderer::Unlimited;
     QTemporaryDir dir;
     double seconds = 0, audioSeconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const WavExportResult result =
-            exportWav(dir.filePath("tune.wav"), canvas, events, settings, createOfflineRenderer);
+        const playback::WavExportResult result =
+            playback::exportWav(dir.filePath("tune.wav"), canvas, events, settings, midi::createOfflineRenderer);
         seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (result.status != WavExportResult::Status::Written) {
+        if (result.status != playback::WavExportResult::Status::Written) {
             state.SkipWithError(qPrintable(result.error));
             return;
         }
@@ -295,3 +297,5 @@ void BM_WavExportOfThreeMinutes(benchmark::State& state)
 BENCHMARK(BM_WavExportOfThreeMinutes)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
+
+} // namespace lumisona::bench

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace lumisona::bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,17 +30,17 @@ using Clock = std::chrono::steady_clock;
 std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
 
 // A received note, from the input callback's call to the echo handed to the output port.
-void echoBenchmark(benchmark::State& state, MidiSystem& system)
+void echoBenchmark(benchmark::State& state, midi::MidiSystem& system)
 {
-    MidiPortBank ports(system);
-    ports.useDevice(MidiPortBank::Side::Output, 0, true);
-    if (!ports.isOpen(MidiPortBank::Side::Output, 0)) {
+    midi::MidiPortBank ports(system);
+    ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
+    if (!ports.isOpen(midi::MidiPortBank::Side::Output, 0)) {
         state.SkipWithError("output device 0 did not open (for the synthesizer: start a sound server)");
         return;
     }
-    ScoreCanvas canvas;
-    SpecialEventList events;
-    MidiRecorder recorder(canvas, ports, events);
+    canvas::ScoreCanvas canvas;
+    events::SpecialEventList events;
+    events::MidiRecorder recorder(canvas, ports, events);
     for (int c = 0; c < 16; ++c)
         recorder.setChannelDevice(c, 0);
     recorder.setEcho(true);
@@ -60,14 +62,14 @@ void echoBenchmark(benchmark::State& state, MidiSystem& system)
 
 void BM_EchoOnTheTestSystem(benchmark::State& state)
 {
-    TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
+    midi::TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
     echoBenchmark(state, system);
 }
 BENCHMARK(BM_EchoOnTheTestSystem);
 
 void BM_EchoOnTheBuiltInSynthesizer(benchmark::State& state)
 {
-    const std::unique_ptr<MidiSystem> system = createMidiSystem();
+    const std::unique_ptr<midi::MidiSystem> system = midi::createMidiSystem();
     echoBenchmark(state, *system);
 }
 BENCHMARK(BM_EchoOnTheBuiltInSynthesizer);
@@ -80,17 +82,17 @@ void BM_RecordingFlood(benchmark::State& state)
 {
     const int seconds = int(state.range(0));
     for (auto _ : state) {
-        TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
-        MidiPortBank ports(system);
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
-        ScoreCanvas canvas(seconds * 34 + 200);
-        SpecialEventList events;
-        MidiRecorder recorder(canvas, ports, events);
+        midi::TestMidiSystem system({QStringLiteral("Salida")}, {QStringLiteral("Entrada")});
+        midi::MidiPortBank ports(system);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
+        canvas::ScoreCanvas canvas(seconds * 34 + 200);
+        events::SpecialEventList events;
+        events::MidiRecorder recorder(canvas, ports, events);
         recorder.setUseInputChannel(true);
         int refusals = 0;
-        QObject::connect(&recorder, &MidiRecorder::refused, [&refusals] { ++refusals; });
+        QObject::connect(&recorder, &events::MidiRecorder::refused, [&refusals] { ++refusals; });
         recorder.start(0);
-        const MidiRecorder::Timing timing{5000, 120}; // 30 ms a column
+        const events::MidiRecorder::Timing timing{5000, 120}; // 30 ms a column
         std::atomic<bool> done{false};
         std::atomic<long> sent{0}, controllers{0};
         const auto begin = Clock::now();
@@ -142,19 +144,21 @@ BENCHMARK(BM_RecordingFlood)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 // all over it, as scrolling does.
 void BM_FullEventListScroll(benchmark::State& state)
 {
-    SpecialEventList events;
-    for (int i = 0; i < SpecialEventList::MaxEvents; ++i)
+    events::SpecialEventList events;
+    for (int i = 0; i < events::SpecialEventList::MaxEvents; ++i)
         events.insert(1, word(0xB0 | (i % 16), 7, i % 128), i, {}, true);
-    EventListModel model(events);
+    events::EventListModel model(events);
     std::mt19937 random(7);
     for (auto _ : state) {
         model.rebuild();
-        const int top = int(random() % std::uint32_t(SpecialEventList::MaxEvents - 40));
+        const int top = int(random() % std::uint32_t(events::SpecialEventList::MaxEvents - 40));
         for (int row = top; row < top + 40; ++row)
-            for (int c = 0; c < EventListModel::ColumnCount; ++c)
+            for (int c = 0; c < events::EventListModel::ColumnCount; ++c)
                 benchmark::DoNotOptimize(model.data(model.index(row, c), Qt::DisplayRole));
     }
 }
 BENCHMARK(BM_FullEventListScroll)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumisona::bench

@@ -14,13 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+namespace lumisona::bench {
+
 namespace {
 
 // Every row changes its note every 4 columns.
-void paintBusy(ScoreCanvas& canvas)
+void paintBusy(canvas::ScoreCanvas& canvas)
 {
     for (int x = 0; x < canvas.width(); ++x)
-        for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+        for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
             canvas.SetPixel(
                 x, row, colour::HlsToColour(60 + 20 * ((x / 4 + row) % 4), std::uint8_t(1 + (row + x / 4) % 16), 240));
 }
@@ -43,16 +45,16 @@ double timeCommand(const QString& program, const QStringList& arguments)
 
 void BM_SaveBusyCanvasOf20000Columns(benchmark::State& state)
 {
-    ScoreCanvas canvas(20000);
+    canvas::ScoreCanvas canvas(20000);
     paintBusy(canvas);
-    SpecialEventList events;
+    events::SpecialEventList events;
     QTemporaryDir dir;
     const QString path = dir.filePath("busy.mid");
     QByteArray bytes;
     for (auto _ : state) {
-        bytes = buildMidiFile(canvas, events, MidiFileSettings{});
+        bytes = smf::buildMidiFile(canvas, events, smf::MidiFileSettings{});
         QString error;
-        if (!saveMidiFile(path, bytes, error))
+        if (!smf::saveMidiFile(path, bytes, error))
             state.SkipWithError(qPrintable(error));
     }
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
@@ -105,10 +107,10 @@ void BM_OpenMultiTrackFileOf1MB(benchmark::State& state)
 {
     const QByteArray file = multiTrackFile();
     for (auto _ : state) {
-        ScoreCanvas canvas(725);
+        canvas::ScoreCanvas canvas(725);
         canvas.fill(0);
-        SpecialEventList events;
-        const MidiReadResult r = readMidiFile(file, canvas, events, false);
+        events::SpecialEventList events;
+        const smf::MidiReadResult r = smf::readMidiFile(file, canvas, events, false);
         benchmark::DoNotOptimize(r.tempoPosition);
         state.counters["columns"] = canvas.width();
     }
@@ -125,5 +127,7 @@ void BM_OpenMultiTrackFileOf1MB(benchmark::State& state)
 BENCHMARK(BM_OpenMultiTrackFileOf1MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumisona::bench
 
 BENCHMARK_MAIN();

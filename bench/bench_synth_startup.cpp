@@ -10,11 +10,13 @@
 
 #include <vector>
 
+namespace lumisona::bench {
+
 namespace {
 
 bool haveSoundFont(benchmark::State& state)
 {
-    if (!findSoundFont(SynthesizerOptions{}.soundFontFolder).isEmpty())
+    if (!midi::findSoundFont(midi::SynthesizerOptions{}.soundFontFolder).isEmpty())
         return true;
     state.SkipWithError("no SoundFont installed (timgm6mb-soundfont)");
     return false;
@@ -25,8 +27,8 @@ void BM_SynthAndSoundFont(benchmark::State& state)
     if (!haveSoundFont(state))
         return;
     for (auto _ : state) {
-        std::unique_ptr<FluidSynthDevice> device;
-        if (FluidSynthDevice::open(SynthesizerOptions{}, device) != midiresult::Ok) {
+        std::unique_ptr<midi::FluidSynthDevice> device;
+        if (midi::FluidSynthDevice::open(midi::SynthesizerOptions{}, device) != midi::midiresult::Ok) {
             state.SkipWithError("the synthesizer did not open");
             return;
         }
@@ -40,9 +42,10 @@ void BM_SynthWithAudioDriver(benchmark::State& state)
     if (!haveSoundFont(state))
         return;
     for (auto _ : state) {
-        std::shared_ptr<FluidSynthSink> sink;
-        const MidiResult result = FluidSynthSink::openLive(SynthesizerOptions{}, realtimeStreamClock(), sink);
-        if (result != midiresult::Ok) {
+        std::shared_ptr<midi::FluidSynthSink> sink;
+        const midi::MidiResult result =
+            midi::FluidSynthSink::openLive(midi::SynthesizerOptions{}, midi::realtimeStreamClock(), sink);
+        if (result != midi::midiresult::Ok) {
             state.SkipWithError("no audio output (start a sound server, e.g. PulseAudio with a null sink)");
             return;
         }
@@ -57,15 +60,15 @@ void BM_RenderOneSecond(benchmark::State& state)
     if (!haveSoundFont(state))
         return;
     const double rate = double(state.range(0));
-    SynthesizerOptions options;
+    midi::SynthesizerOptions options;
     options.sampleRate = rate;
     const auto frames = std::size_t(rate);
     std::vector<float> left(frames), right(frames);
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<FluidSynthDevice> device;
-        FluidSynthDevice::open(options, device);
-        FluidSynthSink sink(std::move(device));
+        std::unique_ptr<midi::FluidSynthDevice> device;
+        midi::FluidSynthDevice::open(options, device);
+        midi::FluidSynthSink sink(std::move(device));
         for (std::uint32_t step = 0; step < 100; ++step) {
             for (std::uint32_t voice = 0; voice < 16; ++voice) {
                 const std::uint32_t key = 36 + (step * 7 + voice * 3) % 60;
@@ -84,5 +87,7 @@ void BM_RenderOneSecond(benchmark::State& state)
 BENCHMARK(BM_RenderOneSecond)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace lumisona::bench
 
 BENCHMARK_MAIN();

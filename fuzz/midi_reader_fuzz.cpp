@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // Made once: a fresh list and canvas each run would spend most of the time allocating.
-    static ScoreCanvas canvas;
-    static SpecialEventList events;
-    canvas.setWidth(ScoreCanvas::DefaultWidth);
+    static lumisona::canvas::ScoreCanvas canvas;
+    static lumisona::events::SpecialEventList events;
+    canvas.setWidth(lumisona::canvas::ScoreCanvas::DefaultWidth);
     canvas.fill(0);
     events.clearAll();
-    MidiReadHooks hooks;
+    lumisona::smf::MidiReadHooks hooks;
     constexpr int MaxWidth = 2'000; // small, so that many inputs run; growth is still exercised
     hooks.allowWidth = [](int width) { return width <= MaxWidth; };
     int calls = 0;
@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return ++calls < 100'000;
     };
-    const MidiReadResult r = readMidiFile(file, canvas, events, size % 2 == 1, hooks);
-    if (canvas.width() < ScoreCanvas::DefaultWidth || canvas.width() > MaxWidth + 60)
+    const lumisona::smf::MidiReadResult r = lumisona::smf::readMidiFile(file, canvas, events, size % 2 == 1, hooks);
+    if (canvas.width() < lumisona::canvas::ScoreCanvas::DefaultWidth || canvas.width() > MaxWidth + 60)
         std::abort();
     if (r.timeDivision < 1 || r.timeDivision > 144 || r.columnDivisor < 1 || r.divisionFactor < 1)
         std::abort();
     for (int i = 0; i < events.count(); ++i)
-        if (events.at(i).column < 0 || events.at(i).column > SpecialEventList::MaxColumn)
+        if (events.at(i).column < 0 || events.at(i).column > lumisona::events::SpecialEventList::MaxColumn)
             std::abort();
     return 0;
 }

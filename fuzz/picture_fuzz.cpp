@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)app;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString error;
-    const QImage picture = decodePicture(bytes, error);
+    const QImage picture = lumisona::pictures::decodePicture(bytes, error);
     if (picture.isNull() == error.isEmpty())
         std::abort();
     return 0;

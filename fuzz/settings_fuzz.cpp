@@ -10,26 +10,26 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SettingsStore store;
+    lumisona::core::SettingsStore store;
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const SettingsStoreResult parsed = store.parse(input);
-    if (!parsed.ok() && parsed.status != SettingsStoreStatus::Damaged) {
+    const lumisona::core::SettingsStoreResult parsed = store.parse(input);
+    if (!parsed.ok() && parsed.status != lumisona::core::SettingsStoreStatus::Damaged) {
         if (!store.values().isEmpty())
             std::abort();
         return 0;
     }
 
-    SettingsValues values;
-    loadSettingsValues(store, values);
+    lumisona::core::SettingsValues values;
+    lumisona::core::loadSettingsValues(store, values);
 
     QByteArray written;
     if (!store.serialize(written).ok())
         return 0; // too big once written out: the store refuses to save it, as it should
-    QList<SettingsValue> kept;
-    for (const SettingsValue& v : store.values())
-        if (v.kind != SettingsKind::Damaged)
+    QList<lumisona::core::SettingsValue> kept;
+    for (const lumisona::core::SettingsValue& v : store.values())
+        if (v.kind != lumisona::core::SettingsKind::Damaged)
             kept.append(v);
-    SettingsStore reread;
+    lumisona::core::SettingsStore reread;
     if (!reread.parse(written).ok() || reread.values() != kept)
         std::abort();
     return 0;

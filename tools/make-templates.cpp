@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace lumisona::tools {
+
 namespace {
 
 constexpr int ColumnsPerBeat = 20;
@@ -54,7 +56,7 @@ int tempoFor(int bpm) { return 60'000'000 / (bpm * 120); }
 // velocity rule leaves it.
 std::uint32_t noteColour(int channel, int velocity)
 {
-    ColourSelection sliders;
+    canvas::ColourSelection sliders;
     sliders.startUp();
     sliders.channelPosition = channel;
     sliders.velocityPosition = 2 * velocity;
@@ -99,12 +101,12 @@ class Score {
 public:
     Score(int bars, int bpm) : m_canvas(bars * ColumnsPerBar)
     {
-        if (m_canvas.width() < ScoreCanvas::DefaultWidth)
+        if (m_canvas.width() < canvas::ScoreCanvas::DefaultWidth)
             fail("a template narrower than a new canvas");
         m_canvas.fill(0);
         m_settings.tempo = tempoFor(bpm);
         for (std::size_t c = 0; c < 16; ++c) {
-            m_settings.program[c] = instruments::Defaults[c];
+            m_settings.program[c] = midi::instruments::Defaults[c];
             m_settings.pan[c] = 64;
             m_settings.volume[c] = 100;
             m_settings.device[c] = 0;
@@ -129,7 +131,7 @@ public:
     {
         if (pitch < 0 || pitch > 127 || column < 0 || column + columns > m_canvas.width() || columns - gap < 1)
             fail("note " + std::to_string(pitch) + " at column " + std::to_string(column) + " does not fit");
-        const int row = ScoreCanvas::rowOfNote(pitch);
+        const int row = canvas::ScoreCanvas::rowOfNote(pitch);
         const std::uint32_t colour = noteColour(channel, velocity);
         for (int x = column; x < column + columns - gap; ++x) {
             if (m_canvas.GetPixel(x, row) != 0)
@@ -143,13 +145,13 @@ public:
 
     bool save(const QString& path, QString& error)
     {
-        writeSettingsRow(m_canvas, m_settings);
-        return savePictureFile(path, m_canvas, error);
+        pictures::writeSettingsRow(m_canvas, m_settings);
+        return pictures::savePictureFile(path, m_canvas, error);
     }
 
 private:
-    ScoreCanvas m_canvas;
-    SettingsRowValues m_settings;
+    canvas::ScoreCanvas m_canvas;
+    pictures::SettingsRowValues m_settings;
 };
 
 // ---- Scales ----------------------------------------------------------------------------
@@ -461,6 +463,8 @@ const std::vector<Template>& allTemplates()
 
 } // namespace
 
+} // namespace lumisona::tools
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -476,7 +480,7 @@ int main(int argc, char** argv)
     }
     if (args.size() > 1) {
         QStringList expected = args.mid(1), written;
-        for (const Template& t : allTemplates())
+        for (const lumisona::tools::Template& t : lumisona::tools::allTemplates())
             written << QString::fromLatin1(t.file);
         expected.sort();
         written.sort();
@@ -487,8 +491,8 @@ int main(int argc, char** argv)
         }
     }
     // Every score is made before any file is written: a mistake in one leaves the folder as it was.
-    std::vector<Score> scores;
-    for (const Template& t : allTemplates()) {
+    std::vector<lumisona::tools::Score> scores;
+    for (const lumisona::tools::Template& t : lumisona::tools::allTemplates()) {
         try {
             scores.push_back(t.make());
         } catch (const std::logic_error& e) {
@@ -498,7 +502,7 @@ int main(int argc, char** argv)
     }
     for (std::size_t i = 0; i < scores.size(); ++i) {
         QString error;
-        if (!scores[i].save(out.filePath(QString::fromLatin1(allTemplates()[i].file)), error)) {
+        if (!scores[i].save(out.filePath(QString::fromLatin1(lumisona::tools::allTemplates()[i].file)), error)) {
             std::fprintf(stderr, "make-templates: %s\n", qPrintable(error));
             return 1;
         }

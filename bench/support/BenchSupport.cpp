@@ -3,7 +3,9 @@
 #include <fstream>
 #include <string>
 
-long bench::residentKilobytes()
+namespace lumisona::bench {
+
+long residentKilobytes()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -12,3 +14,5 @@ long bench::residentKilobytes()
             return std::stol(line.substr(6));
     return 0;
 }
+
+} // namespace lumisona::bench

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace lumisona::app {
+
 void setUpApplication(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Lumisona"));
@@ -11,3 +13,5 @@ void setUpApplication(QApplication& app)
     if (qtSpanish->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtSpanish);
 }
+
+} // namespace lumisona::app

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace lumisona::app {
+
 namespace {
 
 // The options Qt's application object takes for itself (single or double dash); they are
@@ -158,3 +160,5 @@ StartupFileKind startupFileKind(const QString& path)
             return StartupFileKind::Picture;
     return StartupFileKind::Unknown;
 }
+
+} // namespace lumisona::app

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace lumisona::app {
+
 // What the program was asked to do on its command line.
 struct CommandLine {
     enum class Action { Run, Help, Version, ListDevices, Convert, Error };
@@ -28,3 +30,5 @@ StartupFileKind startupFileKind(const QString& path);
 // What a conversion writes, by the output's extension (any case).
 enum class OutputKind { Unknown, Midi, Wav, Picture };
 OutputKind outputKind(const QString& path);
+
+} // namespace lumisona::app

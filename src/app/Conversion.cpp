@@ -6,21 +6,23 @@
 #include "playback/WavExport.h"
 #include "score/Score.h"
 
+namespace lumisona::app {
+
 namespace {
 
-QString titled(const Problem& problem)
+QString titled(const core::Problem& problem)
 {
     return problem.title.isEmpty() ? problem.text : problem.title + QStringLiteral(": ") + problem.text;
 }
 
 // The WAV export plays what Play would: every sounding channel on the built-in
 // synthesizer, with the score's setup and the preferences' polyphony and loudness.
-WavExportSettings wavSettings(const Score& score, const Preferences& preferences)
+playback::WavExportSettings wavSettings(const score::Score& score, const core::Preferences& preferences)
 {
-    WavExportSettings wav;
+    playback::WavExportSettings wav;
     for (std::size_t c = 0; c < score.channels().size(); ++c) {
-        const ChannelState& channel = score.channels()[c];
-        wav.routes[c] = ChannelRoute{0, channel.enabled};
+        const midi::ChannelState& channel = score.channels()[c];
+        wav.routes[c] = playback::ChannelRoute{0, channel.enabled};
         wav.programs[c] = channel.instrument;
         wav.programChannels[c] = channel.programChannel;
         wav.pans[c] = channel.pan;
@@ -36,36 +38,37 @@ WavExportSettings wavSettings(const Score& score, const Preferences& preferences
 } // namespace
 
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
-                const OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
+                const midi::OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
                 const std::function<void(int percent)>& progress)
 {
-    Preferences preferences;
-    if (const SettingsLoadResult loaded = preferences.load(settingsPath); !loaded.ok())
-        tell(titled({settingsFailureTitle(), loaded.reason.isEmpty() ? settingsFailureText() : loaded.reason}));
+    core::Preferences preferences;
+    if (const core::SettingsLoadResult loaded = preferences.load(settingsPath); !loaded.ok())
+        tell(titled(
+            {core::settingsFailureTitle(), loaded.reason.isEmpty() ? core::settingsFailureText() : loaded.reason}));
 
     // The score as the program has it after opening the input.
-    Score score(preferences);
+    score::Score score(preferences);
     score.setKeepsUndo(false);
     score.startUp();
-    if (opensAsMidi(input)) {
-        MidiReadHooks hooks;
+    if (pictures::opensAsMidi(input)) {
+        smf::MidiReadHooks hooks;
         hooks.message = [&tell](const QString& title, const QString& text) { tell(titled({title, text})); };
         if (progress)
             hooks.progress = [&progress](int percent) {
                 progress(percent / 2);
                 return true;
             };
-        const Score::MidiLoad load = score.loadMidi(input, hooks);
+        const score::Score::MidiLoad load = score.loadMidi(input, hooks);
         if (!load.result) {
             tell(titled(load.result.problem()));
             return 1;
         }
-    } else if (const Result opened = score.openPicture(input); !opened) {
+    } else if (const core::Result opened = score.openPicture(input); !opened) {
         tell(opened.problem().text);
         return 1;
     }
 
-    Result written;
+    core::Result written;
     switch (outputKind(output)) {
     case OutputKind::Midi:
         written = score.saveMidi(output, score.midiFileBytes({}, [&progress](int percent) {
@@ -74,23 +77,24 @@ int convertFile(const QString& input, const QString& output, const QString& sett
         }));
         break;
     case OutputKind::Wav: {
-        const WavExportResult result = exportWav(output, score.canvas(), score.events(),
-                                                 wavSettings(score, preferences), renderers, [&progress](int permille) {
-                                                     if (progress)
-                                                         progress(50 + permille / 20);
-                                                     return true;
-                                                 });
+        const playback::WavExportResult result =
+            exportWav(output, score.canvas(), score.events(), wavSettings(score, preferences), renderers,
+                      [&progress](int permille) {
+                          if (progress)
+                              progress(50 + permille / 20);
+                          return true;
+                      });
         for (const QString& skipped : result.skippedSounds)
             tell(QStringLiteral("El archivo WAV se grabó sin este sonido: %1").arg(skipped));
-        if (result.status != WavExportResult::Status::Written)
-            written = Result::failed({}, result.error);
+        if (result.status != playback::WavExportResult::Status::Written)
+            written = core::Result::failed({}, result.error);
         break;
     }
     case OutputKind::Picture:
         written = score.savePicture(output);
         break;
     case OutputKind::Unknown:
-        written = Result::failed(
+        written = core::Result::failed(
             {}, QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png, .ico, .emf o .wmf.").arg(output));
         break;
     }
@@ -100,3 +104,5 @@ int convertFile(const QString& input, const QString& output, const QString& sett
     }
     return 0;
 }
+
+} // namespace lumisona::app

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace lumisona::app {
+
 // `lumisona -o OUT IN`: IN read as opening it in the program would, OUT written by its
 // extension, without any window. The user's settings are read, never written. A sound is
 // rendered by what `renderers` makes. What the windows would show goes to `tell`;
@@ -13,5 +15,7 @@
 // 0 when OUT was written; 1 when IN could not be read or OUT could not be written (no OUT
 // is left then).
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
-                const OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
+                const midi::OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
                 const std::function<void(int percent)>& progress = {});
+
+} // namespace lumisona::app

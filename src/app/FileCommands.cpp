@@ -42,37 +42,39 @@
 #include <algorithm>
 #include <optional>
 
-FileCommands::FileCommands(Score& score, Preferences& preferences, MainWindow& window, ChannelSetup& channels,
-                           Player& player, MidiSystem& midi, MidiInfoWindow& midiInfo, TemplateBrowser& templates,
-                           QObject* parent)
+namespace lumisona::app {
+
+FileCommands::FileCommands(score::Score& score, core::Preferences& preferences, MainWindow& window,
+                           midi::ChannelSetup& channels, playback::Player& player, midi::MidiSystem& midi,
+                           smf::MidiInfoWindow& midiInfo, pictures::TemplateBrowser& templates, QObject* parent)
     : QObject(parent), m_score(score), m_preferences(preferences), m_window(window), m_channels(channels),
       m_player(player), m_midi(midi), m_midiInfo(midiInfo), m_templates(templates)
 {
-    connect(&m_preferences, &Preferences::changed, this, &FileCommands::showRecentFiles);
+    connect(&m_preferences, &core::Preferences::changed, this, &FileCommands::showRecentFiles);
 }
 
-void FileCommands::fillMenu(QMenu* file, PrintCommands& printing)
+void FileCommands::fillMenu(QMenu* file, pictures::PrintCommands& printing)
 {
     QAction* saveMidiItem =
-        addMenuItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QAction* saveMidiAsItem = addMenuItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"),
-                                          QKeySequence(Qt::SHIFT | Qt::Key_F2));
+        ui::addMenuItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* saveMidiAsItem = ui::addMenuItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"),
+                                              QKeySequence(Qt::SHIFT | Qt::Key_F2));
     QAction* midiClipboardItem =
-        addMenuItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
+        ui::addMenuItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
     connect(saveMidiItem, &QAction::triggered, this, [this] { saveMidi(false); });
     connect(saveMidiAsItem, &QAction::triggered, this, [this] { saveMidi(true); });
     connect(midiClipboardItem, &QAction::triggered, this, &FileCommands::copyMidiToClipboard);
-    QAction* openMidiItem =
-        addMenuItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QAction* openMidiItem = ui::addMenuItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"),
+                                            QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(openMidiItem, &QAction::triggered, this, &FileCommands::openMidi);
     file->insertAction(saveMidiItem, openMidiItem);
     file->addSeparator();
-    QAction* newScoreItem = addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"));
+    QAction* newScoreItem = ui::addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"));
     connect(newScoreItem, &QAction::triggered, this, &FileCommands::newScore);
     QAction* openPictureItem =
-        addMenuItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
+        ui::addMenuItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
     QAction* savePictureAsItem =
-        addMenuItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
+        ui::addMenuItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
     // "Guardar Bitmap" is not in the menu; its shortcut works in the window.
     auto* savePictureItem = new QAction(QStringLiteral("Guardar Bitmap"), &m_window);
     savePictureItem->setObjectName(QStringLiteral("savePictureAction"));
@@ -84,15 +86,15 @@ void FileCommands::fillMenu(QMenu* file, PrintCommands& printing)
     file->insertAction(openMidiItem, openPictureItem);
     file->insertAction(openMidiItem, savePictureAsItem);
     file->addSeparator();
-    QAction* exportWavItem = addMenuItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
+    QAction* exportWavItem = ui::addMenuItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
     connect(exportWavItem, &QAction::triggered, this, &FileCommands::exportWav);
     file->addSeparator();
     QAction* printItem =
-        addMenuItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    QAction* printPreviewItem = addMenuItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
-                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-    connect(printItem, &QAction::triggered, &printing, &PrintCommands::print);
-    connect(printPreviewItem, &QAction::triggered, &printing, &PrintCommands::preview);
+        ui::addMenuItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* printPreviewItem = ui::addMenuItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
+                                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(printItem, &QAction::triggered, &printing, &pictures::PrintCommands::print);
+    connect(printPreviewItem, &QAction::triggered, &printing, &pictures::PrintCommands::preview);
     file->addSeparator();
     for (int i = 0; i < int(m_recentFileActions.size()); ++i) {
         QAction* recent = file->addAction(QString());
@@ -102,7 +104,8 @@ void FileCommands::fillMenu(QMenu* file, PrintCommands& printing)
         m_recentFileActions[std::size_t(i)] = recent;
     }
     file->addSeparator();
-    QAction* exitItem = addMenuItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* exitItem =
+        ui::addMenuItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exitItem, &QAction::triggered, &m_window, &QWidget::close);
 
     showRecentFiles();
@@ -124,10 +127,10 @@ void FileCommands::showRecentFiles()
     }
 }
 
-bool FileCommands::told(const Result& result) const
+bool FileCommands::told(const core::Result& result) const
 {
     if (!result)
-        showMessage(result.problem().title, result.problem().text, MsgButtons::Ok, 0, MsgIcon::Error);
+        core::showMessage(result.problem().title, result.problem().text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
     return result.ok();
 }
 
@@ -145,39 +148,39 @@ void FileCommands::exportWav()
 bool FileCommands::exportWavTo(const QString& path)
 {
     m_player.stop();
-    WavExportSettings settings =
-        WavExportSettings::fromProgram(m_channels, m_channels.ports(), m_player, m_score.canvas().backgroundColour());
+    playback::WavExportSettings settings = playback::WavExportSettings::fromProgram(
+        m_channels, m_channels.ports(), m_player, m_score.canvas().backgroundColour());
     settings.synth.gain = m_preferences.synthesizerGain();
     QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000, &m_window);
     progress.setObjectName(QStringLiteral("wavExportProgress"));
     progress.setWindowTitle(QStringLiteral("Lumisona"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    const OfflineRendererFactory renderers = [this](const QString& file, const SynthesizerOptions& options,
-                                                    QString& error) {
+    const midi::OfflineRendererFactory renderers = [this](const QString& file, const midi::SynthesizerOptions& options,
+                                                          QString& error) {
         return m_midi.createOfflineRenderer(file, options, error);
     };
-    const WavExportResult result =
-        ::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
+    const playback::WavExportResult result =
+        playback::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
             progress.setValue(permille);
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
         });
     progress.reset();
     switch (result.status) {
-    case WavExportResult::Status::Cancelled:
+    case playback::WavExportResult::Status::Cancelled:
         return false;
-    case WavExportResult::Status::Failed:
-        showMessage(QStringLiteral("Lumisona"), result.error, MsgButtons::Ok, 0, MsgIcon::Error);
+    case playback::WavExportResult::Status::Failed:
+        core::showMessage(QStringLiteral("Lumisona"), result.error, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return false;
-    case WavExportResult::Status::Written:
+    case playback::WavExportResult::Status::Written:
         break;
     }
     if (!result.skippedSounds.isEmpty())
-        showMessage(QStringLiteral("Lumisona"),
-                    QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
-                        .arg(result.skippedSounds.join(QLatin1Char('\n'))),
-                    MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Lumisona"),
+                          QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
+                              .arg(result.skippedSounds.join(QLatin1Char('\n'))),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
     return true;
 }
 
@@ -198,7 +201,7 @@ void FileCommands::saveMidi(bool askName)
 
 bool FileCommands::saveMidiTo(const QString& path)
 {
-    MidiSaveProgress window(&m_window);
+    smf::MidiSaveProgress window(&m_window);
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -209,7 +212,7 @@ bool FileCommands::saveMidiTo(const QString& path)
                                   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                               });
     window.setConverted(100);
-    const Result saved = m_score.saveMidi(path, bytes);
+    const core::Result saved = m_score.saveMidi(path, bytes);
     window.setSaved(100);
     QApplication::restoreOverrideCursor();
     window.hide();
@@ -242,7 +245,7 @@ bool FileCommands::openMidiFile(const QString& path)
     // Read and checked before anything changes: a file that is not MIDI leaves the score,
     // its caption and the recent files as they were.
     QByteArray bytes;
-    if (!told(Score::readFile(path, bytes)) || !told(checkMidiFile(bytes)))
+    if (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes)))
         return false;
     addRecent(path);
     MainWindow& main = m_window;
@@ -255,16 +258,16 @@ bool FileCommands::openMidiFile(const QString& path)
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    MidiReadHooks hooks;
+    smf::MidiReadHooks hooks;
     // Past the soft limit the user is asked once for the whole file.
     std::optional<bool> pastLimit;
     hooks.allowWidth = [&pastLimit](int width) {
-        if (width <= canvassize::SoftLimit)
+        if (width <= canvas::canvassize::SoftLimit)
             return true;
         if (!pastLimit) {
             QApplication::restoreOverrideCursor();
-            pastLimit = showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                                    MsgIcon::Warning) == MsgAnswer::Ok;
+            pastLimit = core::showMessage(QStringLiteral("Lumisona"), canvas::canvassize::limitQuestion(),
+                                          core::MsgButtons::OkCancel, 0, core::MsgIcon::Warning) == core::MsgAnswer::Ok;
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
         return *pastLimit;
@@ -276,7 +279,7 @@ bool FileCommands::openMidiFile(const QString& path)
     hooks.beep = [] { QApplication::beep(); };
     hooks.message = [](const QString& title, const QString& text) {
         QApplication::restoreOverrideCursor();
-        showMessage(title, text, MsgButtons::Ok, 0, MsgIcon::Error);
+        core::showMessage(title, text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     };
     hooks.progress = [&progress](int percent) {
@@ -284,13 +287,13 @@ bool FileCommands::openMidiFile(const QString& path)
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    const Score::MidiLoad load = m_score.loadMidiBytes(bytes, path, hooks);
+    const score::Score::MidiLoad load = m_score.loadMidiBytes(bytes, path, hooks);
     QApplication::restoreOverrideCursor();
     progress.reset();
     if (!told(load.result))
         return false;
     main.scoreRead();
-    const MidiFileTexts& texts = load.read.texts;
+    const smf::MidiFileTexts& texts = load.read.texts;
     m_midiInfo.add(texts);
     if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
         !texts.notes.isEmpty())
@@ -302,21 +305,22 @@ void FileCommands::newScore()
 {
     if (m_window.clearAll(true, false))
         m_score.forgetPictureFileName();
-    m_window.transport().setTimeDivision(ScoreTiming::DefaultTimeDivision);
-    const MsgAnswer answer = showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
-                                         MsgButtons::YesNoCancel, 0, MsgIcon::Question);
-    if (answer == MsgAnswer::Cancel)
+    m_window.transport().setTimeDivision(core::ScoreTiming::DefaultTimeDivision);
+    const core::MsgAnswer answer =
+        core::showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),
+                          core::MsgButtons::YesNoCancel, 0, core::MsgIcon::Question);
+    if (answer == core::MsgAnswer::Cancel)
         return;
     m_score.resetCaption();
     m_score.forgetMidiFileName();
     m_score.forgetPictureFileName();
-    if (answer == MsgAnswer::Yes)
+    if (answer == core::MsgAnswer::Yes)
         showTemplates(true);
 }
 
 void FileCommands::showTemplates(bool base)
 {
-    const QString installed = templates::installedFolder(instruments::programDirectory());
+    const QString installed = pictures::templates::installedFolder(midi::instruments::programDirectory());
     m_templates.showAt(m_preferences.templatesPath(installed), installed + QStringLiteral("Plantillas"), base);
 }
 
@@ -327,9 +331,9 @@ namespace {
 QImage loadPictureTold(const QString& path)
 {
     QString error;
-    const QImage picture = loadPicture(path, error);
+    const QImage picture = pictures::loadPicture(path, error);
     if (picture.isNull()) {
-        showMessage(QStringLiteral("Lumisona"), error, MsgButtons::Ok, 0, MsgIcon::Error);
+        core::showMessage(QStringLiteral("Lumisona"), error, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return {};
     }
     return picture.convertToFormat(QImage::Format_RGB32);
@@ -356,13 +360,13 @@ bool FileCommands::useTemplate(const QString& path, bool base)
 void FileCommands::addRecent(const QString& path)
 {
     std::array<QString, 4> recent = m_preferences.values().recentFiles;
-    addRecentFile(recent, path);
-    m_preferences.set(&SettingsValues::recentFiles, recent);
+    pictures::addRecentFile(recent, path);
+    m_preferences.set(&core::SettingsValues::recentFiles, recent);
 }
 
 void FileCommands::openRecentFile(const QString& path)
 {
-    if (opensAsMidi(path)) {
+    if (pictures::opensAsMidi(path)) {
         if (QFileInfo::exists(path))
             openMidiFile(path);
         return;
@@ -396,24 +400,24 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
     const QImage picture = loadPictureTold(path);
     if (picture.isNull())
         return false;
-    TransportPanel& transport = main.transport();
+    playback::TransportPanel& transport = main.transport();
     if (transport.pointer() + picture.width() > m_score.canvas().width())
         transport.setPointer(std::max(0, transport.pointer() - picture.width()));
 
     enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
     if (how == PictureOpen::Insert) {
         action = Action::Stamp;
-    } else if (how == PictureOpen::Open && picture.height() < ScoreCanvas::Height) {
+    } else if (how == PictureOpen::Open && picture.height() < canvas::ScoreCanvas::Height) {
         action = Action::StampGrowing;
-    } else if (how == PictureOpen::Open && picture.height() > ScoreCanvas::Height) {
-        const MsgAnswer answer = showMessage(
+    } else if (how == PictureOpen::Open && picture.height() > canvas::ScoreCanvas::Height) {
+        const core::MsgAnswer answer = core::showMessage(
             QStringLiteral("I have a little Problem..."),
             QStringLiteral("La imagen es mas de 128 pixeles de alto. Apriete \"Si\" para cargar la imagen en el "
                            "portapapeles. Apriete \"No\" para escalar la imagen a 128 Pixel de altura."),
-            MsgButtons::YesNoCancel, 0, MsgIcon::Question);
-        if (answer == MsgAnswer::Cancel)
+            core::MsgButtons::YesNoCancel, 0, core::MsgIcon::Question);
+        if (answer == core::MsgAnswer::Cancel)
             return false;
-        action = answer == MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
+        action = answer == core::MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
     }
     m_player.stop();
     switch (action) {
@@ -431,8 +435,8 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
             return false;
         m_score.setPictureFileName(path);
         // A picture without the settings row leaves the settings as they are.
-        if (picture.height() > ScoreCanvas::SettingsRow) {
-            const SettingsRowRead row = m_score.applySettingsRow(picture.width());
+        if (picture.height() > canvas::ScoreCanvas::SettingsRow) {
+            const pictures::SettingsRowRead row = m_score.applySettingsRow(picture.width());
             sendLoadedChannels(row);
         }
         transport.setPointer(1);
@@ -444,9 +448,9 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
 
 // A settings row was applied to the score: the channels' views follow, and the programs
 // it gave and every pan go to the devices.
-void FileCommands::sendLoadedChannels(const SettingsRowRead& row)
+void FileCommands::sendLoadedChannels(const pictures::SettingsRowRead& row)
 {
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
         if (row.program[std::size_t(c)])
             m_channels.changeInstrument(c, m_score.channels()[std::size_t(c)].instrument);
     m_channels.sendPans();
@@ -481,3 +485,5 @@ bool FileCommands::savePictureTo(const QString& path)
     addRecent(path);
     return told(m_score.savePicture(path));
 }
+
+} // namespace lumisona::app

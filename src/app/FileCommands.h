@@ -5,19 +5,40 @@
 
 #include <array>
 
-class ChannelSetup;
-class MainWindow;
-class MidiInfoWindow;
-class MidiSystem;
-class Player;
-class Preferences;
-class PrintCommands;
 class QAction;
 class QMenu;
+
+namespace lumisona::core {
+class Preferences;
 class Result;
-class Score;
+} // namespace lumisona::core
+
+namespace lumisona::midi {
+class ChannelSetup;
+class MidiSystem;
+} // namespace lumisona::midi
+
+namespace lumisona::pictures {
+class PrintCommands;
 class TemplateBrowser;
 struct SettingsRowRead;
+} // namespace lumisona::pictures
+
+namespace lumisona::playback {
+class Player;
+} // namespace lumisona::playback
+
+namespace lumisona::score {
+class Score;
+} // namespace lumisona::score
+
+namespace lumisona::smf {
+class MidiInfoWindow;
+} // namespace lumisona::smf
+
+namespace lumisona::app {
+
+class MainWindow;
 
 // The file menu's commands: MIDI files, pictures, templates, the WAV export and the recent
 // files. Each asks what it must (names, questions), goes through the score to read or
@@ -25,11 +46,12 @@ struct SettingsRowRead;
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    FileCommands(Score& score, Preferences& preferences, MainWindow& window, ChannelSetup& channels, Player& player,
-                 MidiSystem& midi, MidiInfoWindow& midiInfo, TemplateBrowser& templates, QObject* parent = nullptr);
+    FileCommands(score::Score& score, core::Preferences& preferences, MainWindow& window, midi::ChannelSetup& channels,
+                 playback::Player& player, midi::MidiSystem& midi, smf::MidiInfoWindow& midiInfo,
+                 pictures::TemplateBrowser& templates, QObject* parent = nullptr);
 
     // The items of the file menu ("Archivo"), and "Guardar Bitmap" (Ctrl+G) in the window.
-    void fillMenu(QMenu* file, PrintCommands& printing);
+    void fillMenu(QMenu* file, pictures::PrintCommands& printing);
 
     // "Exportar WAV...": asks for a file name, then exportWavTo().
     void exportWav();
@@ -74,16 +96,18 @@ public:
 private:
     void addRecent(const QString& path);
     void showRecentFiles();
-    void sendLoadedChannels(const SettingsRowRead& row);
-    bool told(const Result& result) const;
+    void sendLoadedChannels(const pictures::SettingsRowRead& row);
+    bool told(const core::Result& result) const;
 
-    Score& m_score;
-    Preferences& m_preferences;
+    score::Score& m_score;
+    core::Preferences& m_preferences;
     MainWindow& m_window;
-    ChannelSetup& m_channels;
-    Player& m_player;
-    MidiSystem& m_midi;
-    MidiInfoWindow& m_midiInfo;
-    TemplateBrowser& m_templates;
+    midi::ChannelSetup& m_channels;
+    playback::Player& m_player;
+    midi::MidiSystem& m_midi;
+    smf::MidiInfoWindow& m_midiInfo;
+    pictures::TemplateBrowser& m_templates;
     std::array<QAction*, 4> m_recentFileActions{};
 };
+
+} // namespace lumisona::app

@@ -55,33 +55,37 @@
 #include <cstdio>
 #include <optional>
 
-LumisonaApp::LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath)
+namespace lumisona::app {
+
+LumisonaApp::LumisonaApp(std::unique_ptr<midi::MidiSystem> midi, QString settingsPath)
     : LumisonaApp(*midi, std::move(settingsPath))
 {
     // Declared first, the system is destroyed after everything that uses it.
     m_ownedMidi = std::move(midi);
 }
 
-LumisonaApp::LumisonaApp(MidiSystem& midi, QString settingsPath)
-    : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<MidiPortBank>(m_midi)),
-      m_channels(std::make_unique<ChannelSetup>(*m_ports, m_score.channels())),
-      m_paint(std::make_unique<PaintSession>(m_score.canvas(), *m_channels, *m_ports)),
-      m_player(std::make_unique<Player>(m_score.canvas(), *m_ports, *m_channels, m_score.events(), m_score.timing())),
-      m_recorder(std::make_unique<MidiRecorder>(m_score.canvas(), *m_ports, m_score.events()))
+LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
+    : m_midi(midi), m_settingsPath(std::move(settingsPath)), m_ports(std::make_unique<midi::MidiPortBank>(m_midi)),
+      m_channels(std::make_unique<midi::ChannelSetup>(*m_ports, m_score.channels())),
+      m_paint(std::make_unique<draw::PaintSession>(m_score.canvas(), *m_channels, *m_ports)),
+      m_player(std::make_unique<playback::Player>(m_score.canvas(), *m_ports, *m_channels, m_score.events(),
+                                                  m_score.timing())),
+      m_recorder(std::make_unique<events::MidiRecorder>(m_score.canvas(), *m_ports, m_score.events()))
 {
     // What the inputs receive goes to the recorder, on their own threads.
-    for (int d = 0; d < MidiPortBank::Count; ++d)
-        m_ports->port(d).setInputCallback(
-            [recorder = m_recorder.get(), d](MidiPort&, MidiInputNotification kind, std::int32_t time, std::int32_t m) {
-                if (kind == MidiInputNotification::Data)
-                    recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
-            });
+    for (int d = 0; d < midi::MidiPortBank::Count; ++d)
+        m_ports->port(d).setInputCallback([recorder = m_recorder.get(), d](midi::MidiPort&,
+                                                                           midi::MidiInputNotification kind,
+                                                                           std::int32_t time, std::int32_t m) {
+            if (kind == midi::MidiInputNotification::Data)
+                recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
+        });
 }
 
 LumisonaApp::~LumisonaApp()
 {
     // No input may reach the recorder once it is gone.
-    for (int d = 0; d < MidiPortBank::Count; ++d)
+    for (int d = 0; d < midi::MidiPortBank::Count; ++d)
         m_ports->port(d).closeInput();
 }
 
@@ -90,18 +94,18 @@ void LumisonaApp::createWindows()
     m_mainWindow = std::make_unique<MainWindow>(m_score, *m_ports, *m_channels, *m_paint, *m_player);
     // Without a parent, so that disabling the main window while it shows leaves it usable.
     m_preferencesDialog = std::make_unique<PreferencesDialog>(m_preferences);
-    m_midiDevices = std::make_unique<MidiDevicesDialog>(*m_ports, m_mainWindow.get());
-    m_instruments = std::make_unique<InstrumentsDialog>(*m_channels, m_mainWindow.get());
-    m_toolsPalette = std::make_unique<ToolsPalette>(*m_paint, m_mainWindow.get());
-    m_colourChange = std::make_unique<ColourChangeDialog>(m_score.canvas(), *m_ports, m_mainWindow.get());
-    m_magnifier = std::make_unique<MagnifierWindow>(m_score.canvas(), *m_paint, m_mainWindow.get());
-    m_midiInfo = std::make_unique<MidiInfoWindow>(m_mainWindow.get());
-    m_templateBrowser = std::make_unique<TemplateBrowser>(m_mainWindow.get());
+    m_midiDevices = std::make_unique<midi::MidiDevicesDialog>(*m_ports, m_mainWindow.get());
+    m_instruments = std::make_unique<midi::InstrumentsDialog>(*m_channels, m_mainWindow.get());
+    m_toolsPalette = std::make_unique<draw::ToolsPalette>(*m_paint, m_mainWindow.get());
+    m_colourChange = std::make_unique<draw::ColourChangeDialog>(m_score.canvas(), *m_ports, m_mainWindow.get());
+    m_magnifier = std::make_unique<draw::MagnifierWindow>(m_score.canvas(), *m_paint, m_mainWindow.get());
+    m_midiInfo = std::make_unique<smf::MidiInfoWindow>(m_mainWindow.get());
+    m_templateBrowser = std::make_unique<pictures::TemplateBrowser>(m_mainWindow.get());
     m_mainWindow->transport().setRecorder(m_recorder.get(), m_ports.get());
     m_mainWindow->transport().bindPreferences(m_preferences);
-    m_insertEvent = std::make_unique<InsertEventDialog>(m_score.events(), m_mainWindow.get());
-    m_eventList = std::make_unique<EventListWindow>(m_score.events(), m_mainWindow.get());
-    m_print = new PrintCommands(m_score.canvas(), m_mainWindow.get());
+    m_insertEvent = std::make_unique<events::InsertEventDialog>(m_score.events(), m_mainWindow.get());
+    m_eventList = std::make_unique<events::EventListWindow>(m_score.events(), m_mainWindow.get());
+    m_print = new pictures::PrintCommands(m_score.canvas(), m_mainWindow.get());
     m_files = std::make_unique<FileCommands>(m_score, m_preferences, *m_mainWindow, *m_channels, *m_player, m_midi,
                                              *m_midiInfo, *m_templateBrowser);
     m_files->fillMenu(m_mainWindow->fileMenu(), *m_print);
@@ -120,15 +124,15 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::closed, this, &LumisonaApp::saveSettingsAtExit);
     connect(main, &MainWindow::instrumentsRequested, m_instruments.get(), &QWidget::show);
     connect(main, &MainWindow::preferencesRequested, m_preferencesDialog.get(), &QWidget::show);
-    connect(m_instruments.get(), &InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
+    connect(m_instruments.get(), &midi::InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
     FileCommands* files = m_files.get();
     connect(main, &MainWindow::pictureInsertRequested, files,
             [files] { files->openPicture(FileCommands::PictureOpen::Insert); });
     connect(main, &MainWindow::fileDropped, files, &FileCommands::openRecentFile);
     connect(main, &MainWindow::templateRequested, files, &FileCommands::showTemplates);
-    connect(m_templateBrowser.get(), &TemplateBrowser::templateChosen, files, &FileCommands::useTemplate);
-    connect(m_print, &PrintCommands::printingChanged, main, &MainWindow::setPrinting);
+    connect(m_templateBrowser.get(), &pictures::TemplateBrowser::templateChosen, files, &FileCommands::useTemplate);
+    connect(m_print, &pictures::PrintCommands::printingChanged, main, &MainWindow::setPrinting);
     connect(main, &MainWindow::informationRequested, this, [this] {
         // Shown like the about window: the main window waits until it is closed.
         m_midiInfo->setWindowModality(Qt::ApplicationModal);
@@ -137,29 +141,31 @@ void LumisonaApp::connectWindows()
             m_midiInfo.get(), &QDialog::finished, this, [this] { m_midiInfo->setWindowModality(Qt::NonModal); },
             Qt::SingleShotConnection);
     });
-    connect(&m_score, &Score::replaced, m_magnifier.get(), &MagnifierWindow::refresh);
-    connect(&m_score, &Score::replaced, m_player.get(), &Player::computeLastUsedColumn);
-    connect(&m_score, &Score::channelsLoaded, m_channels.get(), &ChannelSetup::announceValues);
-    connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &ToolsPalette::widthKey);
-    connect(m_toolsPalette.get(), &ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
-    StampCommands* stamp = &main->stampCommands();
-    connect(m_toolsPalette.get(), &ToolsPalette::copyRequested, stamp, &StampCommands::copyArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::cutRequested, stamp, &StampCommands::cutArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::pasteRequested, stamp, [stamp] { stamp->pasteArea(true); });
-    connect(m_toolsPalette.get(), &ToolsPalette::mirrorRequested, stamp, &StampCommands::mirrorArea);
-    connect(m_toolsPalette.get(), &ToolsPalette::statisticsRequested, stamp, &StampCommands::countNotes);
-    connect(m_paint.get(), &PaintSession::magnifierAimed, m_magnifier.get(), &MagnifierWindow::aim);
-    connect(m_paint.get(), &PaintSession::canvasChanged, m_magnifier.get(), &MagnifierWindow::refresh);
-    connect(m_magnifier.get(), &MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
-    connect(m_magnifier.get(), &MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
-    connect(m_toolsPalette.get(), &ToolsPalette::pasteOverChanged, stamp, &StampCommands::showTransparency);
-    connect(m_toolsPalette.get(), &ToolsPalette::magnifierSwitchedOff, m_magnifier.get(), &MagnifierWindow::switchOff);
-    connect(m_colourChange.get(), &ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
-    connect(&m_preferences, &Preferences::changed, this, &LumisonaApp::applyPreferences);
-    connect(m_channels.get(), &ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
+    connect(&m_score, &score::Score::replaced, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(&m_score, &score::Score::replaced, m_player.get(), &playback::Player::computeLastUsedColumn);
+    connect(&m_score, &score::Score::channelsLoaded, m_channels.get(), &midi::ChannelSetup::announceValues);
+    connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &draw::ToolsPalette::widthKey);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
+    draw::StampCommands* stamp = &main->stampCommands();
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::copyRequested, stamp, &draw::StampCommands::copyArea);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::cutRequested, stamp, &draw::StampCommands::cutArea);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::pasteRequested, stamp, [stamp] { stamp->pasteArea(true); });
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::mirrorRequested, stamp, &draw::StampCommands::mirrorArea);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::statisticsRequested, stamp, &draw::StampCommands::countNotes);
+    connect(m_paint.get(), &draw::PaintSession::magnifierAimed, m_magnifier.get(), &draw::MagnifierWindow::aim);
+    connect(m_paint.get(), &draw::PaintSession::canvasChanged, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(m_magnifier.get(), &draw::MagnifierWindow::frameChanged, main, &MainWindow::showZoomFrame);
+    connect(m_magnifier.get(), &draw::MagnifierWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::pasteOverChanged, stamp, &draw::StampCommands::showTransparency);
+    connect(m_toolsPalette.get(), &draw::ToolsPalette::magnifierSwitchedOff, m_magnifier.get(),
+            &draw::MagnifierWindow::switchOff);
+    connect(m_colourChange.get(), &draw::ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
+    connect(&m_preferences, &core::Preferences::changed, this, &LumisonaApp::applyPreferences);
+    connect(m_channels.get(), &midi::ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
     connect(m_preferencesDialog.get(), &PreferencesDialog::shownChanged, main,
             [main](bool shown) { main->setEnabled(!shown); });
-    connect(m_player.get(), &Player::playingChanged, m_midiDevices.get(), &MidiDevicesDialog::setPlaying);
+    connect(m_player.get(), &playback::Player::playingChanged, m_midiDevices.get(),
+            &midi::MidiDevicesDialog::setPlaying);
 
     // Special events by hand: at the column play is at, on the channel slider's channel.
     m_insertEvent->setPlace([this] { return m_player->currentColumn(); },
@@ -167,66 +173,69 @@ void LumisonaApp::connectWindows()
     m_eventList->setPointer([main] { return main->playColumn(); });
     connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);
     connect(main, &MainWindow::eventListRequested, m_eventList.get(), &QWidget::show);
-    connect(m_insertEvent.get(), &InsertEventDialog::inserted, &m_score, &Score::eventsEdited);
-    connect(m_eventList.get(), &EventListWindow::listChanged, main, &MainWindow::showMarkers);
-    connect(m_eventList.get(), &EventListWindow::eventsEdited, &m_score, [this] { m_score.edited(); });
+    connect(m_insertEvent.get(), &events::InsertEventDialog::inserted, &m_score, &score::Score::eventsEdited);
+    connect(m_eventList.get(), &events::EventListWindow::listChanged, main, &MainWindow::showMarkers);
+    connect(m_eventList.get(), &events::EventListWindow::eventsEdited, &m_score, [this] { m_score.edited(); });
 
     // Recording and echo follow the channel slider, the preferences and the channels' devices.
-    MidiRecorder* recorder = m_recorder.get();
+    events::MidiRecorder* recorder = m_recorder.get();
     connect(main, &MainWindow::noteColourChanged, recorder, [main, recorder] {
         recorder->setChannel(main->colourSelection().currentChannel);
         recorder->setSaturation(main->colourSelection().saturationPosition);
     });
-    connect(m_channels.get(), &ChannelSetup::channelChanged, this, &LumisonaApp::followChannelDevices);
-    connect(m_channels.get(), &ChannelSetup::devicesChanged, this, &LumisonaApp::followChannelDevices);
-    connect(recorder, &MidiRecorder::refused, this, [](const QString& text) {
-        showMessage(QStringLiteral("Lumisona"), text, MsgButtons::Ok, 0, MsgIcon::Warning);
+    connect(m_channels.get(), &midi::ChannelSetup::channelChanged, this, &LumisonaApp::followChannelDevices);
+    connect(m_channels.get(), &midi::ChannelSetup::devicesChanged, this, &LumisonaApp::followChannelDevices);
+    connect(recorder, &events::MidiRecorder::refused, this, [](const QString& text) {
+        core::showMessage(QStringLiteral("Lumisona"), text, core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
     });
-    connect(recorder, &MidiRecorder::eventsStored, &m_score, &Score::eventsEdited);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, this, [this] {
+    connect(recorder, &events::MidiRecorder::eventsStored, &m_score, &score::Score::eventsEdited);
+    connect(m_midiDevices.get(), &midi::MidiDevicesDialog::inputsChanged, this, [this] {
         // A newly opened input starts too while echo is on.
         if (m_recorder->echo() && !m_recorder->recording())
             m_ports->startSelectedInputs();
     });
 
-    connect(m_channels.get(), &ChannelSetup::tempoResendRequested, &main->transport(), &TransportPanel::applyTempo);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, &main->transport(), &TransportPanel::applyTempo);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::outputsChanged, m_channels.get(),
-            &ChannelSetup::checkOutputDevices);
-    connect(m_midiDevices.get(), &MidiDevicesDialog::inputsChanged, &main->transport(), &TransportPanel::applyTempo);
+    connect(m_channels.get(), &midi::ChannelSetup::tempoResendRequested, &main->transport(),
+            &playback::TransportPanel::applyTempo);
+    connect(m_midiDevices.get(), &midi::MidiDevicesDialog::outputsChanged, &main->transport(),
+            &playback::TransportPanel::applyTempo);
+    connect(m_midiDevices.get(), &midi::MidiDevicesDialog::outputsChanged, m_channels.get(),
+            &midi::ChannelSetup::checkOutputDevices);
+    connect(m_midiDevices.get(), &midi::MidiDevicesDialog::inputsChanged, &main->transport(),
+            &playback::TransportPanel::applyTempo);
 
     // The ports tell their failures; they are shown here, on the user-interface thread.
-    connect(m_ports.get(), &MidiPortBank::failed, this,
-            [](const QString& title, const QString& text) { showMessage(title, text); });
+    connect(m_ports.get(), &midi::MidiPortBank::failed, this,
+            [](const QString& title, const QString& text) { core::showMessage(title, text); });
 }
 
 void LumisonaApp::followChannelDevices()
 {
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
         m_recorder->setChannelDevice(c, m_channels->channel(c).device);
 }
 
 // The program follows the preferences: each value that changed goes where it acts.
 void LumisonaApp::applyPreferences()
 {
-    const SettingsValues& now = m_preferences.values();
-    const SettingsValues before = m_appliedPreferences.value_or(SettingsValues{});
+    const core::SettingsValues& now = m_preferences.values();
+    const core::SettingsValues before = m_appliedPreferences.value_or(core::SettingsValues{});
     const bool all = !m_appliedPreferences;
-    const auto changed = [&](auto SettingsValues::*field) { return all || now.*field != before.*field; };
+    const auto changed = [&](auto core::SettingsValues::*field) { return all || now.*field != before.*field; };
     MainWindow& main = *m_mainWindow;
-    if (changed(&SettingsValues::positionLabelLifetime))
+    if (changed(&core::SettingsValues::positionLabelLifetime))
         main.setPositionLabelTimer(m_preferences.positionLabelMillis(), m_preferences.positionLabelExpires());
-    if (changed(&SettingsValues::allowSaturationZero))
+    if (changed(&core::SettingsValues::allowSaturationZero))
         main.setSaturationMinimum(m_preferences.saturationMinimum());
-    if (changed(&SettingsValues::magnifierGrid))
+    if (changed(&core::SettingsValues::magnifierGrid))
         m_magnifier->setGrid(now.magnifierGrid);
-    if (changed(&SettingsValues::programInstruments))
+    if (changed(&core::SettingsValues::programInstruments))
         m_channels->setSendInstruments(now.programInstruments);
     if (m_player->polyphonyLimit() != m_preferences.polyphonyLimit())
         m_player->setPolyphonyLimit(m_preferences.polyphonyLimit());
-    if (changed(&SettingsValues::synthGain))
+    if (changed(&core::SettingsValues::synthGain))
         m_midi.setSynthesizerGain(m_preferences.synthesizerGain());
-    if (changed(&SettingsValues::useMidiChannelInfo))
+    if (changed(&core::SettingsValues::useMidiChannelInfo))
         m_recorder->setUseInputChannel(now.useMidiChannelInfo);
     m_appliedPreferences = now;
     applyPaintingPreferences();
@@ -234,14 +243,14 @@ void LumisonaApp::applyPreferences()
 
 void LumisonaApp::applyPaintingPreferences()
 {
-    const SettingsValues& p = m_preferences.values();
+    const core::SettingsValues& p = m_preferences.values();
     m_paint->setSoundRules({p.soundWhileDrawing, m_preferences.soundWithMagnifier(), p.soundWhileSelecting,
                             p.soundWhileDrawingInMagnifier});
-    m_paint->setRainbowMode(PaintSession::RainbowMode(std::clamp(p.rainbowMode, 0, 2)));
+    m_paint->setRainbowMode(draw::PaintSession::RainbowMode(std::clamp(p.rainbowMode, 0, 2)));
     m_mainWindow->setPasteAtWindow(m_preferences.pasteAtWindow());
     m_mainWindow->canvasPainting().setView({p.scrollWhenDrawingOutside, p.showNote, p.showColumnPosition,
-                                            m_channels->percussion(ChannelSetup::DrumChannel10),
-                                            m_channels->percussion(ChannelSetup::DrumChannel16)});
+                                            m_channels->percussion(midi::ChannelSetup::DrumChannel10),
+                                            m_channels->percussion(midi::ChannelSetup::DrumChannel16)});
 }
 
 // The palette shows 200 pixels below the main window's top, at its left edge.
@@ -256,7 +265,7 @@ void LumisonaApp::showToolsPalette()
 // Opened from the palette with the current channel and velocity on its left side.
 void LumisonaApp::showColourChange()
 {
-    const ColourSelection& colour = m_mainWindow->colourSelection();
+    const canvas::ColourSelection& colour = m_mainWindow->colourSelection();
     m_colourChange->preset(colour.channelPosition + 1, colour.velocityPosition / 2);
     m_colourChange->setArea(m_mainWindow->stampCommands().selectedArea());
     m_colourChange->show();
@@ -270,31 +279,33 @@ void LumisonaApp::applyPercussion(int channel, bool on)
         return;
     const QString problem = m_channels->setPercussion(channel, on);
     if (!problem.isEmpty())
-        showMessage(ChannelSetup::listFailureTitle(), problem, MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(midi::ChannelSetup::listFailureTitle(), problem, core::MsgButtons::Ok, 0,
+                          core::MsgIcon::Warning);
 }
 
 void LumisonaApp::loadSettings()
 {
-    const SettingsLoadResult result = m_preferences.load(m_settingsPath);
+    const core::SettingsLoadResult result = m_preferences.load(m_settingsPath);
     // Values read before a failure stay; the windows show them either way.
-    const SettingsValues& values = m_preferences.values();
+    const core::SettingsValues& values = m_preferences.values();
     m_score.takePreferredBackground();
     m_mainWindow->applySettings(values);
-    for (int d = 0; d < MidiPortBank::Count; ++d) {
-        m_ports->setSelected(MidiPortBank::Side::Output, d, values.outputDevices[std::size_t(d)] != 0);
-        m_ports->setSelected(MidiPortBank::Side::Input, d, values.inputDevices[std::size_t(d)] != 0);
+    for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
+        m_ports->setSelected(midi::MidiPortBank::Side::Output, d, values.outputDevices[std::size_t(d)] != 0);
+        m_ports->setSelected(midi::MidiPortBank::Side::Input, d, values.inputDevices[std::size_t(d)] != 0);
     }
-    DrawingOptions& drawing = m_paint->options();
+    draw::DrawingOptions& drawing = m_paint->options();
     drawing.fill = values.fillShapes;
     drawing.joinPoints = values.continuousLine;
     drawing.pasteOver = values.pasteOver;
     m_toolsPalette->showOptions();
-    applyPercussion(ChannelSetup::DrumChannel10, values.channel10Drum);
-    applyPercussion(ChannelSetup::DrumChannel16, values.channel16Drum);
+    applyPercussion(midi::ChannelSetup::DrumChannel10, values.channel10Drum);
+    applyPercussion(midi::ChannelSetup::DrumChannel16, values.channel16Drum);
     if (!result.ok()) {
         // The box keeps its short text; the exact lines and values go to standard error.
         std::fprintf(stderr, "%s\n", qUtf8Printable(result.reason));
-        showMessage(settingsFailureTitle(), settingsFailureText(), MsgButtons::Ok, 0, MsgIcon::Error);
+        core::showMessage(core::settingsFailureTitle(), core::settingsFailureText(), core::MsgButtons::Ok, 0,
+                          core::MsgIcon::Error);
     }
     // The dependent state follows the preferences even after a failed load, so that, say,
     // a grey point plays on the channel the preferences show.
@@ -315,24 +326,26 @@ void LumisonaApp::saveSettingsAtExit()
 
 bool LumisonaApp::saveSettings()
 {
-    SettingsValues values = m_preferences.values();
+    core::SettingsValues values = m_preferences.values();
     m_mainWindow->collectSettings(values);
-    const DrawingOptions& drawing = m_paint->options();
+    const draw::DrawingOptions& drawing = m_paint->options();
     values.fillShapes = drawing.fill;
     values.continuousLine = drawing.joinPoints;
     values.pasteOver = drawing.pasteOver;
-    for (int d = 0; d < MidiPortBank::Count; ++d) {
+    for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
         values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
         values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;
     }
-    values.channel10Drum = m_channels->percussion(ChannelSetup::DrumChannel10);
-    values.channel16Drum = m_channels->percussion(ChannelSetup::DrumChannel16);
+    values.channel10Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel10);
+    values.channel16Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel16);
     m_preferences.replace(values);
-    const SettingsStoreResult result = m_preferences.save(m_settingsPath);
+    const core::SettingsStoreResult result = m_preferences.save(m_settingsPath);
     if (result.ok())
         return true;
-    showMessage(QStringLiteral("Oops!"),
-                QStringLiteral("No se pudieron guardar las preferencias.\n%1").arg(result.reason), MsgButtons::Ok, 0,
-                MsgIcon::Error);
+    core::showMessage(QStringLiteral("Oops!"),
+                      QStringLiteral("No se pudieron guardar las preferencias.\n%1").arg(result.reason),
+                      core::MsgButtons::Ok, 0, core::MsgIcon::Error);
     return false;
 }
+
+} // namespace lumisona::app

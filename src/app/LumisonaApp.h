@@ -11,25 +11,45 @@
 #include <memory>
 #include <optional>
 
-class ChannelSetup;
-class FileCommands;
+namespace lumisona::draw {
 class ColourChangeDialog;
 class MagnifierWindow;
-class InstrumentsDialog;
-class MainWindow;
-class MidiDevicesDialog;
+class PaintSession;
+class ToolsPalette;
+} // namespace lumisona::draw
+
+namespace lumisona::events {
 class MidiRecorder;
 class InsertEventDialog;
 class EventListWindow;
-class MidiInfoWindow;
+} // namespace lumisona::events
+
+namespace lumisona::midi {
+class ChannelSetup;
+class InstrumentsDialog;
+class MidiDevicesDialog;
 class MidiPortBank;
 class MidiSystem;
-class PaintSession;
-class Player;
-class PreferencesDialog;
+} // namespace lumisona::midi
+
+namespace lumisona::pictures {
 class PrintCommands;
 class TemplateBrowser;
-class ToolsPalette;
+} // namespace lumisona::pictures
+
+namespace lumisona::playback {
+class Player;
+} // namespace lumisona::playback
+
+namespace lumisona::smf {
+class MidiInfoWindow;
+} // namespace lumisona::smf
+
+namespace lumisona::app {
+
+class FileCommands;
+class MainWindow;
+class PreferencesDialog;
 
 // The program's life: it owns the MIDI system, the eight ports, the preferences and the
 // score, creates the windows once in their order, loads the settings while doing so, and
@@ -39,8 +59,8 @@ class LumisonaApp : public QObject {
     Q_OBJECT
 public:
     // The program runs on its own MIDI system; a test lends one it keeps watching.
-    LumisonaApp(std::unique_ptr<MidiSystem> midi, QString settingsPath);
-    LumisonaApp(MidiSystem& midi, QString settingsPath);
+    LumisonaApp(std::unique_ptr<midi::MidiSystem> midi, QString settingsPath);
+    LumisonaApp(midi::MidiSystem& midi, QString settingsPath);
     ~LumisonaApp() override;
 
     // Creates the windows, loads the settings, opens the saved devices and sets up every
@@ -54,29 +74,29 @@ public:
     void saveSettingsAtExit();
     // The file menu's commands.
     FileCommands& files() const { return *m_files; }
-    MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
-    TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
-    InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
-    EventListWindow& eventList() const { return *m_eventList; }
-    PrintCommands& printCommands() const { return *m_print; }
+    smf::MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
+    pictures::TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
+    events::InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
+    events::EventListWindow& eventList() const { return *m_eventList; }
+    pictures::PrintCommands& printCommands() const { return *m_print; }
     const std::array<QString, 4>& recentFiles() const { return m_preferences.values().recentFiles; }
     QString midiFileName() const { return m_score.midiFileName(); }
 
     MainWindow& mainWindow() const { return *m_mainWindow; }
     PreferencesDialog& preferencesDialog() const { return *m_preferencesDialog; }
-    Preferences& preferences() { return m_preferences; }
-    Score& score() { return m_score; }
-    MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
-    InstrumentsDialog& instruments() const { return *m_instruments; }
-    ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
-    ColourChangeDialog& colourChange() const { return *m_colourChange; }
-    MagnifierWindow& magnifier() const { return *m_magnifier; }
-    PaintSession& paint() const { return *m_paint; }
-    Player& player() const { return *m_player; }
-    MidiRecorder& recorder() const { return *m_recorder; }
-    ScoreCanvas& canvas() { return m_score.canvas(); }
-    MidiPortBank& ports() const { return *m_ports; }
-    ChannelSetup& channels() const { return *m_channels; }
+    core::Preferences& preferences() { return m_preferences; }
+    score::Score& score() { return m_score; }
+    midi::MidiDevicesDialog& midiDevices() const { return *m_midiDevices; }
+    midi::InstrumentsDialog& instruments() const { return *m_instruments; }
+    draw::ToolsPalette& toolsPalette() const { return *m_toolsPalette; }
+    draw::ColourChangeDialog& colourChange() const { return *m_colourChange; }
+    draw::MagnifierWindow& magnifier() const { return *m_magnifier; }
+    draw::PaintSession& paint() const { return *m_paint; }
+    playback::Player& player() const { return *m_player; }
+    events::MidiRecorder& recorder() const { return *m_recorder; }
+    canvas::ScoreCanvas& canvas() { return m_score.canvas(); }
+    midi::MidiPortBank& ports() const { return *m_ports; }
+    midi::ChannelSetup& channels() const { return *m_channels; }
 
 private:
     void connectWindows();
@@ -89,30 +109,32 @@ private:
     void showColourChange();
 
     bool m_exitSaveDone = false;
-    std::unique_ptr<MidiSystem> m_ownedMidi;
-    MidiSystem& m_midi;
+    std::unique_ptr<midi::MidiSystem> m_ownedMidi;
+    midi::MidiSystem& m_midi;
     QString m_settingsPath;
-    Preferences m_preferences;
+    core::Preferences m_preferences;
     // What applyPreferences() last gave the program, so that only what changed is applied.
-    std::optional<SettingsValues> m_appliedPreferences;
-    Score m_score{m_preferences};
-    std::unique_ptr<MidiPortBank> m_ports;
-    std::unique_ptr<ChannelSetup> m_channels;
-    std::unique_ptr<PaintSession> m_paint;
-    std::unique_ptr<Player> m_player;
-    std::unique_ptr<MidiRecorder> m_recorder;
+    std::optional<core::SettingsValues> m_appliedPreferences;
+    score::Score m_score{m_preferences};
+    std::unique_ptr<midi::MidiPortBank> m_ports;
+    std::unique_ptr<midi::ChannelSetup> m_channels;
+    std::unique_ptr<draw::PaintSession> m_paint;
+    std::unique_ptr<playback::Player> m_player;
+    std::unique_ptr<events::MidiRecorder> m_recorder;
     // Windows last, so they go before the model they show.
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<PreferencesDialog> m_preferencesDialog;
-    std::unique_ptr<MidiDevicesDialog> m_midiDevices;
-    std::unique_ptr<InstrumentsDialog> m_instruments;
-    std::unique_ptr<ToolsPalette> m_toolsPalette;
-    std::unique_ptr<ColourChangeDialog> m_colourChange;
-    std::unique_ptr<MagnifierWindow> m_magnifier;
-    std::unique_ptr<MidiInfoWindow> m_midiInfo;
-    std::unique_ptr<TemplateBrowser> m_templateBrowser;
-    std::unique_ptr<InsertEventDialog> m_insertEvent;
-    std::unique_ptr<EventListWindow> m_eventList;
+    std::unique_ptr<midi::MidiDevicesDialog> m_midiDevices;
+    std::unique_ptr<midi::InstrumentsDialog> m_instruments;
+    std::unique_ptr<draw::ToolsPalette> m_toolsPalette;
+    std::unique_ptr<draw::ColourChangeDialog> m_colourChange;
+    std::unique_ptr<draw::MagnifierWindow> m_magnifier;
+    std::unique_ptr<smf::MidiInfoWindow> m_midiInfo;
+    std::unique_ptr<pictures::TemplateBrowser> m_templateBrowser;
+    std::unique_ptr<events::InsertEventDialog> m_insertEvent;
+    std::unique_ptr<events::EventListWindow> m_eventList;
     std::unique_ptr<FileCommands> m_files;
-    PrintCommands* m_print = nullptr; // the main window's
+    pictures::PrintCommands* m_print = nullptr; // the main window's
 };
+
+} // namespace lumisona::app

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace lumisona::app {
 namespace {
 
 int runCommand(const CommandLine& cmd)
@@ -39,7 +40,8 @@ int runCommand(const CommandLine& cmd)
 
 } // namespace
 
-int main(int argc, char** argv)
+// The program: a conversion or a listing on the command line, or the windows.
+int run(int argc, char** argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -52,7 +54,7 @@ int main(int argc, char** argv)
         const bool terminal = isatty(fileno(stderr)) != 0;
         int shown = -1;
         const int rc = convertFile(
-            cmd.file, cmd.output, SettingsStore::defaultPath(), createOfflineRenderer,
+            cmd.file, cmd.output, core::SettingsStore::defaultPath(), midi::createOfflineRenderer,
             [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); },
             [terminal, &shown](int percent) {
                 if (terminal && percent != shown) {
@@ -66,20 +68,20 @@ int main(int argc, char** argv)
     }
     if (cmd.action == CommandLine::Action::ListDevices) {
         QCoreApplication core(argc, argv);
-        const std::unique_ptr<MidiSystem> midi = createMidiSystem();
-        std::fputs(qUtf8Printable(deviceListingText(*midi)), stdout);
+        const std::unique_ptr<midi::MidiSystem> midi = midi::createMidiSystem();
+        std::fputs(qUtf8Printable(midi::deviceListingText(*midi)), stdout);
         return 0;
     }
 
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    QtMessagePresenter presenter;
-    setMessagePresenter(&presenter);
+    ui::QtMessagePresenter presenter;
+    core::setMessagePresenter(&presenter);
 
     int rc = 0;
     {
-        LumisonaApp lumisona(createMidiSystem(), SettingsStore::defaultPath());
+        LumisonaApp lumisona(midi::createMidiSystem(), core::SettingsStore::defaultPath());
         lumisona.createWindows();
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
@@ -90,16 +92,18 @@ int main(int argc, char** argv)
         case StartupFileKind::Picture:
             if (!lumisona.files().openPictureFile(cmd.file, FileCommands::PictureOpen::Recent) &&
                 !QFileInfo(cmd.file).isFile())
-                showMessage(QStringLiteral("Lumisona"),
-                            QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(cmd.file)),
-                            MsgButtons::Ok, 0, MsgIcon::Warning);
+                core::showMessage(
+                    QStringLiteral("Lumisona"),
+                    QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(cmd.file)),
+                    core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
             break;
         case StartupFileKind::Unknown:
-            showMessage(QStringLiteral("Lumisona"),
-                        QStringLiteral("Lumisona no sabe abrir %1: abre archivos MIDI (.mid) e imágenes (.bmp, .png, "
-                                       ".ico, .emf, .wmf).")
-                            .arg(QDir::toNativeSeparators(cmd.file)),
-                        MsgButtons::Ok, 0, MsgIcon::Warning);
+            core::showMessage(
+                QStringLiteral("Lumisona"),
+                QStringLiteral("Lumisona no sabe abrir %1: abre archivos MIDI (.mid) e imágenes (.bmp, .png, "
+                               ".ico, .emf, .wmf).")
+                    .arg(QDir::toNativeSeparators(cmd.file)),
+                core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
             break;
         case StartupFileKind::None:
             break;
@@ -107,6 +111,10 @@ int main(int argc, char** argv)
         rc = QApplication::exec();
         lumisona.saveSettingsAtExit();
     }
-    setMessagePresenter(nullptr);
+    core::setMessagePresenter(nullptr);
     return rc;
 }
+
+} // namespace lumisona::app
+
+int main(int argc, char** argv) { return lumisona::app::run(argc, argv); }

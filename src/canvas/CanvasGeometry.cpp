@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumisona::canvas {
+
 void canvasgeometry::keepInNoteRows(int& x, int& y, int canvasHeight)
 {
     x = std::max(x, 0);
@@ -19,3 +21,5 @@ void canvasgeometry::to1(const ZoomFrame& frame, int& x1, int& y1, int& x2, int&
     y1 = to1y(frame, y1);
     y2 = to1y(frame, y2);
 }
+
+} // namespace lumisona::canvas

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lumisona::canvas {
+
 // Mapping of pointer positions onto canvas pixels.
 namespace canvasgeometry {
 
@@ -22,3 +24,5 @@ void to1(const ZoomFrame& frame, int& x1, int& y1, int& x2, int& y2);
 int to1y(const ZoomFrame& frame, int y);
 
 } // namespace canvasgeometry
+
+} // namespace lumisona::canvas

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace lumisona::canvas {
+
 canvassize::Growth canvassize::enlarge(ScoreCanvas& canvas, int n, const std::function<bool()>& confirm)
 {
     if (n <= 0)
@@ -54,3 +56,5 @@ QString canvassize::limitQuestion()
 QString canvassize::outOfMemoryTitle() { return QStringLiteral("I hate it when it happens!"); }
 
 QString canvassize::outOfMemoryText() { return QStringLiteral("Error : No quedan recursos gráficos."); }
+
+} // namespace lumisona::canvas

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace lumisona::canvas {
+
 class ScoreCanvas;
 
 // The canvas's size edits: growth when drawing or reading runs past the end, "Agrandar",
@@ -35,3 +37,5 @@ QString outOfMemoryTitle();
 QString outOfMemoryText();
 
 } // namespace canvassize
+
+} // namespace lumisona::canvas

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace lumisona::canvas {
+
 int ColourSelection::clampSaturation(int s) const { return std::clamp(s, saturationMinimum, SaturationMax); }
 
 void ColourSelection::startUp()
@@ -81,3 +83,5 @@ void ColourSelection::setSaturationMinimum(int minimum)
     saturationMinimum = minimum;
     saturationPosition = std::max(saturationPosition, minimum);
 }
+
+} // namespace lumisona::canvas

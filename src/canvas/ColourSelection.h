@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace lumisona::canvas {
+
 // The current note colour, set by the main window's three sliders (channel, velocity
 // as luminance, saturation). The window keeps the slider positions here, runs the
 // change handlers and shows the results; this class holds the rules.
@@ -44,3 +46,5 @@ public:
 private:
     int clampSaturation(int s) const;
 };
+
+} // namespace lumisona::canvas

@@ -7,15 +7,17 @@
 
 #include <cstdint>
 
+namespace lumisona::canvas {
+
 // The score: a picture whose columns are time steps and whose rows are the 128 MIDI notes
 // (row 0 is note 127) plus the settings row 128. Colours at this interface are colour
 // values 0x00BBGGRR; the QImage underneath stores 0xffRRGGBB (see core/ColourValue.h).
 class ScoreCanvas {
 public:
-    static constexpr int Height = layout::CanvasRows;
-    static constexpr int NoteRows = layout::NoteRows;
-    static constexpr int SettingsRow = layout::SettingsRow;
-    static constexpr int DefaultWidth = layout::DefaultColumns;
+    static constexpr int Height = core::layout::CanvasRows;
+    static constexpr int NoteRows = core::layout::NoteRows;
+    static constexpr int SettingsRow = core::layout::SettingsRow;
+    static constexpr int DefaultWidth = core::layout::DefaultColumns;
     static constexpr std::uint32_t InvalidColour = 0xFFFFFFFFu;
 
     explicit ScoreCanvas(int width = DefaultWidth);
@@ -49,3 +51,5 @@ private:
     QImage m_image;
     std::uint32_t m_background = 0;
 };
+
+} // namespace lumisona::canvas

@@ -1,5 +1,7 @@
 #include "canvas/UndoRing.h"
 
+namespace lumisona::canvas {
+
 UndoRing::UndoRing() = default;
 
 int UndoRing::wrap(int slot)
@@ -63,3 +65,5 @@ bool UndoRing::redo(QImage& picture)
     m_undoEnabled = true;
     return true;
 }
+
+} // namespace lumisona::canvas

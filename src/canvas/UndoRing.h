@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace lumisona::canvas {
+
 // The five-slot ring of whole-picture snapshots behind "Deshacer" and "Rehacer".
 // Slot numbers run 1..5; slot 0 at start-up stands for slot 5, which holds the
 // start-up picture. A slot that never received a picture is never loaded: with a
@@ -39,3 +41,5 @@ private:
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
 };
+
+} // namespace lumisona::canvas

@@ -11,11 +11,12 @@
 #error "The colour model needs exact IEEE arithmetic; build without -ffast-math."
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+
+namespace lumisona::colour {
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "The hue needs x87 extended precision (64-bit significand) for long double.");
 #endif
-
-namespace colour {
 
 namespace {
 
@@ -129,9 +130,9 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
 {
     const int l = static_cast<std::uint8_t>(luminance);
     const int hue = hueIndex * 15;
-    return colourvalue::fromComponents(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
-                                       static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
-                                       static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
+    return core::colourvalue::fromComponents(static_cast<std::uint8_t>(HlsRed(l, hue, saturation)),
+                                             static_cast<std::uint8_t>(HlsGreen(l, hue, saturation)),
+                                             static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
 }
 
 // The channel as the hue decides it, without the hue's extended precision: the hue is
@@ -140,7 +141,8 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
 // (a test goes through all of them).
 NoteColour DecodeNote(std::uint32_t colour)
 {
-    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
+    const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
+                       b = core::colourvalue::blue(colour);
     const int maximum = std::max({r, g, b}), minimum = std::min({r, g, b});
     const int luminance = (maximum + minimum) / 2;
     const int saturation = clampSaturation(luminance, (maximum - minimum) / 2);
@@ -159,14 +161,16 @@ NoteColour DecodeNote(std::uint32_t colour)
 
 NoteColour DecodeNoteExtended(std::uint32_t colour)
 {
-    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
+    const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
+                       b = core::colourvalue::blue(colour);
     const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
     return {channelWithFallback(HueOf(r, g, b)), velocity};
 }
 
 NoteColourHls DecodeNoteHls(std::uint32_t colour)
 {
-    const std::uint8_t r = colourvalue::red(colour), g = colourvalue::green(colour), b = colourvalue::blue(colour);
+    const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
+                       b = core::colourvalue::blue(colour);
     const auto luminance = static_cast<std::uint8_t>(LuminanceOf(r, g, b));
     const auto saturation = static_cast<std::uint8_t>(SaturationOf(r, g, b));
     return {luminance, saturation, channelWithFallback(HueOf(r, g, b))};
@@ -175,7 +179,7 @@ NoteColourHls DecodeNoteHls(std::uint32_t colour)
 std::uint8_t HueChannel(std::uint32_t colour)
 {
     return static_cast<std::uint8_t>(
-        HueOf(colourvalue::red(colour), colourvalue::green(colour), colourvalue::blue(colour)) / 16);
+        HueOf(core::colourvalue::red(colour), core::colourvalue::green(colour), core::colourvalue::blue(colour)) / 16);
 }
 
 void SetAntiColourChannel(int channel)
@@ -190,4 +194,4 @@ int LastLuminance() { return t_lastLuminance; }
 
 int LastSaturation() { return t_lastSaturation; }
 
-} // namespace colour
+} // namespace lumisona::colour

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace lumisona::colour {
+
 // The colour of a note pixel is its sound: hue picks one of the 16 MIDI channels, luminance the
 // velocity, saturation only the look. Everything here converts between colours and notes.
 //
@@ -16,8 +18,6 @@
 // Threading: every function may be called from any thread. A decode reads the process-wide
 // anti-colour hue and writes LastLuminance/LastSaturation of the calling thread only, so the MIDI
 // input thread can decode while the user-interface thread reads what its own last decode saw.
-namespace colour {
-
 struct HlsColour {
     int hue = 0;
     int luminance = 0;
@@ -78,4 +78,4 @@ std::uint8_t AntiColourHue();
 int LastLuminance();
 int LastSaturation();
 
-} // namespace colour
+} // namespace lumisona::colour

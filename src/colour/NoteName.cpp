@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace colour {
+namespace lumisona::colour {
 
 namespace {
 
@@ -78,4 +78,4 @@ QString NoteName(std::uint8_t note, std::uint8_t channel, bool channel10Drum, bo
     return isDrumChannel(channel, channel10Drum, channel16Drum) ? drumName(note) : pitchName(note);
 }
 
-} // namespace colour
+} // namespace lumisona::colour

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace lumisona::core {
+
 // A colour value as the program stores it everywhere (settings, canvas interface, files):
 // 0x00BBGGRR. Qt's RGB32 pixel (QRgb) is 0xffRRGGBB. These are the only conversions
 // between the two.
@@ -28,3 +30,5 @@ constexpr std::uint32_t fromRgb(std::uint32_t rgb)
 }
 
 } // namespace colourvalue
+
+} // namespace lumisona::core

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace lumisona::core {
+
 QString systemReason(int error, const QString& systemText)
 {
     switch (error) {
@@ -51,3 +53,5 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reaso
     file.cancelWriting();
     return false;
 }
+
+} // namespace lumisona::core

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace lumisona::core {
+
 // Why the system refused a file operation, in the program's words: the common reasons
 // (a full disk, no permission, a read-only disk, ...) in Spanish, any other one as the
 // system words it.
@@ -12,3 +14,5 @@ QString systemReason(int error, const QString& systemText);
 // takes the old one's place, so a full disk or any other failure leaves an earlier file of
 // that name as it was. False, and in `reason` why, when it could not.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString& reason);
+
+} // namespace lumisona::core

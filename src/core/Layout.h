@@ -1,5 +1,7 @@
 #pragma once
 
+namespace lumisona::core {
+
 // The numbers of the score's layout, in one place.
 namespace layout {
 
@@ -14,3 +16,5 @@ constexpr int VisibleColumns = 724;
 constexpr int TicksPerColumn = 720;
 
 } // namespace layout
+
+} // namespace lumisona::core

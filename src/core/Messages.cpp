@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+namespace lumisona::core {
+
 namespace {
 
 class StderrPresenter final : public MessagePresenter {
@@ -39,3 +41,5 @@ MsgAnswer showMessage(const QString& title, const QString& text, MsgButtons butt
 {
     return messages().show(MessageRequest{title, text, buttons, defaultButton, icon});
 }
+
+} // namespace lumisona::core

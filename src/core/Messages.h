@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace lumisona::core {
+
 // Every question and message box of the program goes through this interface, so the
 // windows show a real box and the tests script the answers and read what was shown.
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -31,3 +33,5 @@ void setMessagePresenter(MessagePresenter* presenter);
 
 MsgAnswer showMessage(const QString& title, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                       int defaultButton = 0, MsgIcon icon = MsgIcon::None);
+
+} // namespace lumisona::core

@@ -4,7 +4,7 @@
 
 // The MIDI numbers the program speaks, by name. Channel messages take the channel
 // (0..15) in their low nibble: midi::status(midi::ProgramChange, channel).
-namespace midi {
+namespace lumisona::midi {
 
 constexpr std::uint8_t NoteOff = 0x80;
 constexpr std::uint8_t NoteOn = 0x90;
@@ -50,4 +50,4 @@ constexpr std::uint8_t ResetAllControllers = 121;
 constexpr std::uint8_t AllNotesOff = 123;
 } // namespace cc
 
-} // namespace midi
+} // namespace lumisona::midi

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumisona::core {
+
 Preferences::Preferences(QObject* parent) : QObject(parent) {}
 
 void Preferences::replace(const SettingsValues& values)
@@ -76,3 +78,5 @@ QString Preferences::templatesPath(const QString& installedFolder) const
 {
     return m_values.templateFolder.isEmpty() ? installedFolder : m_values.templateFolder;
 }
+
+} // namespace lumisona::core

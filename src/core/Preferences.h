@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace lumisona::core {
+
 // The user's preferences and everything else the program keeps between runs, with the
 // rules derived from them. Windows are views of this object: a control writes its value
 // here and follows changed(); the command line reads the same object, so a rule such as
@@ -82,3 +84,5 @@ private:
     bool m_soundWithMagnifier = false;
     std::optional<int> m_typedPolyphony;
 };
+
+} // namespace lumisona::core

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+namespace lumisona::core {
+
 // What went wrong, worded for the user: the title and text of the message that tells it.
 struct Problem {
     QString title;
@@ -27,3 +29,5 @@ public:
 private:
     std::optional<Problem> m_problem;
 };
+
+} // namespace lumisona::core

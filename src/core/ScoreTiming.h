@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumisona::core {
+
 // How fast the score plays: a column is 720 stream ticks, a quarter note `timeDivision`
 // ticks of `tempo` microseconds. The score owns it; playback reads it.
 struct ScoreTiming {
@@ -21,3 +23,5 @@ struct ScoreTiming {
     }
     bool operator==(const ScoreTiming&) const = default;
 };
+
+} // namespace lumisona::core

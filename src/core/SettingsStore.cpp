@@ -15,6 +15,8 @@
 #include <optional>
 #include <system_error>
 
+namespace lumisona::core {
+
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
@@ -599,3 +601,5 @@ QByteArray bytesOfDword(std::uint32_t value)
     qToLittleEndian<quint32>(value, bytes.data());
     return bytes;
 }
+
+} // namespace lumisona::core

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace lumisona::core {
+
 // The kinds a stored value can have. Other is any registry kind the program never writes
 // itself (an expandable string, a multi-string, ...): it is kept and written back byte for
 // byte, and a reader that expects a number, bytes or text sees that the kind is wrong.
@@ -103,3 +105,5 @@ private:
     QHash<QString, qsizetype> m_index; // case-folded name -> position in m_values
     bool m_unusableFileOnDisk = false;
 };
+
+} // namespace lumisona::core

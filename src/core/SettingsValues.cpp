@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+namespace lumisona::core {
+
 namespace {
 
 enum class Step { Next, Stop };
@@ -425,3 +427,5 @@ SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& 
     saveSettingsValues(values, store);
     return store.save();
 }
+
+} // namespace lumisona::core

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace lumisona::core {
+
 // Every value the program keeps between runs, each at the state the program starts with
 // when the store does not have it. The windows copy these into their controls after
 // loading and back before saving.
@@ -106,3 +108,5 @@ SettingsLoadResult loadSettingsFile(const QString& path, SettingsValues& values)
 // The whole write at exit: merges into what the file holds and writes it atomically. A
 // file that could not be loaded whole is moved aside first (SettingsStore::corruptCopyPath()).
 SettingsStoreResult saveSettingsFile(const QString& path, const SettingsValues& values);
+
+} // namespace lumisona::core

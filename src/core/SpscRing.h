@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace lumisona::core {
+
 // A bounded first-in first-out queue between exactly one producer thread and one
 // consumer thread, without locks: neither side ever waits for the other. A full ring
 // refuses the item and leaves what to do about it to the producer.
@@ -52,3 +54,5 @@ private:
     alignas(LineSize) std::atomic<std::uint64_t> m_tail{0}; // written by the consumer
     alignas(LineSize) std::array<T, Capacity> m_slots{};
 };
+
+} // namespace lumisona::core

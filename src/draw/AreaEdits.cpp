@@ -9,23 +9,25 @@
 
 #include <array>
 
+namespace lumisona::draw {
+
 namespace {
 
-QRect inside(const ScoreCanvas& canvas, QRect area) { return area.normalized() & canvas.image().rect(); }
+QRect inside(const canvas::ScoreCanvas& canvas, QRect area) { return area.normalized() & canvas.image().rect(); }
 
 } // namespace
 
-QImage areaedits::copy(const ScoreCanvas& canvas, QRect area) { return canvas.image().copy(area.normalized()); }
+QImage areaedits::copy(const canvas::ScoreCanvas& canvas, QRect area) { return canvas.image().copy(area.normalized()); }
 
-void areaedits::cut(ScoreCanvas& canvas, QRect area)
+void areaedits::cut(canvas::ScoreCanvas& canvas, QRect area)
 {
     QPainter p(&canvas.image());
-    p.fillRect(inside(canvas, area), QColor(colourvalue::toRgb(canvas.backgroundColour())));
+    p.fillRect(inside(canvas, area), QColor(core::colourvalue::toRgb(canvas.backgroundColour())));
 }
 
 void areaedits::mirrorPicture(QImage& picture, bool horizontal) { picture = picture.mirrored(horizontal, !horizontal); }
 
-void areaedits::mirror(ScoreCanvas& canvas, QRect area, bool horizontal, bool pasteOver)
+void areaedits::mirror(canvas::ScoreCanvas& canvas, QRect area, bool horizontal, bool pasteOver)
 {
     area = inside(canvas, area);
     if (area.isEmpty())
@@ -38,7 +40,7 @@ void areaedits::mirror(ScoreCanvas& canvas, QRect area, bool horizontal, bool pa
     p.drawImage(area.topLeft(), picture);
 }
 
-QRect areaedits::stamp(ScoreCanvas& canvas, const QImage& picture, QRect target, bool pasteOver)
+QRect areaedits::stamp(canvas::ScoreCanvas& canvas, const QImage& picture, QRect target, bool pasteOver)
 {
     target = target.normalized();
     if (picture.isNull() || target.isEmpty())
@@ -50,7 +52,7 @@ QRect areaedits::stamp(ScoreCanvas& canvas, const QImage& picture, QRect target,
     return target & canvas.image().rect();
 }
 
-QStringList areaedits::statistics(const ScoreCanvas& canvas, QRect area)
+QStringList areaedits::statistics(const canvas::ScoreCanvas& canvas, QRect area)
 {
     area = area.isEmpty() ? canvas.image().rect() : inside(canvas, area);
     std::array<long long, 16> counts{};
@@ -69,3 +71,5 @@ QStringList areaedits::statistics(const ScoreCanvas& canvas, QRect area)
     }
     return texts;
 }
+
+} // namespace lumisona::draw

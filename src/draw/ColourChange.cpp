@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-int changeColours(ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
+namespace lumisona::draw {
+
+int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
 {
     if (!rule.matchLuminance && !rule.matchChannel)
         return 0;
@@ -27,7 +29,7 @@ int changeColours(ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
                 continue; // black: luminance 0, never changed
             if (rgb != lastSeen) {
                 lastSeen = rgb;
-                const std::uint32_t pixel = colourvalue::fromRgb(rgb);
+                const std::uint32_t pixel = core::colourvalue::fromRgb(rgb);
                 const colour::NoteColourHls hls = colour::DecodeNoteHls(pixel);
                 const int luminance = std::min(int(hls.luminance), 240);
                 const int channel = hls.channel + 1;
@@ -37,7 +39,7 @@ int changeColours(ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
                     luminance > 0 && (!rule.matchChannel || toneMatches) && (!rule.matchLuminance || luminanceMatches);
                 const int newLuminance = rule.setLuminance ? rule.newLuminance : luminance;
                 const int newChannel = rule.setChannel ? rule.newChannel : channel;
-                lastResult = colourvalue::toRgb(colour::HlsToColour(newLuminance, std::uint8_t(newChannel), 240));
+                lastResult = core::colourvalue::toRgb(colour::HlsToColour(newLuminance, std::uint8_t(newChannel), 240));
             }
             if (lastChanges) {
                 line[x] = lastResult;
@@ -47,3 +49,5 @@ int changeColours(ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
     }
     return changed;
 }
+
+} // namespace lumisona::draw

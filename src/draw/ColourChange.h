@@ -2,7 +2,11 @@
 
 #include <QRect>
 
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::draw {
 
 // "Cambiar caracteristicas": the points of one channel and/or luminance become points of
 // another. Luminances are 0..240, channels 1..16.
@@ -20,4 +24,6 @@ struct ColourChangeRule {
 // Applies the rule to the area (every column and row of the canvas, the settings row too,
 // when the area is empty). Black points never change; points are written straight into
 // the picture. Returns how many points changed.
-int changeColours(ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area = {});
+int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area = {});
+
+} // namespace lumisona::draw

@@ -1,5 +1,7 @@
 #include "draw/DrawingTool.h"
 
+namespace lumisona::draw {
+
 QString toolName(Tool tool)
 {
     switch (tool) {
@@ -32,3 +34,5 @@ QString toolName(Tool tool)
     }
     return {};
 }
+
+} // namespace lumisona::draw

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumisona::draw {
+
 // The drawing tools by their numbers; None disables painting.
 enum class Tool : std::uint8_t {
     Fill = 0,
@@ -52,3 +54,5 @@ struct DrawingOptions {
     // The pen width a step draws with: dashed styles are always one pixel wide.
     int penWidth() const { return lineStyle == LineStyle::Solid ? lineWidth : 1; }
 };
+
+} // namespace lumisona::draw

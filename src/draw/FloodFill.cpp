@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace lumisona::draw {
+
 namespace {
 
 // A run of pixels still to look at on row y, found from the row y - dy.
@@ -65,3 +67,5 @@ QRect floodFill(QImage& image, QPoint seed, QRgb newColour)
     }
     return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
 }
+
+} // namespace lumisona::draw

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lumisona::draw {
+
 QRect MagnifierGeometry::frameFor(int horizontal, int vertical) const
 {
     const int width = m_picture.width() / horizontal;
@@ -82,3 +84,5 @@ QString MagnifierGeometry::caption() const
 }
 
 QString MagnifierGeometry::ratioText() const { return QStringLiteral("%1,%2").arg(m_horizontal).arg(m_vertical); }
+
+} // namespace lumisona::draw

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+namespace lumisona::draw {
+
 // Where the magnifier looks and how much it enlarges: the zoom frame on the canvas (canvas
 // pixels) and a ratio per axis, 2..25, with which the frame fills the magnifier's picture.
 class MagnifierGeometry {
@@ -44,3 +46,5 @@ private:
     int m_horizontal = MinRatio;
     int m_vertical = MinRatio;
 };
+
+} // namespace lumisona::draw

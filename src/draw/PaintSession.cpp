@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr int SilenceAfterMs = 500;
@@ -31,7 +33,8 @@ QRect spanned(QPoint a, QPoint b)
 
 } // namespace
 
-PaintSession::PaintSession(ScoreCanvas& canvas, ChannelSetup& channels, MidiPortBank& ports, QObject* parent)
+PaintSession::PaintSession(canvas::ScoreCanvas& canvas, midi::ChannelSetup& channels, midi::MidiPortBank& ports,
+                           QObject* parent)
     : QObject(parent), m_canvas(canvas), m_channels(channels), m_ports(ports)
 {
     canvasResized();
@@ -67,7 +70,9 @@ void PaintSession::setColour(std::uint32_t colour, int channel, int velocity, in
 
 ToolStepInput PaintSession::stepInput(QPoint a, QPoint b) const
 {
-    return {m_tool, m_options, colourvalue::toRgb(m_colour), colourvalue::toRgb(m_canvas.backgroundColour()), a, b};
+    return {
+        m_tool, m_options, core::colourvalue::toRgb(m_colour), core::colourvalue::toRgb(m_canvas.backgroundColour()),
+        a,      b};
 }
 
 void PaintSession::limit(QPoint& at) const
@@ -75,7 +80,7 @@ void PaintSession::limit(QPoint& at) const
     if (!staysInNoteRows(m_tool))
         return;
     int x = at.x(), y = at.y();
-    canvasgeometry::keepInNoteRows(x, y, m_canvas.height());
+    canvas::canvasgeometry::keepInNoteRows(x, y, m_canvas.height());
     at = {x, y};
 }
 
@@ -358,10 +363,10 @@ void PaintSession::stopNote(int row, int channel)
 void PaintSession::listen(int column)
 {
     const std::uint32_t background = m_canvas.backgroundColour();
-    for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+    for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
         Heard& heard = m_listened[std::size_t(row)];
         const std::uint32_t pixel = m_canvas.GetPixel(column, row);
-        if (pixel == ScoreCanvas::InvalidColour || (pixel == background && heard.velocity == 0))
+        if (pixel == canvas::ScoreCanvas::InvalidColour || (pixel == background && heard.velocity == 0))
             continue;
         const colour::NoteColour note = colour::DecodeNote(pixel);
         if (note.channel != heard.channel) {
@@ -412,3 +417,5 @@ void PaintSession::fadeStep()
     const int once = std::clamp(v + 2 * step, 0, 240);
     emit velocityChosen(std::clamp(once + step, 0, 240));
 }
+
+} // namespace lumisona::draw

@@ -11,9 +11,17 @@
 #include <cstdint>
 #include <random>
 
+namespace lumisona::canvas {
+class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::midi {
 class ChannelSetup;
 class MidiPortBank;
-class ScoreCanvas;
+} // namespace lumisona::midi
+
+namespace lumisona::draw {
+
 struct ToolStepInput;
 
 // Turns pointer gestures on the canvas into drawing with the current tool, sounds the
@@ -41,7 +49,8 @@ public:
         bool inMagnifier = false;    // "Dibuja con la lupa": painting inside the magnifier
     };
 
-    PaintSession(ScoreCanvas& canvas, ChannelSetup& channels, MidiPortBank& ports, QObject* parent = nullptr);
+    PaintSession(canvas::ScoreCanvas& canvas, midi::ChannelSetup& channels, midi::MidiPortBank& ports,
+                 QObject* parent = nullptr);
 
     void setTool(Tool tool);
     Tool tool() const { return m_tool; }
@@ -102,9 +111,9 @@ private:
     QPoint repeatEnd(QPoint at) const { return at + (m_start - m_end); }
     void limit(QPoint& at) const;
 
-    ScoreCanvas& m_canvas;
-    ChannelSetup& m_channels;
-    MidiPortBank& m_ports;
+    canvas::ScoreCanvas& m_canvas;
+    midi::ChannelSetup& m_channels;
+    midi::MidiPortBank& m_ports;
     QImage m_overlay;
     QRect m_previewRect;
     std::mt19937 m_random{std::random_device{}()};
@@ -137,3 +146,5 @@ private:
     };
     std::array<Heard, 128> m_listened{};
 };
+
+} // namespace lumisona::draw

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace lumisona::draw {
+
 namespace {
 
 Qt::PenStyle penStyle(LineStyle style)
@@ -180,3 +182,5 @@ QRect drawToolStep(QImage& picture, const ToolStepInput& s, std::mt19937& random
         return {};
     }
 }
+
+} // namespace lumisona::draw

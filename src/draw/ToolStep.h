@@ -8,6 +8,8 @@
 
 #include <random>
 
+namespace lumisona::draw {
+
 // One drawing step of a tool between A and B on a picture: the canvas itself, or the
 // overlay above it where shapes are previewed while they are being dragged. Colours are
 // the picture's own pixels (QRgb). Antialiasing is off: every pixel is a note.
@@ -27,3 +29,5 @@ QRect drawToolStep(QImage& picture, const ToolStepInput& step, std::mt19937& ran
 // Whether a tool's steps are previews while the stroke lasts (the shape follows the
 // pointer and is drawn for good on release), rather than drawing at every step.
 bool isShapeTool(Tool tool);
+
+} // namespace lumisona::draw

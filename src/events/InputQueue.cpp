@@ -1,5 +1,7 @@
 #include "events/InputQueue.h"
 
+namespace lumisona::events {
+
 InputQueue::InputQueue() : m_rings(std::make_unique<std::array<Ring, Devices>>()) {}
 
 bool InputQueue::push(int device, Message message)
@@ -11,3 +13,5 @@ bool InputQueue::push(int device, Message message)
     m_lost.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
+
+} // namespace lumisona::events

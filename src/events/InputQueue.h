@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace lumisona::events {
+
 // Received MIDI messages on their way from the input threads to the user-interface thread.
 // Each input device has a ring of its own, filled by that device's input thread alone and
 // emptied by the user-interface thread alone, so neither ever waits for the other.
@@ -35,7 +37,9 @@ public:
     std::uint64_t lost() const { return m_lost.load(std::memory_order_relaxed); }
 
 private:
-    using Ring = SpscRing<Message, Capacity>;
+    using Ring = core::SpscRing<Message, Capacity>;
     std::unique_ptr<std::array<Ring, Devices>> m_rings;
     std::atomic<std::uint64_t> m_lost{0};
 };
+
+} // namespace lumisona::events

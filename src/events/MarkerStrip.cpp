@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace lumisona::events {
+
 QColor markerstrip::colourOf(std::uint8_t kind)
 {
     switch (kind) {
@@ -37,3 +39,5 @@ void markerstrip::render(QImage& picture, const SpecialEventList& list, int scro
         p.drawLine(x, 0, x, picture.height() - 1);
     }
 }
+
+} // namespace lumisona::events

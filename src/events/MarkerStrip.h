@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace lumisona::events {
+
 class SpecialEventList;
 
 // The band below the canvas that shows where the special events are: one vertical line
@@ -21,3 +23,5 @@ QColor colourOf(std::uint8_t kind);
 void render(QImage& picture, const SpecialEventList& list, int scrollPosition, int visibleColumns, int zoom = 1);
 
 } // namespace markerstrip
+
+} // namespace lumisona::events

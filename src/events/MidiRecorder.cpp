@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace lumisona::events {
+
 namespace {
 
 // The special-event kind a received message is kept as, or -1 when it is not kept.
@@ -33,7 +35,8 @@ int recordedKind(std::uint32_t message)
 
 } // namespace
 
-MidiRecorder::MidiRecorder(ScoreCanvas& canvas, MidiPortBank& ports, SpecialEventList& events, QObject* parent)
+MidiRecorder::MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, SpecialEventList& events,
+                           QObject* parent)
     : QObject(parent), m_canvas(canvas), m_ports(ports), m_events(events)
 {
     for (auto& device : m_channelDevice)
@@ -57,7 +60,7 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
         m_queue.push(device, {message, timestamp});
     if (m_echo.load(std::memory_order_relaxed) && status < 0xF0) {
         const int out = m_channelDevice[message & 0x0F].load(std::memory_order_relaxed);
-        if (MidiPortBank::inRange(out))
+        if (midi::MidiPortBank::inRange(out))
             m_ports.port(out).sendShortWord(std::int32_t(message));
     }
 }
@@ -81,7 +84,7 @@ int MidiRecorder::column(std::uint32_t timestamp, const Timing& timing) const
     if (timing.tempo == 0)
         return m_offset;
     const double columns =
-        double(timing.timeDivision) * timestamp / (double(timing.tempo) * layout::TicksPerColumn) * 1000.0;
+        double(timing.timeDivision) * timestamp / (double(timing.tempo) * core::layout::TicksPerColumn) * 1000.0;
     return int(columns) + m_offset;
 }
 
@@ -158,3 +161,5 @@ void MidiRecorder::wrap(int canvasWidth)
     for (Held& h : m_held)
         h.lineStart -= back;
 }
+
+} // namespace lumisona::events

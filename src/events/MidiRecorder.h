@@ -11,8 +11,16 @@
 #include <atomic>
 #include <cstdint>
 
-class MidiPortBank;
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::midi {
+class MidiPortBank;
+} // namespace lumisona::midi
+
+namespace lumisona::events {
+
 class SpecialEventList;
 
 // What arrives from the MIDI inputs: echoed at once to the output device of its channel,
@@ -31,7 +39,8 @@ public:
     static constexpr int MaxVelocity = 120; // louder is drawn at 116
     static constexpr int LoudVelocity = 116;
 
-    MidiRecorder(ScoreCanvas& canvas, MidiPortBank& ports, SpecialEventList& events, QObject* parent = nullptr);
+    MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, SpecialEventList& events,
+                 QObject* parent = nullptr);
 
     // Input thread of `device`: one short message, status in the low byte, `timestamp` in
     // milliseconds since the input was started.
@@ -85,8 +94,8 @@ private:
     void take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored);
     void drawLine(int row, int from, int to, QRect& changed);
 
-    ScoreCanvas& m_canvas;
-    MidiPortBank& m_ports;
+    canvas::ScoreCanvas& m_canvas;
+    midi::MidiPortBank& m_ports;
     SpecialEventList& m_events;
     InputQueue m_queue;
     std::atomic<bool> m_echo{false};
@@ -98,3 +107,5 @@ private:
     int m_saturation = 120;
     std::array<Held, Rows> m_held{};
 };
+
+} // namespace lumisona::events

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 
-int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, int previous)
+namespace lumisona::events {
+
+int lastUsedColumn(const canvas::ScoreCanvas& canvas, const SpecialEventList& events, int previous)
 {
     constexpr std::uint32_t RgbMask = 0x00FFFFFFu;
     const QImage& image = canvas.image();
-    const std::uint32_t background = colourvalue::toRgb(canvas.backgroundColour()) & RgbMask;
+    const std::uint32_t background = core::colourvalue::toRgb(canvas.backgroundColour()) & RgbMask;
     int last = previous;
     bool found = false;
     // Row by row from the right: the first differing pixel of a row bounds the rest.
@@ -32,3 +34,5 @@ int lastUsedColumn(const ScoreCanvas& canvas, const SpecialEventList& events, in
         last = std::max(last, events.at(count - 1).column);
     return last;
 }
+
+} // namespace lumisona::events

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumisona::events {
+
 QString eventkind::name(std::uint8_t kind)
 {
     switch (kind) {
@@ -213,3 +215,5 @@ int SpecialEventList::firstAfterColumn(int column) const
         ++i;
     return i;
 }
+
+} // namespace lumisona::events

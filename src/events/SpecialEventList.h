@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+namespace lumisona::events {
+
 // A non-note event tied to a canvas column: after-touch, controller, program change,
 // pitch wheel, or a sound or video file played when playback reaches it.
 struct SpecialEvent {
@@ -98,3 +100,5 @@ private:
     bool m_refusalTold = false;
     bool m_inOrder = true; // columns never go down: a slot is found by halving
 };
+
+} // namespace lumisona::events

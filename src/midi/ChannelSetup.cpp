@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace lumisona::midi {
+
 namespace {
 
 constexpr std::uint8_t TestNoteVelocity = 80;
@@ -266,3 +268,5 @@ QString ChannelSetup::setPercussion(int c, bool on)
     setInstrument(c, remembered);
     return {};
 }
+
+} // namespace lumisona::midi

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+namespace lumisona::midi {
+
 class MidiPortBank;
 
 // The rules of the sixteen colour channels' setup and what sends it: program changes, pan
@@ -121,3 +123,5 @@ private:
     bool m_sendInstruments = true;
     QString m_listFolder;
 };
+
+} // namespace lumisona::midi

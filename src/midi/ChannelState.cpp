@@ -2,6 +2,8 @@
 
 #include "midi/InstrumentNames.h"
 
+namespace lumisona::midi {
+
 ChannelValues defaultChannelValues()
 {
     ChannelValues values;
@@ -12,3 +14,5 @@ ChannelValues defaultChannelValues()
     }
     return values;
 }
+
+} // namespace lumisona::midi

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace lumisona::midi {
+
 // What one of the sixteen colour channels plays on.
 struct ChannelState {
     int instrument = 0;     // item of the channel's instrument names (= program), -1: none chosen
@@ -22,3 +24,5 @@ using ChannelValues = std::array<ChannelState, ChannelCount>;
 // The channels as a new score has them: each channel's default instrument, its program
 // changes on its own MIDI channel; the devices are chosen once the outputs are open.
 ChannelValues defaultChannelValues();
+
+} // namespace lumisona::midi

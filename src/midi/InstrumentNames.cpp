@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace lumisona::midi {
+
 const QStringList& instruments::programNames()
 {
     static const QStringList names = {
@@ -183,3 +185,5 @@ QString instruments::programDirectory()
         return installed;
     return beside;
 }
+
+} // namespace lumisona::midi

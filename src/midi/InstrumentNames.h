@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace lumisona::midi {
+
 // Names of the General MIDI programs and drum kits as the instrument lists show them, the
 // programs each channel starts with, and the list files that can replace the names.
 namespace instruments {
@@ -29,3 +31,5 @@ bool readListFile(const QString& path, QStringList& entries);
 QString programDirectory();
 
 } // namespace instruments
+
+} // namespace lumisona::midi

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace lumisona::midi {
+
 namespace {
 
 // Which of the input slots are taken, process-wide.
@@ -331,3 +333,5 @@ void MidiPort::attachStream()
     connect(m_stream.get(), &MidiOutputStream::bufferDone, this, [this](int) { returnBuffer(); });
     connect(m_stream.get(), &MidiOutputStream::flaggedEventReached, this, &MidiPort::flaggedEventReached);
 }
+
+} // namespace lumisona::midi

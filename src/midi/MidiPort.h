@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+namespace lumisona::midi {
+
 class MidiPort;
 
 // At most 17 ports can take MIDI input at once, as the program always allowed: a port takes
@@ -163,3 +165,5 @@ private:
     bool m_full = false;
     std::atomic<MidiResult> m_lastResult{midiresult::Ok};
 };
+
+} // namespace lumisona::midi

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace lumisona::midi {
+
 MidiPortBank::MidiPortBank(MidiSystem& system, QObject* parent) : QObject(parent), m_system(system)
 {
     for (auto& p : m_ports) {
@@ -98,3 +100,5 @@ void MidiPortBank::startSelectedInputs()
         if (m_selectedInputs[std::size_t(d)])
             m_ports[std::size_t(d)]->startInput();
 }
+
+} // namespace lumisona::midi

@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+namespace lumisona::midi {
+
 class MidiSystem;
 
 // The program's eight MIDI ports (port i serves output device i and input device i) with
@@ -68,3 +70,5 @@ private:
     std::array<bool, Count> m_selectedInputs{};
     int m_referenceDevice = 7;
 };
+
+} // namespace lumisona::midi

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace lumisona::pictures {
+
 namespace {
 
 // Enhanced metafile records.
@@ -529,3 +531,5 @@ QImage readMetafile(const QByteArray& bytes, QString& error)
     error = QStringLiteral("no es un metarchivo.");
     return {};
 }
+
+} // namespace lumisona::pictures

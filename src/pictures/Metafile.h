@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace lumisona::pictures {
+
 // Windows metafiles, our own small codec: enough to keep a score as a metafile and to
 // open the common ones. Writing puts the picture in as one bitmap record, so our own
 // metafiles open again pixel for pixel. Reading draws the bitmap records and the common
@@ -26,3 +28,5 @@ bool looksLikeMetafile(const QByteArray& bytes);
 // The picture a metafile draws; a null image and `error` (the reason, in the program's
 // words) when it cannot be read.
 QImage readMetafile(const QByteArray& bytes, QString& error);
+
+} // namespace lumisona::pictures

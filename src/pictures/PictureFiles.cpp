@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace lumisona::pictures {
+
 namespace {
 
 constexpr int ProgramColumn = 2;
@@ -41,9 +43,9 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 } // namespace
 
-void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& v)
+void writeSettingsRow(canvas::ScoreCanvas& canvas, const SettingsRowValues& v)
 {
-    const int row = ScoreCanvas::SettingsRow;
+    const int row = canvas::ScoreCanvas::SettingsRow;
     const auto put = [&](int column, int value) { canvas.SetPixel(column, row, std::uint32_t(value) & 0x00FFFFFFu); };
     put(0, v.tempo);
     put(1, v.antiColourChannel);
@@ -58,11 +60,11 @@ void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& v)
     }
 }
 
-SettingsRowRead readSettingsRow(const ScoreCanvas& canvas, int columns)
+SettingsRowRead readSettingsRow(const canvas::ScoreCanvas& canvas, int columns)
 {
-    const int row = ScoreCanvas::SettingsRow;
+    const int row = canvas::ScoreCanvas::SettingsRow;
     const auto at = [&](int column) {
-        return column < columns ? canvas.GetPixel(column, row) : ScoreCanvas::InvalidColour;
+        return column < columns ? canvas.GetPixel(column, row) : canvas::ScoreCanvas::InvalidColour;
     };
     SettingsRowRead r;
     r.tempo = within(at(0), 2000, 50000);
@@ -100,7 +102,7 @@ PictureFormat pictureFormat(const QString& path)
     return PictureFormat::Unknown;
 }
 
-bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error)
+bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QString& error)
 {
     const PictureFormat format = pictureFormat(path);
     if (format == PictureFormat::Unknown) {
@@ -117,7 +119,7 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
             return false;
         }
         QString reason;
-        if (writeWholeFile(path, bytes, reason))
+        if (core::writeWholeFile(path, bytes, reason))
             return true;
         error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
         return false;
@@ -151,7 +153,7 @@ bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& er
         return false;
     }
     QString reason;
-    if (writeWholeFile(path, bytes, reason))
+    if (core::writeWholeFile(path, bytes, reason))
         return true;
     error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
     return false;
@@ -285,16 +287,16 @@ QString bitmapProblem(const QByteArray& file)
 
 } // namespace
 
-bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch)
+bool placePicture(canvas::ScoreCanvas& canvas, const QImage& picture, bool stretch)
 {
-    if (!canvas.setWidth(std::max(picture.width(), ScoreCanvas::DefaultWidth)))
+    if (!canvas.setWidth(std::max(picture.width(), canvas::ScoreCanvas::DefaultWidth)))
         return false;
     const QImage opaque = picture.convertToFormat(QImage::Format_RGB32);
     // Whatever the canvas held goes: past the picture there are only silent columns.
     QPainter painter(&canvas.image());
-    painter.fillRect(canvas.image().rect(), QColor::fromRgb(colourvalue::toRgb(canvas.backgroundColour())));
+    painter.fillRect(canvas.image().rect(), QColor::fromRgb(core::colourvalue::toRgb(canvas.backgroundColour())));
     if (stretch)
-        painter.drawImage(QRect(0, 0, opaque.width(), ScoreCanvas::Height), opaque);
+        painter.drawImage(QRect(0, 0, opaque.width(), canvas::ScoreCanvas::Height), opaque);
     else
         painter.drawImage(0, 0, opaque);
     return true;
@@ -337,3 +339,5 @@ QImage loadPicture(const QString& path, QString& error)
     }
     return decodePicture(file.readAll(), error, path);
 }
+
+} // namespace lumisona::pictures

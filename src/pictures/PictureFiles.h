@@ -8,6 +8,8 @@
 
 #include "canvas/ScoreCanvas.h"
 
+namespace lumisona::pictures {
+
 // The settings row, row 128 of a saved picture: the tempo and each channel's setup, every
 // value stored as a pixel's colour value.
 struct SettingsRowValues {
@@ -33,10 +35,10 @@ struct SettingsRowRead {
     std::array<std::optional<bool>, 16> enabled;
 };
 
-void writeSettingsRow(ScoreCanvas& canvas, const SettingsRowValues& values);
+void writeSettingsRow(canvas::ScoreCanvas& canvas, const SettingsRowValues& values);
 // Only the first `columns` cells are read (the width of the picture that was placed): the
 // cells a narrower picture does not have are no settings.
-SettingsRowRead readSettingsRow(const ScoreCanvas& canvas, int columns = ScoreCanvas::DefaultWidth);
+SettingsRowRead readSettingsRow(const canvas::ScoreCanvas& canvas, int columns = canvas::ScoreCanvas::DefaultWidth);
 
 // What a picture is saved as, by the extension exactly as written (".bmp" or ".BMP", ...).
 enum class PictureFormat { Unknown, Bitmap, Png, Icon, EnhancedMetafile, OldMetafile };
@@ -45,15 +47,17 @@ PictureFormat pictureFormat(const QString& path);
 // Saves the canvas, all 129 rows, as a 24-bit bitmap, a PNG or a metafile holding it as
 // one bitmap (pixel for pixel), or as a 32 x 32 icon of the whole canvas. Written all at once: a failure, or an
 // extension this program cannot write, leaves no file and any earlier file as it was; false and `error`.
-bool savePictureFile(const QString& path, const ScoreCanvas& canvas, QString& error);
+bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QString& error);
 
 // The canvas becomes the picture: the picture's width (at least the canvas's default
 // width), the picture drawn at the top-left, or stretched over all 129 rows when
 // `stretch`, and the background colour past it. False, and the canvas as it was, when
 // there is no memory.
-bool placePicture(ScoreCanvas& canvas, const QImage& picture, bool stretch);
+bool placePicture(canvas::ScoreCanvas& canvas, const QImage& picture, bool stretch);
 
 // Loads a picture file; a null image and `error` when it cannot be read.
 QImage loadPicture(const QString& path, QString& error);
 // The same for the bytes of a file (`name` only for the message).
 QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name = {});
+
+} // namespace lumisona::pictures

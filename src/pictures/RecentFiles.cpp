@@ -1,5 +1,7 @@
 #include "pictures/RecentFiles.h"
 
+namespace lumisona::pictures {
+
 void addRecentFile(RecentFileList& list, const QString& path)
 {
     int found = -1;
@@ -14,3 +16,5 @@ void addRecentFile(RecentFileList& list, const QString& path)
 }
 
 bool opensAsMidi(const QString& path) { return path.endsWith(QLatin1String(".mid"), Qt::CaseInsensitive); }
+
+} // namespace lumisona::pictures

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace lumisona::pictures {
+
 // The four most recently used files of the file menu, most recent first; pictures and MIDI
 // files share them. An empty entry is an unused slot.
 using RecentFileList = std::array<QString, 4>;
@@ -14,3 +16,5 @@ void addRecentFile(RecentFileList& list, const QString& path);
 
 // A recent file is opened as MIDI when its extension is exactly ".mid" or ".MID".
 bool opensAsMidi(const QString& path);
+
+} // namespace lumisona::pictures

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lumisona::pictures {
+
 printing::PageLayout printing::pageLayout(int canvasWidth, QSize page)
 {
     PageLayout layout;
     if (page.width() <= 0 || page.height() <= 0)
         return layout;
-    layout.scale = double(page.height()) / layout::NoteRows;
+    layout.scale = double(page.height()) / core::layout::NoteRows;
     layout.columnsPerPage = std::max(1, int(std::floor(page.width() / layout.scale)));
     layout.pages = std::max(1, (std::max(canvasWidth, 1) + layout.columnsPerPage - 1) / layout.columnsPerPage);
     return layout;
@@ -21,7 +23,7 @@ printing::PageLayout printing::pageLayout(int canvasWidth, QSize page)
 
 QImage printing::printablePicture(const QImage& canvas)
 {
-    QImage picture = canvas.copy(0, 0, canvas.width(), std::min(canvas.height(), int(layout::NoteRows)))
+    QImage picture = canvas.copy(0, 0, canvas.width(), std::min(canvas.height(), int(core::layout::NoteRows)))
                          .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
@@ -69,3 +71,5 @@ bool printing::printPages(QPagedPaintDevice& device, const QImage& canvas, int f
     }
     return painter.end();
 }
+
+} // namespace lumisona::pictures

@@ -5,6 +5,8 @@
 
 class QPagedPaintDevice;
 
+namespace lumisona::pictures {
+
 // Printing the score: the 128 note rows scaled to the page's height, the columns split
 // across as many pages as they need, black left as blank paper.
 namespace printing {
@@ -25,3 +27,5 @@ QImage printablePicture(const QImage& canvas);
 bool printPages(QPagedPaintDevice& device, const QImage& canvas, int first, int last, int copies = 1);
 
 } // namespace printing
+
+} // namespace lumisona::pictures

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace lumisona::pictures {
+
 namespace {
 
 QString withSeparator(QString path)
@@ -100,3 +102,5 @@ bool templates::isPreviewable(const QString& path)
 {
     return path.endsWith(QLatin1String(".bmp")) || path.endsWith(QLatin1String(".BMP"));
 }
+
+} // namespace lumisona::pictures

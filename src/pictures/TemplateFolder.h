@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace lumisona::pictures {
+
 // Where templates are found. The templates path is a folder that holds a folder named
 // "Plantillas"; the two are joined as they stand, so the path ends with a separator.
 namespace templates {
@@ -33,3 +35,5 @@ QStringList templateFiles(const QString& folder);
 bool isPreviewable(const QString& path);
 
 } // namespace templates
+
+} // namespace lumisona::pictures

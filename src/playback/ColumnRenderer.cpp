@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace lumisona::playback {
+
 namespace {
 
 constexpr std::uint32_t RgbMask = 0x00FFFFFFu;
@@ -22,7 +24,7 @@ std::uint32_t shortWord(std::uint8_t status, int note, int velocity)
 
 void ColumnRenderer::resetRows(std::uint32_t colourValue)
 {
-    m_rowRgb.fill(colourvalue::toRgb(colourValue) & RgbMask);
+    m_rowRgb.fill(core::colourvalue::toRgb(colourValue) & RgbMask);
     forgetBlock();
 }
 
@@ -33,7 +35,7 @@ void ColumnRenderer::forgetBlock()
     m_memo.fill(Decoded{});
 }
 
-void ColumnRenderer::loadBlock(const ScoreCanvas& canvas, int column)
+void ColumnRenderer::loadBlock(const canvas::ScoreCanvas& canvas, int column)
 {
     const QImage& image = canvas.image();
     m_blockStart = column;
@@ -60,13 +62,13 @@ const ColumnRenderer::Decoded& ColumnRenderer::decode(std::uint32_t rgb)
 {
     Decoded& slot = m_memo[(rgb * 0x9E3779B1u) >> 26];
     if (slot.rgb != rgb) {
-        const colour::NoteColour note = colour::DecodeNote(colourvalue::fromRgb(rgb));
+        const colour::NoteColour note = colour::DecodeNote(core::colourvalue::fromRgb(rgb));
         slot = Decoded{rgb, std::uint8_t(note.channel & 0x0F), note.velocity};
     }
     return slot;
 }
 
-void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput& out)
+void ColumnRenderer::render(const canvas::ScoreCanvas& canvas, int column, ColumnOutput& out)
 {
     if (m_blockStart < 0 || column < m_blockStart || column >= m_blockStart + m_blockWidth)
         loadBlock(canvas, column);
@@ -107,3 +109,5 @@ void ColumnRenderer::render(const ScoreCanvas& canvas, int column, ColumnOutput&
     }
     m_heldColumn = complete ? column : -1;
 }
+
+} // namespace lumisona::playback

@@ -3,8 +3,15 @@
 #include <array>
 #include <cstdint>
 
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::events {
 class SpecialEventList;
+} // namespace lumisona::events
+
+namespace lumisona::playback {
 
 // Where a rendered column's events go: the word of a short message (status in the low
 // byte) for an output device 0..7.
@@ -47,7 +54,7 @@ public:
     // and a column equal to the one before it is passed over at once. Call forgetBlock()
     // whenever the canvas may have changed since the last render, or the colour rules
     // (the anti-colour channel) may have: a feeding pass starts with it.
-    void render(const ScoreCanvas& canvas, int column, ColumnOutput& out);
+    void render(const canvas::ScoreCanvas& canvas, int column, ColumnOutput& out);
     void forgetBlock();
 
 private:
@@ -59,7 +66,7 @@ private:
         std::uint8_t channel = 0;
         std::uint8_t velocity = 0;
     };
-    void loadBlock(const ScoreCanvas& canvas, int column);
+    void loadBlock(const canvas::ScoreCanvas& canvas, int column);
     const Decoded& decode(std::uint32_t rgb);
 
     std::array<std::uint32_t, Rows> m_rowRgb{}; // 0x00RRGGBB, as the canvas stores it
@@ -79,3 +86,5 @@ private:
     // Recently decoded colours: a canvas holds few different ones.
     std::array<Decoded, MemoSlots> m_memo{};
 };
+
+} // namespace lumisona::playback

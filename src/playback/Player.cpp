@@ -11,9 +11,11 @@
 
 #include <algorithm>
 
+namespace lumisona::playback {
+
 namespace {
 
-constexpr int Devices = MidiPortBank::Count;
+constexpr int Devices = midi::MidiPortBank::Count;
 // Special events are searched no further than this index.
 constexpr int EventSearchLimit = 65535;
 // Recording at the end of the canvas grows it by this much.
@@ -37,19 +39,19 @@ private:
     Player& m_player;
 };
 
-Player::Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
-               ScoreTiming& timing, QObject* parent)
+Player::Player(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, midi::ChannelSetup& channels,
+               events::SpecialEventList& events, core::ScoreTiming& timing, QObject* parent)
     : QObject(parent), m_canvas(canvas), m_ports(ports), m_channels(channels), m_events(events), m_timing(timing)
 {
     m_positionTimer.setInterval(PositionIntervalMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::positionStep);
     for (int d = 0; d < Devices; ++d) {
-        MidiPort& port = m_ports.port(d);
-        connect(&port, &MidiPort::bufferDone, this, &Player::feed);
-        connect(&port, &MidiPort::flaggedEventReached, this, &Player::mediaEventReached);
+        midi::MidiPort& port = m_ports.port(d);
+        connect(&port, &midi::MidiPort::bufferDone, this, &Player::feed);
+        connect(&port, &midi::MidiPort::flaggedEventReached, this, &Player::mediaEventReached);
     }
-    connect(&m_channels, &ChannelSetup::channelChanged, this, &Player::routeChannels);
-    connect(&m_channels, &ChannelSetup::devicesChanged, this, &Player::routeChannels);
+    connect(&m_channels, &midi::ChannelSetup::channelChanged, this, &Player::routeChannels);
+    connect(&m_channels, &midi::ChannelSetup::devicesChanged, this, &Player::routeChannels);
     m_renderer.resetRows(m_canvas.backgroundColour());
     routeChannels();
 }
@@ -59,8 +61,8 @@ Player::~Player() = default;
 // Which device each channel's notes go to: only devices in use take events.
 void Player::routeChannels()
 {
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
-        const ChannelState& s = m_channels.channel(c);
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c) {
+        const midi::ChannelState& s = m_channels.channel(c);
         m_renderer.setRoute(c, ChannelRoute{m_ports.outputSelected(s.device) ? s.device : -1, s.enabled});
     }
 }
@@ -76,7 +78,10 @@ void Player::setAutoStop(bool on)
         m_lastUsedColumn = m_canvas.width();
 }
 
-void Player::computeLastUsedColumn() { m_lastUsedColumn = ::lastUsedColumn(m_canvas, m_events, m_lastUsedColumn); }
+void Player::computeLastUsedColumn()
+{
+    m_lastUsedColumn = events::lastUsedColumn(m_canvas, m_events, m_lastUsedColumn);
+}
 
 int Player::firstEventFrom(int column) const
 {
@@ -95,7 +100,7 @@ Player::StartResult Player::play(bool sendPrograms)
     }
     m_feeding = true;
     if (sendPrograms) {
-        for (int c = 0; c < ChannelSetup::Channels; ++c) {
+        for (int c = 0; c < midi::ChannelSetup::Channels; ++c) {
             m_channels.sendProgram(c);
             QThread::msleep(10); // some synthesizers need a moment for each program change
         }
@@ -128,7 +133,7 @@ Player::StartResult Player::play(bool sendPrograms)
     m_positionTimer.start();
     m_priming = true;
     if (m_ports.outputSelected(m_ports.referenceDevice()))
-        for (int i = 0; i < MidiPort::BufferCount; ++i)
+        for (int i = 0; i < midi::MidiPort::BufferCount; ++i)
             feed();
     m_priming = false;
     for (int d = 0; d < Devices; ++d)
@@ -162,9 +167,9 @@ void Player::queueAt(int device, int column, std::uint32_t word)
     if (!m_ports.outputSelected(device))
         return;
     auto& pending = m_pending[std::size_t(device)];
-    MidiPort& port = m_ports.port(device);
+    midi::MidiPort& port = m_ports.port(device);
     int& reference = m_referenceColumn[std::size_t(device)];
-    if (pending.empty() && port.count(port.fillIndex()) < MidiPort::BufferEvents - EndOfBatchRoom &&
+    if (pending.empty() && port.count(port.fillIndex()) < midi::MidiPort::BufferEvents - EndOfBatchRoom &&
         port.queueEvent((column - reference) * TicksPerColumn, std::int32_t(word))) {
         reference = column;
         return;
@@ -177,10 +182,10 @@ void Player::queueAt(int device, int column, std::uint32_t word)
 bool Player::flushPending(int device)
 {
     auto& pending = m_pending[std::size_t(device)];
-    MidiPort& port = m_ports.port(device);
+    midi::MidiPort& port = m_ports.port(device);
     int& reference = m_referenceColumn[std::size_t(device)];
     std::size_t sent = 0;
-    while (sent < pending.size() && port.count(port.fillIndex()) < MidiPort::BufferEvents - EndOfBatchRoom &&
+    while (sent < pending.size() && port.count(port.fillIndex()) < midi::MidiPort::BufferEvents - EndOfBatchRoom &&
            port.queueEvent((pending[sent].column - reference) * TicksPerColumn, std::int32_t(pending[sent].word))) {
         reference = pending[sent].column;
         ++sent;
@@ -195,7 +200,7 @@ void Player::queueSpecialEvents()
     if (m_feedCursor < m_events.count() && m_events.at(m_feedCursor).column < m_currentColumn)
         ++m_feedCursor;
     while (m_feedCursor < m_events.count()) {
-        const SpecialEvent e = m_events.at(m_feedCursor);
+        const events::SpecialEvent e = m_events.at(m_feedCursor);
         if (e.column != m_currentColumn)
             break;
         queueAt(m_channels.channel(e.channel & 0x0F).device, m_currentColumn, e.event);
@@ -210,11 +215,11 @@ void Player::endBatch()
     for (int d = 0; d < Devices; ++d) {
         if (!m_ports.outputSelected(d))
             continue;
-        MidiPort& port = m_ports.port(d);
+        midi::MidiPort& port = m_ports.port(d);
         int& reference = m_referenceColumn[std::size_t(d)];
         const bool waiting = !m_pending[std::size_t(d)].empty();
         const int column = waiting ? reference : m_currentColumn;
-        port.queueEvent((column - reference) * TicksPerColumn, std::int32_t(midievent::TypeNop << 24));
+        port.queueEvent((column - reference) * TicksPerColumn, std::int32_t(midi::midievent::TypeNop << 24));
         reference = column;
         port.switchToNextBuffer();
     }
@@ -267,7 +272,7 @@ void Player::feed()
 int Player::playedColumn()
 {
     const int reference = m_ports.referenceDevice();
-    MidiPort& port = m_ports.port(reference);
+    midi::MidiPort& port = m_ports.port(reference);
     if (!port.outputOpen())
         return m_lastPlayedColumn;
     std::int64_t ticks = port.position();
@@ -379,13 +384,13 @@ void Player::resetDevices()
         for (int d = 0; d < Devices; ++d)
             if (m_ports.outputSelected(d))
                 m_ports.port(d).sendLong(GeneralMidiSystemOn);
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c) {
         m_channels.setPan(c, 64);
         m_channels.setVolume(c, 100);
     }
     m_channels.sendPans();
     m_channels.sendVolumes();
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
         m_channels.sendProgram(c);
     m_timing.timeDivision = DefaultTimeDivision;
     m_channels.sendPans();
@@ -397,21 +402,21 @@ void Player::mediaEventReached()
     const int count = m_events.count();
     auto skipToMedia = [&] {
         while (m_callbackCursor < count && m_callbackCursor < EventSearchLimit &&
-               m_events.at(m_callbackCursor).kindNumber() < eventkind::Audio)
+               m_events.at(m_callbackCursor).kindNumber() < events::eventkind::Audio)
             ++m_callbackCursor;
     };
     skipToMedia();
     if (m_callbackCursor >= count)
         return;
-    const SpecialEvent e = m_events.at(m_callbackCursor);
+    const events::SpecialEvent e = m_events.at(m_callbackCursor);
     const QString path = m_events.mediaName(e.mediaIndex()).left(255);
     ++m_callbackCursor;
     skipToMedia();
-    if (e.kindNumber() == eventkind::Audio) {
+    if (e.kindNumber() == events::eventkind::Audio) {
         emit soundRequested(path);
         return;
     }
-    if (e.kindNumber() != eventkind::Video || !m_playing)
+    if (e.kindNumber() != events::eventkind::Video || !m_playing)
         return;
     m_heldByMedia = true;
     for (int d = 0; d < Devices; ++d)
@@ -429,6 +434,8 @@ void Player::resumeAfterMedia()
     m_heldByMedia = false;
     for (int d = 0; d < Devices; ++d)
         if (m_ports.outputSelected(d))
-            if (MidiOutputStream* stream = m_ports.port(d).outputStream())
+            if (midi::MidiOutputStream* stream = m_ports.port(d).outputStream())
                 stream->restart();
 }
+
+} // namespace lumisona::playback

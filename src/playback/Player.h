@@ -11,10 +11,20 @@
 #include <cstdint>
 #include <vector>
 
+namespace lumisona::canvas {
+class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::events {
+class SpecialEventList;
+} // namespace lumisona::events
+
+namespace lumisona::midi {
 class ChannelSetup;
 class MidiPortBank;
-class ScoreCanvas;
-class SpecialEventList;
+} // namespace lumisona::midi
+
+namespace lumisona::playback {
 
 // Playing the canvas: the streams of the selected output devices pull the music. Play
 // primes four buffers per stream and starts them together; each buffer that comes back
@@ -30,16 +40,16 @@ class SpecialEventList;
 class Player : public QObject {
     Q_OBJECT
 public:
-    static constexpr int TicksPerColumn = layout::TicksPerColumn;
-    static constexpr std::uint32_t DefaultTimeDivision = ScoreTiming::DefaultTimeDivision;
-    static constexpr std::uint32_t DefaultTempo = ScoreTiming::DefaultTempo;
+    static constexpr int TicksPerColumn = core::layout::TicksPerColumn;
+    static constexpr std::uint32_t DefaultTimeDivision = core::ScoreTiming::DefaultTimeDivision;
+    static constexpr std::uint32_t DefaultTempo = core::ScoreTiming::DefaultTempo;
     static constexpr int PositionIntervalMs = 50;
     // Columns rendered between two looks at the position during a long feeding pass.
     static constexpr int ColumnsPerPositionStep = 32;
 
     // The timing is the score's: the tempo slider changes it through setTempo().
-    Player(ScoreCanvas& canvas, MidiPortBank& ports, ChannelSetup& channels, SpecialEventList& events,
-           ScoreTiming& timing, QObject* parent = nullptr);
+    Player(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, midi::ChannelSetup& channels,
+           events::SpecialEventList& events, core::ScoreTiming& timing, QObject* parent = nullptr);
     ~Player() override;
 
     enum class StartResult { Started, NoOutputDevice };
@@ -144,10 +154,10 @@ private:
     void mediaEventReached();
     int firstEventFrom(int column) const;
 
-    ScoreCanvas& m_canvas;
-    MidiPortBank& m_ports;
-    ChannelSetup& m_channels;
-    SpecialEventList& m_events;
+    canvas::ScoreCanvas& m_canvas;
+    midi::MidiPortBank& m_ports;
+    midi::ChannelSetup& m_channels;
+    events::SpecialEventList& m_events;
     ColumnRenderer m_renderer;
     QTimer m_positionTimer;
 
@@ -161,7 +171,7 @@ private:
     int m_lastUsedColumn = 0;
     int m_feedCursor = 0;
     int m_callbackCursor = 0;
-    ScoreTiming& m_timing;
+    core::ScoreTiming& m_timing;
     bool m_playing = false;
     bool m_feeding = false;
     bool m_priming = false;
@@ -172,3 +182,5 @@ private:
     bool m_recording = false;
     bool m_heldByMedia = false;
 };
+
+} // namespace lumisona::playback

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace lumisona::playback {
+
 namespace {
 
 constexpr std::uint16_t FormatPcm = 1;
@@ -118,3 +120,5 @@ DecodedSound decodeWavFile(const QString& path, double sampleRate)
     }
     return sound;
 }
+
+} // namespace lumisona::playback

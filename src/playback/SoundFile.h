@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace lumisona::playback {
+
 // A sound file decoded to stereo float samples at a given rate, for mixing. Reads WAV
 // files: integer PCM of 8, 16, 24 or 32 bits and 32-bit float, one or two channels (more
 // are folded to two), any sample rate (resampled linearly).
@@ -15,3 +17,5 @@ struct DecodedSound {
 };
 
 DecodedSound decodeWavFile(const QString& path, double sampleRate);
+
+} // namespace lumisona::playback

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+namespace lumisona::playback {
+
 namespace {
 
 // After the last note: long enough for a piano's release and the reverb's tail.
@@ -30,7 +32,7 @@ std::uint32_t shortMessage(std::uint8_t status, int data1, int data2)
 // The renderer's note events straight to the synthesizer, at the column's time.
 class SinkOutput final : public ColumnOutput {
 public:
-    explicit SinkOutput(EventSink& sink) : m_sink(sink) {}
+    explicit SinkOutput(midi::EventSink& sink) : m_sink(sink) {}
     void setTime(std::int64_t micros) { m_micros = micros; }
     void emitEvent(int device, std::uint32_t word) override
     {
@@ -39,7 +41,7 @@ public:
     }
 
 private:
-    EventSink& m_sink;
+    midi::EventSink& m_sink;
     std::int64_t m_micros = 0;
 };
 
@@ -80,12 +82,12 @@ private:
 
 } // namespace
 
-WavExportSettings WavExportSettings::fromProgram(const ChannelSetup& channels, const MidiPortBank& ports,
+WavExportSettings WavExportSettings::fromProgram(const midi::ChannelSetup& channels, const midi::MidiPortBank& ports,
                                                  const Player& player, std::uint32_t background)
 {
     WavExportSettings s;
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
-        const ChannelState& state = channels.channel(c);
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c) {
+        const midi::ChannelState& state = channels.channel(c);
         const auto i = std::size_t(c);
         s.routes[i] = ChannelRoute{ports.outputSelected(state.device) ? state.device : -1, state.enabled};
         const bool hasProgram = state.programChannel >= 0 && state.instrument >= 0 && state.instrument <= midi::DataMax;
@@ -100,8 +102,9 @@ WavExportSettings WavExportSettings::fromProgram(const ChannelSetup& channels, c
     return s;
 }
 
-WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
-                          const WavExportSettings& settings, const OfflineRendererFactory& renderers,
+WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas,
+                          const events::SpecialEventList& events, const WavExportSettings& settings,
+                          const midi::OfflineRendererFactory& renderers,
                           const std::function<bool(int permille)>& progress)
 {
     WavExportResult result;
@@ -109,14 +112,14 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
         result.error = QStringLiteral("No hay sintetizador con que grabar el sonido.");
         return result;
     }
-    const std::shared_ptr<OfflineRenderer> renderer = renderers(path, settings.synth, result.error);
+    const std::shared_ptr<midi::OfflineRenderer> renderer = renderers(path, settings.synth, result.error);
     if (!renderer)
         return result;
-    const std::shared_ptr<EventSink> sink = renderer->sink();
+    const std::shared_ptr<midi::EventSink> sink = renderer->sink();
     const double rate = renderer->sampleRate();
 
     // The channel setup Play finds on the devices: programs, pans and volumes.
-    for (int c = 0; c < ChannelSetup::Channels; ++c) {
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c) {
         const auto i = std::size_t(c);
         if (settings.routes[i].device < 0)
             continue;
@@ -149,10 +152,10 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
         output.setTime(at);
         columns.render(canvas, column, output);
         for (; cursor < events.count() && events.at(cursor).column <= column; ++cursor) {
-            const SpecialEvent e = events.at(cursor);
+            const events::SpecialEvent e = events.at(cursor);
             if (e.column < column || settings.routes[std::size_t(e.channel & 0x0F)].device < 0)
                 continue;
-            if (e.kindNumber() == eventkind::Audio) {
+            if (e.kindNumber() == events::eventkind::Audio) {
                 const QString file = events.mediaName(e.mediaIndex());
                 auto found = decoded.find(file);
                 if (found == decoded.end())
@@ -161,7 +164,7 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
                     sounds.add(*found, std::llround(double(at) * rate / 1e6));
                 else if (!result.skippedSounds.contains((*found)->error))
                     result.skippedSounds.append((*found)->error);
-            } else if (e.kindNumber() != eventkind::Video) {
+            } else if (e.kindNumber() != events::eventkind::Video) {
                 sink->sendAt(e.event & 0x00FFFFFFu, at);
             }
         }
@@ -174,7 +177,7 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
     }
     // Play's stop silences every channel.
     const std::int64_t end = timeOf(std::max(endColumn, 0));
-    for (int c = 0; c < ChannelSetup::Channels; ++c)
+    for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
         sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), AllNotesOffController, 0), end);
     const std::int64_t soundsEnd = std::llround(double(sounds.endFrame()) * 1e6 / rate);
     if (!renderer->renderUntil(std::max(end + TailMicros, soundsEnd), result.error))
@@ -187,3 +190,5 @@ WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const 
     result.status = WavExportResult::Status::Written;
     return result;
 }
+
+} // namespace lumisona::playback

@@ -13,11 +13,22 @@
 #include <functional>
 #include <vector>
 
+namespace lumisona::canvas {
+class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::events {
+class SpecialEventList;
+} // namespace lumisona::events
+
+namespace lumisona::midi {
 class ChannelSetup;
 class MidiPortBank;
+} // namespace lumisona::midi
+
+namespace lumisona::playback {
+
 class Player;
-class ScoreCanvas;
-class SpecialEventList;
 
 // What an export plays: the routing, polyphony, tempo and channel setup that Play uses,
 // taken from the running program (fromProgram) or set by a caller without windows.
@@ -29,11 +40,11 @@ struct WavExportSettings {
     std::array<int, 16> volumes{};
     int polyphonyLimit = 32;
     std::uint32_t background = 0; // colour value: the rows start from it
-    ScoreTiming timing;
-    SynthesizerOptions synth;
+    core::ScoreTiming timing;
+    midi::SynthesizerOptions synth;
 
-    static WavExportSettings fromProgram(const ChannelSetup& channels, const MidiPortBank& ports, const Player& player,
-                                         std::uint32_t background);
+    static WavExportSettings fromProgram(const midi::ChannelSetup& channels, const midi::MidiPortBank& ports,
+                                         const Player& player, std::uint32_t background);
 };
 
 struct WavExportResult {
@@ -50,6 +61,9 @@ struct WavExportResult {
 // Play would send them, with the sound files of audio events mixed in at their columns.
 // `progress` gets 0..1000 now and then; returning false cancels. A cancelled or failed
 // export leaves no file (and an earlier file of that name as it was).
-WavExportResult exportWav(const QString& path, const ScoreCanvas& canvas, const SpecialEventList& events,
-                          const WavExportSettings& settings, const OfflineRendererFactory& renderers,
+WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas,
+                          const events::SpecialEventList& events, const WavExportSettings& settings,
+                          const midi::OfflineRendererFactory& renderers,
                           const std::function<bool(int permille)>& progress = {});
+
+} // namespace lumisona::playback

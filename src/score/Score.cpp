@@ -10,11 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 
-Score::Score(Preferences& preferences, QObject* parent) : QObject(parent), m_preferences(preferences)
+namespace lumisona::score {
+
+Score::Score(core::Preferences& preferences, QObject* parent) : QObject(parent), m_preferences(preferences)
 {
     // Greys decode to the anti-colour channel, wherever the preference was set from.
     auto applyAntiColour = [this] { colour::SetAntiColourChannel(m_preferences.values().antiColourChannel); };
-    connect(&m_preferences, &Preferences::changed, this, applyAntiColour);
+    connect(&m_preferences, &core::Preferences::changed, this, applyAntiColour);
     applyAntiColour();
     setCaption(CaptionKind::Fresh);
 }
@@ -83,7 +85,7 @@ void Score::takeSnapshot()
     emit undoStateChanged();
 }
 
-bool Score::loadSnapshot(bool (UndoRing::*step)(QImage&))
+bool Score::loadSnapshot(bool (canvas::UndoRing::*step)(QImage&))
 {
     QImage picture;
     const bool loaded = (m_undo.*step)(picture);
@@ -96,17 +98,17 @@ bool Score::loadSnapshot(bool (UndoRing::*step)(QImage&))
     return loaded;
 }
 
-bool Score::undo() { return loadSnapshot(&UndoRing::undo); }
+bool Score::undo() { return loadSnapshot(&canvas::UndoRing::undo); }
 
-bool Score::redo() { return loadSnapshot(&UndoRing::redo); }
+bool Score::redo() { return loadSnapshot(&canvas::UndoRing::redo); }
 
 void Score::clear()
 {
     takeSnapshot();
-    m_canvas.setWidth(ScoreCanvas::DefaultWidth);
+    m_canvas.setWidth(canvas::ScoreCanvas::DefaultWidth);
     m_canvas.fill(m_canvas.backgroundColour());
     m_events.clear();
-    m_timing.timeDivision = ScoreTiming::DefaultTimeDivision;
+    m_timing.timeDivision = core::ScoreTiming::DefaultTimeDivision;
     setCaption(CaptionKind::Fresh);
     // The cleared canvas is a step of its own, so that undo brings the drawing back.
     takeSnapshot();
@@ -121,23 +123,23 @@ void Score::recolourBackground(std::uint32_t colour)
     const std::uint32_t old = m_canvas.backgroundColour();
     if (colour == old)
         return;
-    const QRgb from = colourvalue::toRgb(old) & 0xFFFFFF, to = colourvalue::toRgb(colour);
-    for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+    const QRgb from = core::colourvalue::toRgb(old) & 0xFFFFFF, to = core::colourvalue::toRgb(colour);
+    for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
         auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
         for (int x = 0; x < m_canvas.width(); ++x)
             if ((line[x] & 0xFFFFFF) == from)
                 line[x] = to;
     }
     m_canvas.setBackgroundColour(colour);
-    m_preferences.set(&SettingsValues::background, colour);
+    m_preferences.set(&core::SettingsValues::background, colour);
     setModified(true);
     emit replaced();
 }
 
-canvassize::Growth Score::enlarge(int columns, const std::function<bool()>& confirm)
+canvas::canvassize::Growth Score::enlarge(int columns, const std::function<bool()>& confirm)
 {
-    const canvassize::Growth grown = canvassize::enlarge(m_canvas, columns, confirm);
-    if (grown == canvassize::Growth::Grown)
+    const canvas::canvassize::Growth grown = canvas::canvassize::enlarge(m_canvas, columns, confirm);
+    if (grown == canvas::canvassize::Growth::Grown)
         emit replaced();
     return grown;
 }
@@ -145,18 +147,18 @@ canvassize::Growth Score::enlarge(int columns, const std::function<bool()>& conf
 void Score::shrink()
 {
     const int before = m_canvas.width();
-    canvassize::shrink(m_canvas);
+    canvas::canvassize::shrink(m_canvas);
     if (m_canvas.width() != before)
         setModified(true); // the columns cut off are lost
     emit replaced();
 }
 
-canvassize::Growth Score::insertSpace(int column, int count, const std::function<bool()>& confirm)
+canvas::canvassize::Growth Score::insertSpace(int column, int count, const std::function<bool()>& confirm)
 {
     if (count <= 0 || column < 0 || column >= m_canvas.width())
-        return canvassize::Growth::Grown;
-    const canvassize::Growth grown = canvassize::insertColumns(m_canvas, column, count, confirm);
-    if (grown != canvassize::Growth::Grown)
+        return canvas::canvassize::Growth::Grown;
+    const canvas::canvassize::Growth grown = canvas::canvassize::insertColumns(m_canvas, column, count, confirm);
+    if (grown != canvas::canvassize::Growth::Grown)
         return grown;
     m_events.shift(column, count);
     setModified(true);
@@ -165,21 +167,21 @@ canvassize::Growth Score::insertSpace(int column, int count, const std::function
     return grown;
 }
 
-Result Score::readFile(const QString& path, QByteArray& bytes)
+core::Result Score::readFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result::failed(QStringLiteral("Error con el archivo"),
-                              QStringLiteral("No se pudo abrir el archivo %1.\n%2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return core::Result::failed(QStringLiteral("Error con el archivo"),
+                                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
     bytes = file.readAll();
     return {};
 }
 
-Score::MidiLoad Score::loadMidi(const QString& path, const MidiReadHooks& hooks)
+Score::MidiLoad Score::loadMidi(const QString& path, const smf::MidiReadHooks& hooks)
 {
     QByteArray bytes;
-    if (Result read = readFile(path, bytes); !read) {
+    if (core::Result read = readFile(path, bytes); !read) {
         MidiLoad load;
         load.result = read;
         return load;
@@ -187,21 +189,21 @@ Score::MidiLoad Score::loadMidi(const QString& path, const MidiReadHooks& hooks)
     return loadMidiBytes(bytes, path, hooks);
 }
 
-Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& path, const MidiReadHooks& hooks)
+Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& path, const smf::MidiReadHooks& hooks)
 {
     MidiLoad load;
     // A file that is not MIDI changes nothing of the score.
-    if (Result check = checkMidiFile(bytes); !check) {
+    if (core::Result check = smf::checkMidiFile(bytes); !check) {
         load.result = check;
         return load;
     }
     m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
     m_pictureFileName.clear(); // and "Guardar Bitmap" too: the score is no picture now
     clear();
-    for (ChannelState& channel : m_channels)
+    for (midi::ChannelState& channel : m_channels)
         channel.instrument = 0;
 
-    MidiReadHooks reading = hooks;
+    smf::MidiReadHooks reading = hooks;
     reading.programChange = [this, &hooks](int channel, int program) {
         m_channels[std::size_t(channel)].instrument = program;
         if (hooks.programChange)
@@ -212,7 +214,7 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
         if (hooks.pan)
             hooks.pan(channel, value);
     };
-    load.read = readMidiFile(bytes, m_canvas, m_events, m_preferences.values().ignoreChannels11To16, reading);
+    load.read = smf::readMidiFile(bytes, m_canvas, m_events, m_preferences.values().ignoreChannels11To16, reading);
     m_timing.timeDivision = load.read.timeDivision;
     m_timing.tempo = std::uint32_t(load.read.tempoPosition);
     setCaption(CaptionKind::MidiRead, path);
@@ -227,40 +229,41 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
 
 QByteArray Score::midiFileBytes(const std::function<void()>& beep, const std::function<void(int)>& progress) const
 {
-    MidiFileSettings settings;
+    smf::MidiFileSettings settings;
     settings.timeDivision = m_timing.timeDivision;
     settings.tempoPosition = m_timing.tempo;
     for (std::size_t c = 0; c < m_channels.size(); ++c)
         settings.instruments[c] = m_channels[c].instrument;
-    return buildMidiFile(m_canvas, m_events, settings, beep, progress);
+    return smf::buildMidiFile(m_canvas, m_events, settings, beep, progress);
 }
 
-Result Score::saveMidi(const QString& path, const QByteArray& bytes)
+core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
 {
     QString error;
-    if (!saveMidiFile(path, bytes, error))
-        return Result::failed(QStringLiteral("Lumisona"), error);
+    if (!smf::saveMidiFile(path, bytes, error))
+        return core::Result::failed(QStringLiteral("Lumisona"), error);
     m_midiFileName = path;
     setCaption(CaptionKind::MidiSaved, m_pictureFileName);
     setModified(false);
     return {};
 }
 
-Result Score::placePicture(const QImage& picture, bool stretch)
+core::Result Score::placePicture(const QImage& picture, bool stretch)
 {
-    if (!::placePicture(m_canvas, picture, stretch))
-        return Result::failed(QStringLiteral("Lumisona"),
-                              QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
+    if (!pictures::placePicture(m_canvas, picture, stretch))
+        return core::Result::failed(
+            QStringLiteral("Lumisona"),
+            QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
     takeSnapshot();
     emit replaced();
     return {};
 }
 
-SettingsRowRead Score::applySettingsRow(int pictureColumns)
+pictures::SettingsRowRead Score::applySettingsRow(int pictureColumns)
 {
-    const SettingsRowRead row = readSettingsRow(m_canvas, pictureColumns);
+    const pictures::SettingsRowRead row = pictures::readSettingsRow(m_canvas, pictureColumns);
     for (std::size_t c = 0; c < m_channels.size(); ++c) {
-        ChannelState& channel = m_channels[c];
+        midi::ChannelState& channel = m_channels[c];
         channel.pan = row.pan[c].value_or(channel.pan);
         channel.volume = row.volume[c].value_or(channel.volume);
         channel.device = row.device[c].value_or(channel.device);
@@ -269,7 +272,7 @@ SettingsRowRead Score::applySettingsRow(int pictureColumns)
         channel.instrument = row.program[c].value_or(channel.instrument);
     }
     if (row.antiColourChannel)
-        m_preferences.set(&SettingsValues::antiColourChannel, *row.antiColourChannel);
+        m_preferences.set(&core::SettingsValues::antiColourChannel, *row.antiColourChannel);
     if (row.tempo)
         m_timing.tempo = std::uint32_t(*row.tempo);
     emit channelsLoaded();
@@ -277,34 +280,35 @@ SettingsRowRead Score::applySettingsRow(int pictureColumns)
     return row;
 }
 
-Result Score::openPicture(const QString& path)
+core::Result Score::openPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return Result::failed(QStringLiteral("Lumisona"),
-                              QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(path)));
+        return core::Result::failed(
+            QStringLiteral("Lumisona"),
+            QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(path)));
     QString error;
-    const QImage picture = loadPicture(path, error);
+    const QImage picture = pictures::loadPicture(path, error);
     if (picture.isNull())
-        return Result::failed(QStringLiteral("Lumisona"), error);
+        return core::Result::failed(QStringLiteral("Lumisona"), error);
     showPictureInCaption(path);
-    if (Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
+    if (core::Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
         return placed;
     setPictureFileName(path);
     // A picture without the settings row leaves the settings as they are.
-    if (picture.height() > ScoreCanvas::SettingsRow)
+    if (picture.height() > canvas::ScoreCanvas::SettingsRow)
         applySettingsRow(picture.width());
     return {};
 }
 
 void Score::showPictureInCaption(const QString& path) { setCaption(CaptionKind::PictureOpened, path); }
 
-SettingsRowValues Score::settingsRow() const
+pictures::SettingsRowValues Score::settingsRow() const
 {
-    SettingsRowValues row;
+    pictures::SettingsRowValues row;
     row.tempo = int(m_timing.tempo);
     row.antiColourChannel = m_preferences.values().antiColourChannel;
     for (std::size_t c = 0; c < m_channels.size(); ++c) {
-        const ChannelState& s = m_channels[c];
+        const midi::ChannelState& s = m_channels[c];
         row.program[c] = std::max(0, s.instrument);
         row.pan[c] = s.pan;
         row.volume[c] = s.volume;
@@ -315,15 +319,17 @@ SettingsRowValues Score::settingsRow() const
     return row;
 }
 
-Result Score::savePicture(const QString& path)
+core::Result Score::savePicture(const QString& path)
 {
-    writeSettingsRow(m_canvas, settingsRow());
+    pictures::writeSettingsRow(m_canvas, settingsRow());
     QString error;
-    if (!savePictureFile(path, m_canvas, error))
-        return Result::failed(QStringLiteral("Lumisona"), error);
+    if (!pictures::savePictureFile(path, m_canvas, error))
+        return core::Result::failed(QStringLiteral("Lumisona"), error);
     m_pictureFileName = path;
     setModified(false);
     return {};
 }
 
-int Score::lastUsedColumn() const { return ::lastUsedColumn(m_canvas, m_events, 0); }
+int Score::lastUsedColumn() const { return events::lastUsedColumn(m_canvas, m_events, 0); }
+
+} // namespace lumisona::score

@@ -18,7 +18,11 @@
 #include <cstdint>
 #include <functional>
 
+namespace lumisona::core {
 class Preferences;
+} // namespace lumisona::core
+
+namespace lumisona::score {
 
 // The score a user works on: the canvas and its undo ring, the special events, the tempo
 // and time division, the sixteen channels' values, the file it came from, whether it holds
@@ -32,18 +36,18 @@ class Score : public QObject {
 public:
     // The settings (the anti-colour channel, channels 11..16 ignored, the background) come
     // from `preferences`; a picture's settings row writes its anti-colour channel there.
-    explicit Score(Preferences& preferences, QObject* parent = nullptr);
+    explicit Score(core::Preferences& preferences, QObject* parent = nullptr);
 
-    ScoreCanvas& canvas() { return m_canvas; }
-    const ScoreCanvas& canvas() const { return m_canvas; }
-    SpecialEventList& events() { return m_events; }
-    const SpecialEventList& events() const { return m_events; }
-    const UndoRing& undoRing() const { return m_undo; }
-    ScoreTiming& timing() { return m_timing; }
-    const ScoreTiming& timing() const { return m_timing; }
+    canvas::ScoreCanvas& canvas() { return m_canvas; }
+    const canvas::ScoreCanvas& canvas() const { return m_canvas; }
+    events::SpecialEventList& events() { return m_events; }
+    const events::SpecialEventList& events() const { return m_events; }
+    const canvas::UndoRing& undoRing() const { return m_undo; }
+    core::ScoreTiming& timing() { return m_timing; }
+    const core::ScoreTiming& timing() const { return m_timing; }
     // The channels' values; the channel setup changes them in place.
-    ChannelValues& channels() { return m_channels; }
-    const ChannelValues& channels() const { return m_channels; }
+    midi::ChannelValues& channels() { return m_channels; }
+    const midi::ChannelValues& channels() const { return m_channels; }
 
     // The settings were read: the canvas's background is the stored colour (startUp()
     // fills the canvas with it).
@@ -89,10 +93,10 @@ public:
     // colour (the settings row is left alone); the canvas's background is the new one.
     void recolourBackground(std::uint32_t colour);
     // Growth past the soft limit asks confirm() (see canvassize).
-    canvassize::Growth enlarge(int columns, const std::function<bool()>& confirm);
+    canvas::canvassize::Growth enlarge(int columns, const std::function<bool()>& confirm);
     void shrink();
     // "Insertar espacio": `count` black columns at `column`; the events there move along.
-    canvassize::Growth insertSpace(int column, int count, const std::function<bool()>& confirm);
+    canvas::canvassize::Growth insertSpace(int column, int count, const std::function<bool()>& confirm);
 
     // --- files
     // A MIDI file read into a cleared score: its notes drawn, its other events kept, its
@@ -101,35 +105,35 @@ public:
     // unsaved afterwards; the caption names the file. A file that is not MIDI (see
     // checkMidiFile) fails and leaves the score as it was.
     struct MidiLoad {
-        Result result;
-        MidiReadResult read;
+        core::Result result;
+        smf::MidiReadResult read;
     };
-    MidiLoad loadMidi(const QString& path, const MidiReadHooks& hooks = {});
+    MidiLoad loadMidi(const QString& path, const smf::MidiReadHooks& hooks = {});
     // The same for a file already read: `path` names it in the caption.
-    MidiLoad loadMidiBytes(const QByteArray& bytes, const QString& path, const MidiReadHooks& hooks = {});
+    MidiLoad loadMidiBytes(const QByteArray& bytes, const QString& path, const smf::MidiReadHooks& hooks = {});
     // The bytes of a file, or the problem that kept them from being read.
-    static Result readFile(const QString& path, QByteArray& bytes);
+    static core::Result readFile(const QString& path, QByteArray& bytes);
     // The score as a Standard MIDI file.
     QByteArray midiFileBytes(const std::function<void()>& beep = {},
                              const std::function<void(int percent)>& progress = {}) const;
     // Writes those bytes (made by midiFileBytes) to `path`; the work is saved then.
-    Result saveMidi(const QString& path, const QByteArray& bytes);
+    core::Result saveMidi(const QString& path, const QByteArray& bytes);
 
     // A picture becomes the canvas: drawn at the top-left over the background, or
     // stretched over all 129 rows. A snapshot is taken.
-    Result placePicture(const QImage& picture, bool stretch);
+    core::Result placePicture(const QImage& picture, bool stretch);
     // The settings row of the canvas (a picture just placed) applied: tempo, channel
     // values and the anti-colour channel, each only when in range. What was read is
     // given back, for the windows to send.
-    SettingsRowRead applySettingsRow(int pictureColumns);
+    pictures::SettingsRowRead applySettingsRow(int pictureColumns);
     // Opens a picture as the score: the canvas becomes it, its settings row (when it has
     // one) is applied, the caption names it and "Guardar Bitmap" saves there.
-    Result openPicture(const QString& path);
+    core::Result openPicture(const QString& path);
     // The settings row as this score would write it.
-    SettingsRowValues settingsRow() const;
+    pictures::SettingsRowValues settingsRow() const;
     // Writes the settings row and saves the canvas as a picture (by extension); the work
     // is saved then.
-    Result savePicture(const QString& path);
+    core::Result savePicture(const QString& path);
     // The picture the score is, opened as the score or saved: "Guardar Bitmap" saves there.
     // A picture only inserted or offered as the stamp is never remembered.
     void setPictureFileName(const QString& path) { m_pictureFileName = path; }
@@ -158,17 +162,19 @@ private:
     enum class CaptionKind { Fresh, MidiRead, MidiSaved, PictureOpened };
     void setCaption(CaptionKind kind, const QString& name = {});
     void setModified(bool modified);
-    bool loadSnapshot(bool (UndoRing::*step)(QImage&));
+    bool loadSnapshot(bool (canvas::UndoRing::*step)(QImage&));
 
-    Preferences& m_preferences;
-    ScoreCanvas m_canvas;
-    SpecialEventList m_events;
-    UndoRing m_undo;
-    ScoreTiming m_timing;
-    ChannelValues m_channels = defaultChannelValues();
+    core::Preferences& m_preferences;
+    canvas::ScoreCanvas m_canvas;
+    events::SpecialEventList m_events;
+    canvas::UndoRing m_undo;
+    core::ScoreTiming m_timing;
+    midi::ChannelValues m_channels = midi::defaultChannelValues();
     QString m_midiFileName;
     QString m_pictureFileName;
     QString m_caption;
     bool m_modified = false;
     bool m_keepsUndo = true;
 };
+
+} // namespace lumisona::score

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lumisona::smf {
+
 namespace {
 
 constexpr int MaxDivision = 144;
@@ -122,7 +124,7 @@ struct NoteState {
 
 class Reader {
 public:
-    Reader(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events, bool ignoreUpper,
+    Reader(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events, bool ignoreUpper,
            const MidiReadHooks& hooks)
         : m_in(file), m_canvas(canvas), m_events(events), m_ignoreUpper(ignoreUpper), m_hooks(hooks)
     {
@@ -166,8 +168,8 @@ private:
     void addLines(QStringList& list, const QByteArray& text);
 
     Bytes m_in;
-    ScoreCanvas& m_canvas;
-    SpecialEventList& m_events;
+    canvas::ScoreCanvas& m_canvas;
+    events::SpecialEventList& m_events;
     const bool m_ignoreUpper;
     const MidiReadHooks& m_hooks;
     MidiReadResult m_result;
@@ -238,7 +240,7 @@ bool Reader::readHeader()
 
 void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file)
 {
-    const SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, false);
+    const events::SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, false);
     if (!outcome.refusal.isEmpty())
         tell(QStringLiteral("Lumisona"), outcome.refusal);
 }
@@ -323,7 +325,7 @@ Reader::TrackEnd Reader::readMeta(int column)
         }
         const std::uint8_t index = m_in.byte();
         const std::uint8_t kind = m_in.byte();
-        if ((kind == eventkind::Audio || kind == eventkind::Video) && index < m_mediaNames.size())
+        if ((kind == events::eventkind::Audio || kind == events::eventkind::Video) && index < m_mediaNames.size())
             storeEvent(kind, MediaChannel, column, m_mediaNames[index]);
         break;
     }
@@ -378,11 +380,11 @@ Reader::TrackEnd Reader::readEvent(int column)
     case midi::PitchWheel: {
         const std::uint8_t first = m_in.byte();
         const std::uint8_t second = m_in.byte();
-        const std::uint8_t kind = midi::kindOf(status) == midi::PolyAfterTouch  ? eventkind::PolyAfterTouch
-                                  : midi::kindOf(status) == midi::ControlChange ? eventkind::Controller
-                                                                                : eventkind::PitchWheel;
+        const std::uint8_t kind = midi::kindOf(status) == midi::PolyAfterTouch  ? events::eventkind::PolyAfterTouch
+                                  : midi::kindOf(status) == midi::ControlChange ? events::eventkind::Controller
+                                                                                : events::eventkind::PitchWheel;
         storeEvent(kind, status | (std::uint32_t(first) << 8) | (std::uint32_t(second) << 16), column);
-        if (kind == eventkind::Controller && column == 0 && first == 10 && m_hooks.pan)
+        if (kind == events::eventkind::Controller && column == 0 && first == 10 && m_hooks.pan)
             m_hooks.pan(channel, second & 0x7F);
         break;
     }
@@ -392,12 +394,12 @@ Reader::TrackEnd Reader::readEvent(int column)
             if (m_hooks.programChange)
                 m_hooks.programChange(channel, program & 0x7F);
         } else {
-            storeEvent(eventkind::ProgramChange, status | (std::uint32_t(program) << 8), column);
+            storeEvent(events::eventkind::ProgramChange, status | (std::uint32_t(program) << 8), column);
         }
         break;
     }
     case 0xD0:
-        storeEvent(eventkind::ChannelAfterTouch, status | (std::uint32_t(m_in.byte()) << 8), column);
+        storeEvent(events::eventkind::ChannelAfterTouch, status | (std::uint32_t(m_in.byte()) << 8), column);
         break;
     default:
         if (status == 0xF0 || status == 0xF7)
@@ -432,7 +434,7 @@ void Reader::draw(int from, int to)
                 continue;
             }
             auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
-            const QRgb rgb = colourvalue::toRgb(colour);
+            const QRgb rgb = core::colourvalue::toRgb(colour);
             for (int x = std::max(0, from); x < std::min(to, m_width); ++x)
                 line[x] = rgb;
         }
@@ -518,21 +520,23 @@ MidiReadResult Reader::run()
 
 } // namespace
 
-Result checkMidiFile(const QByteArray& file)
+core::Result checkMidiFile(const QByteArray& file)
 {
     const qsizetype header = file.indexOf("MThd");
     if (header < 0)
-        return Result::failed(FileErrorTitle,
-                              QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
+        return core::Result::failed(FileErrorTitle,
+                                    QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
     if (file.indexOf("MTrk", header + 4) < 0)
-        return Result::failed(FileErrorTitle,
-                              QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
-                                             "tiene ninguna pista (MTrk)."));
+        return core::Result::failed(
+            FileErrorTitle, QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
+                                           "tiene ninguna pista (MTrk)."));
     return {};
 }
 
-MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,
+MidiReadResult readMidiFile(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events,
                             bool ignoreUpperChannels, const MidiReadHooks& hooks)
 {
     return Reader(file, canvas, events, ignoreUpperChannels, hooks).run();
 }
+
+} // namespace lumisona::smf

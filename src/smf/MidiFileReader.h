@@ -9,8 +9,15 @@
 #include <cstdint>
 #include <functional>
 
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::events {
 class SpecialEventList;
+} // namespace lumisona::events
+
+namespace lumisona::smf {
 
 // What reading a MIDI file does besides drawing on the canvas and storing special events;
 // every hook is optional.
@@ -64,7 +71,9 @@ struct MidiReadResult {
 // `ignoreUpperChannels`: note-ons of channels 11..16 are not drawn.
 // Whether the bytes are a MIDI file at all, before anything is read into a score: a header
 // "MThd" (anywhere: a file behind a prefix is found) followed by at least one track "MTrk".
-Result checkMidiFile(const QByteArray& file);
+core::Result checkMidiFile(const QByteArray& file);
 
-MidiReadResult readMidiFile(const QByteArray& file, ScoreCanvas& canvas, SpecialEventList& events,
+MidiReadResult readMidiFile(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events,
                             bool ignoreUpperChannels, const MidiReadHooks& hooks = {});
+
+} // namespace lumisona::smf

@@ -14,9 +14,11 @@
 
 #include <cmath>
 
+namespace lumisona::smf {
+
 namespace {
 
-constexpr int TicksPerColumnTimesDivision = layout::TicksPerColumn;
+constexpr int TicksPerColumnTimesDivision = core::layout::TicksPerColumn;
 constexpr int ColumnsAfterLastUsed = 10;
 constexpr int ProgressEveryColumns = 128;
 constexpr int ChangeBlock = 128;
@@ -68,23 +70,23 @@ private:
     int m_lastColumn = 0;
 };
 
-void writeSpecialEvent(Track& track, const SpecialEvent& e)
+void writeSpecialEvent(Track& track, const events::SpecialEvent& e)
 {
     const auto status = std::uint8_t(e.event & 0xFF);
     const auto first = std::uint8_t((e.event >> 8) & 0x7F);
     const auto second = std::uint8_t((e.event >> 16) & 0x7F);
     switch (e.kindNumber()) {
-    case eventkind::PolyAfterTouch:
-    case eventkind::Controller:
-    case eventkind::PitchWheel:
+    case events::eventkind::PolyAfterTouch:
+    case events::eventkind::Controller:
+    case events::eventkind::PitchWheel:
         track.add({status, first, second});
         break;
-    case eventkind::ProgramChange:
-    case eventkind::ChannelAfterTouch:
+    case events::eventkind::ProgramChange:
+    case events::eventkind::ChannelAfterTouch:
         track.add({status, first});
         break;
-    case eventkind::Audio:
-    case eventkind::Video:
+    case events::eventkind::Audio:
+    case events::eventkind::Video:
         track.add({MetaEvent, MetaMediaEvent, 2, std::uint8_t(e.mediaIndex() & 0x7F), e.kindNumber()});
         break;
     default:
@@ -94,11 +96,12 @@ void writeSpecialEvent(Track& track, const SpecialEvent& e)
 
 } // namespace
 
-QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& events, const MidiFileSettings& settings,
-                         const std::function<void()>& beep, const std::function<void(int percent)>& progress)
+QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::SpecialEventList& events,
+                         const MidiFileSettings& settings, const std::function<void()>& beep,
+                         const std::function<void(int percent)>& progress)
 {
     Track track(settings.timeDivision);
-    for (int i = 0; i < SpecialEventList::MediaNames; ++i) {
+    for (int i = 0; i < events::SpecialEventList::MediaNames; ++i) {
         const QByteArray name = QFile::encodeName(events.mediaName(i));
         if (name.isEmpty())
             break;
@@ -116,16 +119,16 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
 
     const QImage& image = canvas.image();
     const int width = image.width();
-    const int lastColumn = lastUsedColumn(canvas, events, 0) + ColumnsAfterLastUsed;
-    std::array<const QRgb*, ScoreCanvas::NoteRows> rows{};
-    for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+    const int lastColumn = events::lastUsedColumn(canvas, events, 0) + ColumnsAfterLastUsed;
+    std::array<const QRgb*, canvas::ScoreCanvas::NoteRows> rows{};
+    for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
         rows[std::size_t(row)] = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    std::array<std::uint32_t, ScoreCanvas::NoteRows> previous{};
+    std::array<std::uint32_t, canvas::ScoreCanvas::NoteRows> previous{};
     const int eventCount = events.count();
     int cursor = 0;
     const auto writeEventsOf = [&](int column) {
         for (; cursor < eventCount; ++cursor) {
-            const SpecialEvent e = events.at(cursor);
+            const events::SpecialEvent e = events.at(cursor);
             if (e.column != column)
                 break;
             track.deltaTo(column);
@@ -142,7 +145,7 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
             differs.fill(0);
             differs[0] = 1;
             const int end = std::min(width, blockStart + ChangeBlock);
-            for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
+            for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
                 const QRgb* line = rows[std::size_t(row)];
                 for (int x = blockStart + 1; x < end; ++x)
                     differs[std::size_t(x - blockStart)] |= std::uint8_t(((line[x] ^ line[x - 1]) & 0xFFFFFF) != 0);
@@ -153,8 +156,9 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
         if (!differs[std::size_t(column - blockStart)]) {
             writeEventsOf(column);
         } else {
-            for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
-                const std::uint32_t colour = column < width ? colourvalue::fromRgb(rows[std::size_t(row)][column]) : 0;
+            for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
+                const std::uint32_t colour =
+                    column < width ? core::colourvalue::fromRgb(rows[std::size_t(row)][column]) : 0;
                 std::uint32_t& held = previous[std::size_t(row)];
                 if (colour != held) {
                     const auto note = std::uint8_t(127 - row);
@@ -198,8 +202,10 @@ QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& even
 bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error)
 {
     QString reason;
-    if (writeWholeFile(path, bytes, reason))
+    if (core::writeWholeFile(path, bytes, reason))
         return true;
     error = QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
+
+} // namespace lumisona::smf

@@ -7,8 +7,15 @@
 #include <cstdint>
 #include <functional>
 
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::events {
 class SpecialEventList;
+} // namespace lumisona::events
+
+namespace lumisona::smf {
 
 // What a MIDI file is written from, besides the canvas and the special events.
 struct MidiFileSettings {
@@ -26,9 +33,12 @@ struct MidiFileSettings {
 //
 // `beep` is called once for each note start whose velocity had to be brought down to
 // 127; `progress` now and then with 0..100.
-QByteArray buildMidiFile(const ScoreCanvas& canvas, const SpecialEventList& events, const MidiFileSettings& settings,
-                         const std::function<void()>& beep = {}, const std::function<void(int percent)>& progress = {});
+QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::SpecialEventList& events,
+                         const MidiFileSettings& settings, const std::function<void()>& beep = {},
+                         const std::function<void(int percent)>& progress = {});
 
 // Writes the bytes under `path` all at once: a failure leaves any earlier file of that name
 // as it was and no other file behind. False with `error` ready to show.
 bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error);
+
+} // namespace lumisona::smf

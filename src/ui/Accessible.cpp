@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace lumisona::ui {
+
 namespace accessible {
 
 void describe(QWidget* control, const QString& name, const QString& hint)
@@ -12,3 +14,5 @@ void describe(QWidget* control, const QString& name, const QString& hint)
 }
 
 } // namespace accessible
+
+} // namespace lumisona::ui

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace lumisona::ui {
+
 namespace accessible {
 
 // Gives a control the name a screen reader says and, when hint is not empty, the tooltip
@@ -11,3 +13,5 @@ namespace accessible {
 void describe(QWidget* control, const QString& name, const QString& hint = {});
 
 } // namespace accessible
+
+} // namespace lumisona::ui

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace lumisona::ui {
+
 namespace {
 
 // The local file a drop carries, when it carries exactly one.
@@ -43,3 +45,5 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace lumisona::ui

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace lumisona::ui {
+
 // Files dropped on a window: a drop that carries exactly one local file is accepted and
 // told through dropped(); anything else is refused while it is dragged over.
 class FileDrop : public QObject {
@@ -18,3 +20,5 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+} // namespace lumisona::ui

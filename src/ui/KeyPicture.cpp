@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace lumisona::ui {
+
 KeyPicture::KeyPicture(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(sizeHint());
@@ -27,3 +29,5 @@ void KeyPicture::paintEvent(QPaintEvent*)
 void KeyPicture::mousePressEvent(QMouseEvent* event) { emit pressed(event->button()); }
 
 void KeyPicture::mouseReleaseEvent(QMouseEvent*) { emit released(); }
+
+} // namespace lumisona::ui

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace lumisona::ui {
+
 // A small picture of piano keys that plays a test note while a mouse button is down.
 class KeyPicture : public QWidget {
     Q_OBJECT
@@ -18,3 +20,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+} // namespace lumisona::ui

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace lumisona::ui {
+
 QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut)
 {
     QAction* a = menu->addAction(caption);
@@ -11,3 +13,5 @@ QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, cons
         a->setShortcut(shortcut);
     return a;
 }
+
+} // namespace lumisona::ui

@@ -5,33 +5,36 @@
 #include <QMetaObject>
 #include <QThread>
 
+namespace lumisona::ui {
+
 namespace {
 
-QMessageBox::Icon iconOf(MsgIcon icon)
+QMessageBox::Icon iconOf(core::MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::None:
+    case core::MsgIcon::None:
         return QMessageBox::NoIcon;
-    case MsgIcon::Information:
+    case core::MsgIcon::Information:
         return QMessageBox::Information;
-    case MsgIcon::Warning:
+    case core::MsgIcon::Warning:
         return QMessageBox::Warning;
-    case MsgIcon::Error:
+    case core::MsgIcon::Error:
         return QMessageBox::Critical;
-    case MsgIcon::Question:
+    case core::MsgIcon::Question:
         return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
-MsgAnswer firstButton(MsgButtons buttons)
+core::MsgAnswer firstButton(core::MsgButtons buttons)
 {
-    return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+    return buttons == core::MsgButtons::YesNo || buttons == core::MsgButtons::YesNoCancel ? core::MsgAnswer::Yes
+                                                                                          : core::MsgAnswer::Ok;
 }
 
 } // namespace
 
-MsgAnswer QtMessagePresenter::show(const MessageRequest& request)
+core::MsgAnswer QtMessagePresenter::show(const core::MessageRequest& request)
 {
     if (QThread::currentThread() == qApp->thread())
         return showNow(request);
@@ -40,29 +43,29 @@ MsgAnswer QtMessagePresenter::show(const MessageRequest& request)
     return firstButton(request.buttons);
 }
 
-MsgAnswer QtMessagePresenter::showNow(const MessageRequest& request)
+core::MsgAnswer QtMessagePresenter::showNow(const core::MessageRequest& request)
 {
     QMessageBox box(iconOf(request.icon), request.title, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     struct Choice {
         QMessageBox::StandardButton button;
-        MsgAnswer answer;
+        core::MsgAnswer answer;
     };
     QList<Choice> choices;
     switch (request.buttons) {
-    case MsgButtons::Ok:
-        choices = {{QMessageBox::Ok, MsgAnswer::Ok}};
+    case core::MsgButtons::Ok:
+        choices = {{QMessageBox::Ok, core::MsgAnswer::Ok}};
         break;
-    case MsgButtons::OkCancel:
-        choices = {{QMessageBox::Ok, MsgAnswer::Ok}, {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case core::MsgButtons::OkCancel:
+        choices = {{QMessageBox::Ok, core::MsgAnswer::Ok}, {QMessageBox::Cancel, core::MsgAnswer::Cancel}};
         break;
-    case MsgButtons::YesNo:
-        choices = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}};
+    case core::MsgButtons::YesNo:
+        choices = {{QMessageBox::Yes, core::MsgAnswer::Yes}, {QMessageBox::No, core::MsgAnswer::No}};
         break;
-    case MsgButtons::YesNoCancel:
-        choices = {{QMessageBox::Yes, MsgAnswer::Yes},
-                   {QMessageBox::No, MsgAnswer::No},
-                   {QMessageBox::Cancel, MsgAnswer::Cancel}};
+    case core::MsgButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, core::MsgAnswer::Yes},
+                   {QMessageBox::No, core::MsgAnswer::No},
+                   {QMessageBox::Cancel, core::MsgAnswer::Cancel}};
         break;
     }
     for (const Choice& c : choices)
@@ -76,3 +79,5 @@ MsgAnswer QtMessagePresenter::showNow(const MessageRequest& request)
             return c.answer;
     return choices.back().answer;
 }
+
+} // namespace lumisona::ui

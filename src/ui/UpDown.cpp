@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace lumisona::ui {
+
 UpDown::UpDown(int minimum, int maximum, int position, QWidget* parent)
     : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this)), m_min(minimum), m_max(maximum),
       m_position(std::clamp(position, minimum, maximum))
@@ -50,3 +52,5 @@ void UpDown::stepDown()
     setPosition(m_position - 1);
     emit clicked();
 }
+
+} // namespace lumisona::ui

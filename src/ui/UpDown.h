@@ -4,6 +4,8 @@
 
 class QToolButton;
 
+namespace lumisona::ui {
+
 // A pair of arrow buttons with a position inside a range, beside an edit box that
 // shows the number (the edit box belongs to the owner).
 class UpDown : public QWidget {
@@ -34,3 +36,5 @@ private:
     int m_max;
     int m_position;
 };
+
+} // namespace lumisona::ui

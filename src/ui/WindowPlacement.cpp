@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
-void windowplacement::restore(QWidget& window, const SettingsValues& values)
+namespace lumisona::ui {
+
+void windowplacement::restore(QWidget& window, const core::SettingsValues& values)
 {
     if (values.windowWidth <= 0 || values.windowHeight <= 0)
         return;
@@ -27,7 +29,7 @@ void windowplacement::restore(QWidget& window, const SettingsValues& values)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
-void windowplacement::store(const QWidget& window, SettingsValues& values)
+void windowplacement::store(const QWidget& window, core::SettingsValues& values)
 {
     const QRect frame =
         window.isMaximized() || window.isFullScreen() ? window.normalGeometry() : QRect(window.pos(), window.size());
@@ -39,3 +41,5 @@ void windowplacement::store(const QWidget& window, SettingsValues& values)
     }
     values.windowMaximized = window.isMaximized();
 }
+
+} // namespace lumisona::ui

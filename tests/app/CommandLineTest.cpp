@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::app {
+
 TEST(CommandLine, StartupFileKindTakesEveryKindItOpensInAnyCase)
 {
     struct Case {
@@ -68,3 +70,5 @@ TEST(CommandLine, OptionsAndFile)
     }
     EXPECT_TRUE(parseCommandLine({"--bogus"}).error.contains(QStringLiteral("--bogus")));
 }
+
+} // namespace lumisona::app

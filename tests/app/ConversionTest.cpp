@@ -24,6 +24,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace lumisona::app {
+
 namespace {
 
 struct Converting : ::testing::Test {
@@ -34,19 +36,19 @@ struct Converting : ::testing::Test {
     // A short tune saved as a MIDI file at a tempo of 4000.
     void writeTune(const QString& file)
     {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
         for (int x = 10; x < 40; ++x)
             canvas.SetPixel(x, 60, colour::HlsToColour(120, 1, 240));
-        SpecialEventList events;
-        MidiFileSettings settings;
+        events::SpecialEventList events;
+        smf::MidiFileSettings settings;
         settings.tempoPosition = 4000;
         QString error;
-        ASSERT_TRUE(saveMidiFile(file, buildMidiFile(canvas, events, settings), error));
+        ASSERT_TRUE(smf::saveMidiFile(file, smf::buildMidiFile(canvas, events, settings), error));
     }
     int convert(const QString& in, const QString& out)
     {
-        return convertFile(in, out, path("no-settings.reg"), createOfflineRenderer,
+        return convertFile(in, out, path("no-settings.reg"), midi::createOfflineRenderer,
                            [this](const QString& t) { told << t; });
     }
     static QByteArray read(const QString& file)
@@ -57,10 +59,10 @@ struct Converting : ::testing::Test {
     // The written file holds the tune: its note over columns 10..39 and its tempo.
     static void expectTune(const QString& file)
     {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
-        SpecialEventList events;
-        const MidiReadResult r = readMidiFile(read(file), canvas, events, false);
+        events::SpecialEventList events;
+        const smf::MidiReadResult r = smf::readMidiFile(read(file), canvas, events, false);
         EXPECT_EQ(r.tempoPosition, 4000);
         for (int x = 0; x < 50; ++x)
             EXPECT_EQ(canvas.GetPixel(x, 60) != 0, x >= 10 && x < 40) << "column " << x;
@@ -92,10 +94,10 @@ TEST_F(Converting, APictureCarriesTheScoreAndItsSettingsBothWays)
     ASSERT_EQ(convert(path("obra.png"), path("out.mid")), 0) << qPrintable(told.join('\n'));
     expectTune(path("out.mid")); // the notes, and the tempo through the settings row
     QString error;
-    EXPECT_EQ(loadPicture(path("obra.bmp"), error).height(), ScoreCanvas::Height);
+    EXPECT_EQ(pictures::loadPicture(path("obra.bmp"), error).height(), canvas::ScoreCanvas::Height);
     // The extension's case never matters.
     EXPECT_EQ(convert(path("obra.bmp"), path("obra.Bmp")), 0) << qPrintable(told.join('\n'));
-    EXPECT_EQ(loadPicture(path("obra.Bmp"), error).height(), ScoreCanvas::Height);
+    EXPECT_EQ(pictures::loadPicture(path("obra.Bmp"), error).height(), canvas::ScoreCanvas::Height);
     EXPECT_EQ(convert(path("obra.Bmp"), path("otra.Mid")), 0) << qPrintable(told.join('\n'));
     expectTune(path("otra.Mid"));
 }
@@ -163,13 +165,14 @@ TEST_F(Converting, TheProgramConvertsWithoutADisplay)
 // A conversion killed while it writes leaves the file it was replacing as it was.
 TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
 {
-    ScoreCanvas canvas(20000); // ten minutes of sound: far longer than the kill takes
+    canvas::ScoreCanvas canvas(20000); // ten minutes of sound: far longer than the kill takes
     canvas.fill(0);
     for (int x = 0; x < canvas.width(); x += 2)
         canvas.SetPixel(x, 60, colour::HlsToColour(120, 1, 240));
-    SpecialEventList events;
+    events::SpecialEventList events;
     QString error;
-    ASSERT_TRUE(saveMidiFile(path("largo.mid"), buildMidiFile(canvas, events, MidiFileSettings{}), error));
+    ASSERT_TRUE(
+        smf::saveMidiFile(path("largo.mid"), smf::buildMidiFile(canvas, events, smf::MidiFileSettings{}), error));
     QFile previous(path("out.wav"));
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("anterior");
@@ -194,11 +197,11 @@ TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
 TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
 {
     const auto writePicture = [this](const char* name, int antiColourChannel, bool channel10Sounds) {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
         for (int x = 10; x < 30; ++x)
             canvas.SetPixel(x, 60, 0x808080); // a grey: no hue of its own
-        SettingsRowValues row;
+        pictures::SettingsRowValues row;
         row.antiColourChannel = antiColourChannel;
         for (std::size_t c = 0; c < 16; ++c) {
             row.pan[c] = 64;
@@ -206,17 +209,17 @@ TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
             row.outputChannel[c] = int(c);
             row.enabled[c] = c != 9 || channel10Sounds;
         }
-        writeSettingsRow(canvas, row);
+        pictures::writeSettingsRow(canvas, row);
         QString error;
-        EXPECT_TRUE(savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas, error)) << qPrintable(error);
         return path(name);
     };
     // Note-on status bytes of the written track.
     const auto noteOnChannels = [](const QByteArray& file) {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
-        SpecialEventList events;
-        readMidiFile(file, canvas, events, false);
+        events::SpecialEventList events;
+        smf::readMidiFile(file, canvas, events, false);
         QSet<int> channels;
         for (int x = 0; x < canvas.width(); ++x)
             if (const std::uint32_t c = canvas.GetPixel(x, 60); c != 0)
@@ -251,12 +254,12 @@ TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
 TEST_F(Converting, AWriteTheSystemRefusesLeavesTheEarlierFileAndSaysWhy)
 {
     // A score of many colours, so that every output is larger than the limit.
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     for (int x = 0; x < canvas.width(); ++x)
-        for (int y = 0; y < ScoreCanvas::NoteRows; ++y)
+        for (int y = 0; y < canvas::ScoreCanvas::NoteRows; ++y)
             canvas.SetPixel(x, y, colour::HlsToColour(std::uint8_t((x * 7 + y * 13) % 240), 2 + (x + y) % 9, 240));
     QString error;
-    ASSERT_TRUE(savePictureFile(path("colores.bmp"), canvas, error)) << qPrintable(error);
+    ASSERT_TRUE(pictures::savePictureFile(path("colores.bmp"), canvas, error)) << qPrintable(error);
 
     QStringList made{QStringLiteral("colores.bmp")};
     for (const char* name : {"out.bmp", "out.emf", "out.ico", "out.mid", "out.png", "out.wav"}) {
@@ -281,6 +284,8 @@ TEST_F(Converting, AWriteTheSystemRefusesLeavesTheEarlierFileAndSaysWhy)
         made << QLatin1String(name);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), made) << "no temporary file is left";
     }
-    EXPECT_EQ(systemReason(ENOSPC, QStringLiteral("No space left on device")),
+    EXPECT_EQ(core::systemReason(ENOSPC, QStringLiteral("No space left on device")),
               QStringLiteral("No queda espacio en el disco"));
 }
+
+} // namespace lumisona::app

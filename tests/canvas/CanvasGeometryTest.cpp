@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::canvas {
+
 using namespace canvasgeometry;
 
 TEST(CanvasGeometry, APointIsKeptInTheNoteRowsAndRightOfTheLeftEdge)
@@ -32,3 +34,5 @@ TEST(CanvasGeometry, MagnifierPointsMapThroughTheZoomFrame)
     EXPECT_EQ(y2, 23);  // 11 div 3 = 3
     EXPECT_EQ(to1y(frame, -2), 20) << "division truncates toward zero";
 }
+
+} // namespace lumisona::canvas

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::canvas {
+
 namespace {
 
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
@@ -98,3 +100,5 @@ TEST(ColourSelection, SaturationFloorKeepsAHue)
     c.setSaturationMinimum(0);
     EXPECT_EQ(c.saturationPosition, 6) << "lowering the floor does not move the slider";
 }
+
+} // namespace lumisona::canvas

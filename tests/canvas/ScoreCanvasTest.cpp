@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::canvas {
+
 TEST(ScoreCanvas, StartsAtDesignSizeInBlack)
 {
     ScoreCanvas canvas;
@@ -71,3 +73,5 @@ TEST(ScoreCanvas, WidthChangesKeepContentAndFillNewColumns)
     EXPECT_EQ(canvas.GetPixel(724, 128), 0xABCDEFu);
     EXPECT_EQ(canvas.GetPixel(800, 5), ScoreCanvas::InvalidColour);
 }
+
+} // namespace lumisona::canvas

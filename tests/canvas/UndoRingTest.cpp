@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace lumisona::canvas {
+
 namespace {
 
 // A snapshot marked by its width, so each state is told apart at a glance.
@@ -112,3 +114,5 @@ TEST(UndoRing, ManyWrapsKeepTheLastFiveStates)
         r.stroke(n);
     EXPECT_EQ(r.undoAll(), std::vector<int>({22, 21, 20, 19}));
 }
+
+} // namespace lumisona::canvas

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace lumisona::colour {
+
 using namespace colour;
 
 namespace {
@@ -22,8 +24,8 @@ struct Rgb {
     int r, g, b;
     std::uint32_t value() const
     {
-        return colourvalue::fromComponents(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                                           static_cast<std::uint8_t>(b));
+        return core::colourvalue::fromComponents(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                                 static_cast<std::uint8_t>(b));
     }
 };
 
@@ -31,23 +33,23 @@ struct Rgb {
 {
     if (actual == expected.value())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(colourvalue::red(actual)) << ", "
-                                         << int(colourvalue::green(actual)) << ", " << int(colourvalue::blue(actual))
-                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
-                                         << ")";
+    return ::testing::AssertionFailure() << "got (" << int(core::colourvalue::red(actual)) << ", "
+                                         << int(core::colourvalue::green(actual)) << ", "
+                                         << int(core::colourvalue::blue(actual)) << "), expected (" << expected.r
+                                         << ", " << expected.g << ", " << expected.b << ")";
 }
 
 } // namespace
 
 TEST(ColourValueTest, ComponentsSitRedLowBlueHigh)
 {
-    const std::uint32_t value = colourvalue::fromComponents(0x12, 0x34, 0x56);
+    const std::uint32_t value = core::colourvalue::fromComponents(0x12, 0x34, 0x56);
     EXPECT_EQ(value, 0x00563412u);
-    EXPECT_EQ(colourvalue::red(value), 0x12);
-    EXPECT_EQ(colourvalue::green(value), 0x34);
-    EXPECT_EQ(colourvalue::blue(value), 0x56);
-    EXPECT_EQ(colourvalue::toRgb(value), qRgb(0x12, 0x34, 0x56));
-    EXPECT_EQ(colourvalue::fromRgb(qRgba(0x12, 0x34, 0x56, 0x80)), value);
+    EXPECT_EQ(core::colourvalue::red(value), 0x12);
+    EXPECT_EQ(core::colourvalue::green(value), 0x34);
+    EXPECT_EQ(core::colourvalue::blue(value), 0x56);
+    EXPECT_EQ(core::colourvalue::toRgb(value), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(core::colourvalue::fromRgb(qRgba(0x12, 0x34, 0x56, 0x80)), value);
 }
 
 TEST(ColourValueTest, ExtremesLuminanceAndSaturation)
@@ -224,7 +226,7 @@ TEST(AntiColourTest, HueIsZeroUntilTheSettingsAreApplied)
     // A fresh process, so earlier tests in this one cannot have set it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
-        std::exit(AntiColourHue() == 0 && DecodeNote(colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
+        std::exit(AntiColourHue() == 0 && DecodeNote(core::colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
         ::testing::ExitedWithCode(0), "");
 }
 
@@ -236,14 +238,14 @@ TEST(AntiColourTest, ChannelSettingMovesGreysAndOutOfRangeHues)
         EXPECT_EQ(AntiColourHue(), (channel - 1) * 16);
         EXPECT_EQ(HueOf(128, 128, 128), (channel - 1) * 16);
         for (const std::uint32_t colour :
-             {colourvalue::fromComponents(0, 0, 0), colourvalue::fromComponents(128, 128, 128),
-              colourvalue::fromComponents(255, 225, 225), colourvalue::fromComponents(255, 227, 228),
-              colourvalue::fromComponents(255, 229, 227)})
+             {core::colourvalue::fromComponents(0, 0, 0), core::colourvalue::fromComponents(128, 128, 128),
+              core::colourvalue::fromComponents(255, 225, 225), core::colourvalue::fromComponents(255, 227, 228),
+              core::colourvalue::fromComponents(255, 229, 227)})
             EXPECT_EQ(DecodeNote(colour).channel, channel - 1);
-        EXPECT_EQ(DecodeNoteHls(colourvalue::fromComponents(255, 227, 228)).channel, channel - 1);
-        EXPECT_EQ(HueChannel(colourvalue::fromComponents(255, 227, 228)), 16);
-        EXPECT_EQ(DecodeNote(colourvalue::fromComponents(255, 230, 229)).channel, 0);
-        EXPECT_EQ(DecodeNote(colourvalue::fromComponents(255, 255, 255)).channel, 10);
+        EXPECT_EQ(DecodeNoteHls(core::colourvalue::fromComponents(255, 227, 228)).channel, channel - 1);
+        EXPECT_EQ(HueChannel(core::colourvalue::fromComponents(255, 227, 228)), 16);
+        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 230, 229)).channel, 0);
+        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 255, 255)).channel, 10);
     }
     SetAntiColourChannel(16);
 }
@@ -263,11 +265,11 @@ TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
 
 TEST(LastDecodeTest, EachThreadSeesItsOwnLastDecode)
 {
-    DecodeNote(colourvalue::fromComponents(255, 255, 0));
+    DecodeNote(core::colourvalue::fromComponents(255, 255, 0));
     int otherSaturation = 0;
     int otherLuminance = 0;
     std::thread input([&] {
-        DecodeNote(colourvalue::fromComponents(255, 255, 255));
+        DecodeNote(core::colourvalue::fromComponents(255, 255, 255));
         otherSaturation = LastSaturation();
         otherLuminance = LastLuminance();
     });
@@ -277,3 +279,5 @@ TEST(LastDecodeTest, EachThreadSeesItsOwnLastDecode)
     EXPECT_EQ(LastSaturation(), 113);
     EXPECT_EQ(LastLuminance(), 127);
 }
+
+} // namespace lumisona::colour

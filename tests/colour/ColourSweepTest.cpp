@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace lumisona::colour {
+
 using namespace colour;
 
 namespace {
@@ -70,7 +72,8 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
     SetAntiColourChannel(antiChannel);
     SweepFailures failures;
     for (std::uint32_t value = 0; value < (1u << 24); ++value) {
-        const int r = colourvalue::red(value), g = colourvalue::green(value), b = colourvalue::blue(value);
+        const int r = core::colourvalue::red(value), g = core::colourvalue::green(value),
+                  b = core::colourvalue::blue(value);
         const NoteColour note = DecodeNote(value);
         const int lastLuminance = LastLuminance();
         const int lastSaturation = LastSaturation();
@@ -149,3 +152,5 @@ TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
     }
     SetAntiColourChannel(16);
 }
+
+} // namespace lumisona::colour

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace lumisona::colour {
+
 using colour::NoteName;
 
 // Readable failures: gtest would otherwise print a QString as raw UTF-16 units.
@@ -60,3 +62,5 @@ TEST(NoteNameTest, EveryDrumNoteHasANameAndNoOtherNoteDoes)
         EXPECT_EQ(named, note >= 13 && note <= 84) << "note " << note;
     }
 }
+
+} // namespace lumisona::colour

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::core {
+
 SettingsFiles::SettingsFiles() { EXPECT_TRUE(m_dir.isValid()); }
 
 void SettingsFiles::write(const QByteArray& bytes) const
@@ -32,3 +34,5 @@ QByteArray regText(const QByteArray& valueLines)
            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n" +
            valueLines;
 }
+
+} // namespace lumisona::core

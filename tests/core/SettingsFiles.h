@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace lumisona::core {
+
 // A settings file in a directory of its own that disappears after the test.
 class SettingsFiles {
 public:
@@ -22,3 +24,5 @@ private:
 
 // The text of a settings file with the given value lines after the header and key line.
 QByteArray regText(const QByteArray& valueLines);
+
+} // namespace lumisona::core

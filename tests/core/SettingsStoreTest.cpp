@@ -13,6 +13,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace lumisona::core {
+
 namespace {
 
 SettingsValue dword(const char* name, std::uint32_t value)
@@ -522,3 +524,5 @@ TEST(SettingsStore, DefaultPathFollowsTheUsersConfigFolder)
     EXPECT_EQ(withVariable, QStringLiteral("/tmp/cfg/Lumisona/settings.reg"));
     EXPECT_EQ(withoutVariable, QStringLiteral("/home/ana/.config/Lumisona/settings.reg"));
 }
+
+} // namespace lumisona::core

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace lumisona::core {
+
 namespace {
 
 // Every value away from its default, so a value read into or written from the wrong
@@ -519,3 +521,5 @@ TEST(SettingsValues, AFileWithAValueOfTheWrongKindIsKeptAsideBeforeItsValuesAreR
     EXPECT_EQ(loadSettingsFile(files.path(), next).status, SettingsLoadStatus::Loaded) << "the wrong kind is gone";
     EXPECT_EQ(next.pictureFolder, QString());
 }
+
+} // namespace lumisona::core

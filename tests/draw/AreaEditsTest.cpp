@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr std::uint32_t A = 0x000000F0, B = 0x0000F000, C = 0x00F00000, D = 0x00F0F0F0;
@@ -14,7 +16,7 @@ constexpr std::uint32_t A = 0x000000F0, B = 0x0000F000, C = 0x00F00000, D = 0x00
 
 TEST(AreaEdits, AHorizontalMirrorReversesTimeInEveryRow)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     const std::uint32_t row[] = {A, B, C, D};
     for (int y = 10; y < 13; ++y)
         for (int x = 0; x < 4; ++x)
@@ -31,7 +33,7 @@ TEST(AreaEdits, AHorizontalMirrorReversesTimeInEveryRow)
 
 TEST(AreaEdits, WithoutPasteOverTheMirrorIsOredOntoTheArea)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     canvas.SetPixel(0, 0, A);
     canvas.SetPixel(1, 0, B);
     areaedits::mirror(canvas, QRect(0, 0, 2, 1), true, false);
@@ -41,12 +43,12 @@ TEST(AreaEdits, WithoutPasteOverTheMirrorIsOredOntoTheArea)
 
 TEST(AreaEdits, CopyAndCut)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     canvas.setBackgroundColour(D);
     canvas.SetPixel(5, 6, A);
     const QImage copied = areaedits::copy(canvas, QRect(4, 5, 5, 5));
     EXPECT_EQ(copied.size(), QSize(5, 5));
-    EXPECT_EQ(copied.pixel(1, 1), colourvalue::toRgb(A));
+    EXPECT_EQ(copied.pixel(1, 1), core::colourvalue::toRgb(A));
     areaedits::cut(canvas, QRect(4, 5, 5, 5));
     EXPECT_EQ(canvas.GetPixel(5, 6), D);
     EXPECT_EQ(canvas.GetPixel(9, 6), 0u) << "the right edge is not part of the area";
@@ -54,10 +56,10 @@ TEST(AreaEdits, CopyAndCut)
 
 TEST(AreaEdits, StampingReplacesOrCombines)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     QImage stamp(2, 1, QImage::Format_RGB32);
-    stamp.setPixel(0, 0, colourvalue::toRgb(0x00FFFFFF));
-    stamp.setPixel(1, 0, colourvalue::toRgb(0));
+    stamp.setPixel(0, 0, core::colourvalue::toRgb(0x00FFFFFF));
+    stamp.setPixel(1, 0, core::colourvalue::toRgb(0));
     canvas.SetPixel(10, 10, A);
     canvas.SetPixel(11, 10, A);
     areaedits::stamp(canvas, stamp, QRect(10, 10, 2, 1), false);
@@ -71,7 +73,7 @@ TEST(AreaEdits, StampingReplacesOrCombines)
 TEST(AreaEdits, StatisticsGiveEachChannelsShare)
 {
     QLocale::setDefault(QLocale::c());
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     const QStringList empty = areaedits::statistics(canvas, QRect(0, 0, 4, 2));
     ASSERT_EQ(empty.size(), 16);
     EXPECT_EQ(empty.first(), QStringLiteral("Canal 1 :0.00 %"));
@@ -81,3 +83,5 @@ TEST(AreaEdits, StatisticsGiveEachChannelsShare)
     const QStringList one = areaedits::statistics(canvas, QRect(0, 0, 4, 2));
     EXPECT_EQ(one[2], QStringLiteral("Canal 3 :12.50 %")) << "one point of eight positions";
 }
+
+} // namespace lumisona::draw

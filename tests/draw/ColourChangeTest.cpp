@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::draw {
+
 namespace {
 
 std::uint32_t colourOf(int luminance, int channel, int saturation = 120)
@@ -37,7 +39,7 @@ TEST(ColourChange, ChangesThePointsThatMatchAsTheBoxesSay)
         {"black never changes", defaults, 0, 0},
     };
     for (const Case& c : cases) {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.SetPixel(20, 30, c.point);
         const int changed = changeColours(canvas, c.rule);
         EXPECT_EQ(changed, c.expected ? 1 : 0) << c.what;
@@ -47,8 +49,8 @@ TEST(ColourChange, ChangesThePointsThatMatchAsTheBoxesSay)
 
 TEST(ColourChange, ALuminanceAbove240IsTakenAs240)
 {
-    ScoreCanvas canvas;
-    const std::uint32_t bright = colourvalue::fromComponents(255, 250, 245); // luminance 250
+    canvas::ScoreCanvas canvas;
+    const std::uint32_t bright = core::colourvalue::fromComponents(255, 250, 245); // luminance 250
     canvas.SetPixel(3, 3, bright);
     ColourChangeRule rule;
     rule.matchChannel = false;
@@ -63,9 +65,11 @@ TEST(ColourChange, ALuminanceAbove240IsTakenAs240)
 
 TEST(ColourChange, OnlyTheAreaChanges)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     canvas.SetPixel(5, 5, colourOf(60, 1));
     canvas.SetPixel(50, 5, colourOf(60, 1));
     EXPECT_EQ(changeColours(canvas, ColourChangeRule{}, QRect(0, 0, 10, 10)), 1);
     EXPECT_EQ(canvas.GetPixel(50, 5), colourOf(60, 1));
 }
+
+} // namespace lumisona::draw

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::draw {
+
 namespace {
 
 const QSize Canvas(725, 129);
@@ -57,3 +59,5 @@ TEST(MagnifierGeometry, PicturePointsMapOntoCanvasPixels)
     EXPECT_EQ(g.toCanvas({14, 14}), g.frame().topLeft() + QPoint(2, 2));
     EXPECT_EQ(g.toCanvas({15, 15}), g.frame().topLeft() + QPoint(3, 3));
 }
+
+} // namespace lumisona::draw

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr std::uint32_t Orange = 0x00005AF0; // (240, 90, 0): channel 1 at velocity 60
@@ -14,19 +16,19 @@ constexpr std::uint32_t Orange = 0x00005AF0; // (240, 90, 0): channel 1 at veloc
 // A canvas, the channel setup on one open device, and a paint session on them, with the
 // start-up colour.
 struct Painting : ::testing::Test {
-    TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas;
+    midi::TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas;
     PaintSession session{canvas, channels, ports};
     int strokes = 0;
     QList<int> channelSteps;
 
     Painting()
     {
-        ports.setSelected(MidiPortBank::Side::Output, 0, true);
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.setSelected(midi::MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
         channels.initialise();
         system.clearMessages();
         session.setColour(Orange, 0, 60, 120);
@@ -226,7 +228,9 @@ TEST_F(Painting, ALineDraggedPastTheNoteRowsStopsAtTheLastOne)
     session.setTool(Tool::Line);
     drag({10, 100}, {10, 200});
     // It ends at row 127, the last note row; like every line it leaves out its end point.
-    for (int y = 100; y < ScoreCanvas::NoteRows - 1; ++y)
+    for (int y = 100; y < canvas::ScoreCanvas::NoteRows - 1; ++y)
         EXPECT_EQ(canvas.GetPixel(10, y), Orange) << y;
-    EXPECT_NE(canvas.GetPixel(10, ScoreCanvas::SettingsRow), Orange) << "the settings row is left alone";
+    EXPECT_NE(canvas.GetPixel(10, canvas::ScoreCanvas::SettingsRow), Orange) << "the settings row is left alone";
 }
+
+} // namespace lumisona::draw

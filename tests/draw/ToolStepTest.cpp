@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr QRgb Black = 0xff000000;
@@ -229,3 +231,5 @@ TEST(ToolStep, ToolsThatDoNotDrawLeaveThePictureAlone)
         EXPECT_TRUE(pixelsOf(image, Red).isEmpty());
     }
 }
+
+} // namespace lumisona::draw

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::events {
+
 namespace {
 
 QImage strip() { return QImage(724, markerstrip::Height, QImage::Format_RGB32); }
@@ -61,3 +63,5 @@ TEST(MarkerStrip, AnEmptyListIsPlainSilver)
     markerstrip::render(img, l, 0, 724);
     EXPECT_TRUE(markedColumns(img).empty());
 }
+
+} // namespace lumisona::events

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <thread>
 
+namespace lumisona::events {
+
 namespace {
 
 constexpr std::int64_t ColumnMicros = 30'000; // one column at the default tempo and division
@@ -25,29 +27,30 @@ std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(
 // Playing and recording on the test system: two outputs, one input; channel 6 plays on
 // device 1, every other channel on device 0.
 struct Recording : ::testing::Test {
-    TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas{200};
+    midi::TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas{200};
     SpecialEventList events;
-    ScoreTiming timing;
-    Player player{canvas, ports, channels, events, timing};
+    core::ScoreTiming timing;
+    playback::Player player{canvas, ports, channels, events, timing};
     MidiRecorder recorder{canvas, ports, events};
 
     Recording()
     {
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
-        ports.useDevice(MidiPortBank::Side::Output, 1, true);
-        ports.useDevice(MidiPortBank::Side::Input, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 1, true);
+        ports.useDevice(midi::MidiPortBank::Side::Input, 0, true);
         ports.updateReferenceDevice();
         channels.initialise();
         for (int c = 0; c < 16; ++c)
             recorder.setChannelDevice(c, c == 6 ? 1 : 0);
-        ports.port(0).setInputCallback([this](MidiPort&, MidiInputNotification kind, std::int32_t t, std::int32_t m) {
-            if (kind == MidiInputNotification::Data)
-                recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
-        });
+        ports.port(0).setInputCallback(
+            [this](midi::MidiPort&, midi::MidiInputNotification kind, std::int32_t t, std::int32_t m) {
+                if (kind == midi::MidiInputNotification::Data)
+                    recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
+            });
         recorder.setSaturation(Saturation);
         recorder.setUseInputChannel(true);
         canvas.fill(0);
@@ -56,7 +59,7 @@ struct Recording : ::testing::Test {
     // Play starts, inputs start, recording starts at the column being played.
     void startRecording()
     {
-        ASSERT_EQ(player.play(false), Player::StartResult::Started);
+        ASSERT_EQ(player.play(false), playback::Player::StartResult::Started);
         player.setRecording(true);
         ports.startSelectedInputs();
         recorder.start(player.playedColumn());
@@ -73,8 +76,8 @@ struct Recording : ::testing::Test {
     }
     bool send(std::uint32_t message, int columnsAfterStart) const
     {
-        return const_cast<TestMidiSystem&>(system).injectInput(0, message,
-                                                               std::uint32_t(columnsAfterStart * ColumnMicros / 1000));
+        return const_cast<midi::TestMidiSystem&>(system).injectInput(
+            0, message, std::uint32_t(columnsAfterStart * ColumnMicros / 1000));
     }
     // Columns of a canvas row holding this colour.
     std::vector<int> columnsOf(int row, std::uint32_t colour) const
@@ -168,7 +171,7 @@ TEST_F(Recording, OtherMessagesAreKeptAtTheColumnsWhereTheyArrived)
 TEST_F(Recording, AfterALoopInputTimeGoesOnFromTheLeftEdge)
 {
     player.setLoop(true);
-    QObject::connect(&player, &Player::wrapped, [this] { recorder.wrap(canvas.width()); });
+    QObject::connect(&player, &playback::Player::wrapped, [this] { recorder.wrap(canvas.width()); });
     startRecording();
     ASSERT_TRUE(send(word(0x90, 60, 50), 190));
     playFor(205); // past the end: play wraps
@@ -203,7 +206,7 @@ TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
         recorder.setUseInputChannel(c.useInputChannel);
         system.clearMessages();
         ASSERT_TRUE(send(word(0x91, 64, 90), 0));
-        const QList<TestMidiSystem::Message> sent = system.messages(c.device);
+        const QList<midi::TestMidiSystem::Message> sent = system.messages(c.device);
         ASSERT_EQ(sent.size(), 1) << c.useInputChannel;
         EXPECT_EQ(sent.front().bytes, QByteArray::fromHex(QByteArray::number(c.status, 16) + "405a"));
         EXPECT_TRUE(system.messages(1 - c.device).isEmpty());
@@ -253,3 +256,5 @@ TEST_F(Recording, AFullListIsToldOnce)
     EXPECT_EQ(events.count(), SpecialEventList::MaxEvents);
     EXPECT_EQ(refused.count(), 1);
 }
+
+} // namespace lumisona::events

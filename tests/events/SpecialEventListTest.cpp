@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace lumisona::events {
+
 namespace {
 
 constexpr std::uint32_t controller(int ch, int number, int value)
@@ -179,3 +181,5 @@ TEST(SpecialEventList, InsertionsFromAnotherThreadAreSerialised)
     EXPECT_TRUE(std::is_sorted(events.begin(), events.end(),
                                [](const SpecialEvent& a, const SpecialEvent& b) { return a.column < b.column; }));
 }
+
+} // namespace lumisona::events

@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 #  - a model library includes only from its own folder and from folders below it;
 #  - no model file includes a Qt Widgets header;
 #  - only the MIDI system's backends and its factory include the backends' headers;
-#  - no model library links Qt Widgets, the windows or the backends, not even indirectly.
+#  - no model library links Qt Widgets, the windows or the backends, not even indirectly;
+#  - every source file's code is in its subsystem's namespace.
 # Windows (the view/ folders, src/ui and src/app) sit above every model and are not checked.
 #
 # Called with SOURCE_DIR, WIDGETS_DIR (Qt Widgets' include folder) and LINKS (a file of
@@ -88,6 +89,23 @@ foreach(model ${models})
       list(APPEND pending ${links_${current}})
     endif()
   endwhile()
+endforeach()
+
+# Namespaces: every source file puts its code in its subsystem's namespace, named as the
+# folder under src/ (the MIDI vocabulary of core is the midi namespace, and main() is global).
+file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+foreach(file ${sources})
+  file(RELATIVE_PATH shown ${SOURCE_DIR}/src ${file})
+  string(REGEX REPLACE "/.*" "" subsystem "${shown}")
+  set(expected "namespace lumisona::${subsystem} {")
+  if(shown STREQUAL "core/MidiVocabulary.h")
+    set(expected "namespace lumisona::midi {")
+  endif()
+  file(READ ${file} text)
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    string(APPEND problems "src/${shown} does not open ${expected}\n")
+  endif()
 endforeach()
 
 if(problems)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::midi {
+
 namespace {
 
 QByteArray bytes(int status, int d1, int d2 = -1)
@@ -128,3 +130,5 @@ TEST_F(Setup, PercussionNamesComeFromTheListFilesAndKeepTheChoice)
     EXPECT_EQ(channels.setPercussion(3, true), QString()) << "only channels 10 and 16 have the box";
     EXPECT_FALSE(channels.percussion(3));
 }
+
+} // namespace lumisona::midi

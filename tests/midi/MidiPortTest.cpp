@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace lumisona::midi {
+
 namespace {
 
 using Op = TestMidiSystem::Operation;
@@ -26,15 +28,15 @@ void deliverNotifications() { QCoreApplication::sendPostedEvents(nullptr, QEvent
 
 // What ports told through failed(), in the form the application shows it.
 struct PortMessages {
-    QList<MessageRequest> list;
+    QList<core::MessageRequest> list;
     void watch(MidiPort& port)
     {
         QObject::connect(&port, &MidiPort::failed, [this](const QString& title, const QString& text) {
-            list.append(MessageRequest{title, text});
+            list.append(core::MessageRequest{title, text});
         });
     }
     int count() const { return int(list.size()); }
-    const QList<MessageRequest>& shown() const { return list; }
+    const QList<core::MessageRequest>& shown() const { return list; }
 };
 
 // Input notifications as a port's input callback gets them.
@@ -519,12 +521,12 @@ TEST(MidiPortFailures, FailedCallsAreShownWithTheirOwnTexts)
         p.system.failNext(c.operation, c.code);
         EXPECT_TRUE(c.call(p.port));
         EXPECT_EQ(p.port.lastResult(), c.lastResult());
-        const QList<MessageRequest> shown = p.shown.shown();
+        const QList<core::MessageRequest> shown = p.shown.shown();
         ASSERT_EQ(shown.size(), c.shownText ? 1 : 0);
         if (c.shownText) {
             EXPECT_EQ(shown[0].title, QStringLiteral(" "));
             EXPECT_EQ(shown[0].text, *c.shownText);
-            EXPECT_EQ(shown[0].buttons, MsgButtons::Ok);
+            EXPECT_EQ(shown[0].buttons, core::MsgButtons::Ok);
         }
     }
 }
@@ -748,3 +750,5 @@ TEST(Devices, CountsAndNamesComeFromTheSystem)
 }
 
 } // namespace
+
+} // namespace lumisona::midi

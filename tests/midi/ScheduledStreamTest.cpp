@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+namespace lumisona::midi {
+
 namespace {
 
 constexpr std::uint32_t NoteOn = 0x00643C90;  // channel 0, note 60, velocity 100
@@ -426,3 +428,5 @@ TEST(RealtimeStream, PlaysEveryEventInOrderAndReportsOnTheUserInterfaceThread)
 }
 
 } // namespace
+
+} // namespace lumisona::midi

@@ -16,15 +16,17 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::pictures {
+
 namespace {
 
 // A canvas with notes of many colours and a full settings row.
-ScoreCanvas busyCanvas()
+canvas::ScoreCanvas busyCanvas()
 {
-    ScoreCanvas canvas(900);
+    canvas::ScoreCanvas canvas(900);
     canvas.fill(0);
     for (int x = 0; x < canvas.width(); x += 3)
-        for (int row = x % 7; row < ScoreCanvas::NoteRows; row += 7)
+        for (int row = x % 7; row < canvas::ScoreCanvas::NoteRows; row += 7)
             canvas.SetPixel(x, row, colour::HlsToColour(x % 240, std::uint8_t(1 + x % 16), 240));
     SettingsRowValues v;
     v.tempo = 7321;
@@ -42,7 +44,7 @@ ScoreCanvas busyCanvas()
     return canvas;
 }
 
-bool samePixels(const ScoreCanvas& a, const QImage& b)
+bool samePixels(const canvas::ScoreCanvas& a, const QImage& b)
 {
     if (b.width() != a.width() || b.height() != a.height())
         return false;
@@ -58,7 +60,7 @@ bool samePixels(const ScoreCanvas& a, const QImage& b)
 TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
 {
     QTemporaryDir dir;
-    const ScoreCanvas canvas = busyCanvas();
+    const canvas::ScoreCanvas canvas = busyCanvas();
     for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png", "obra.emf", "obra.WMF"}) {
         const QString path = dir.filePath(QLatin1String(name));
         QString error;
@@ -77,15 +79,15 @@ TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
 
 TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
 {
-    ScoreCanvas canvas = busyCanvas();
-    canvas.SetPixel(34, ScoreCanvas::SettingsRow, 0x123456);
+    canvas::ScoreCanvas canvas = busyCanvas();
+    canvas.SetPixel(34, canvas::ScoreCanvas::SettingsRow, 0x123456);
     writeSettingsRow(canvas, SettingsRowValues{});
-    EXPECT_EQ(canvas.GetPixel(34, ScoreCanvas::SettingsRow), 0x123456u);
+    EXPECT_EQ(canvas.GetPixel(34, canvas::ScoreCanvas::SettingsRow), 0x123456u);
 
     canvas = busyCanvas();
-    canvas.SetPixel(2, ScoreCanvas::SettingsRow, 200);  // channel 1's program out of range
-    canvas.SetPixel(0, ScoreCanvas::SettingsRow, 1999); // tempo below the slider
-    canvas.SetPixel(85, ScoreCanvas::SettingsRow, 2);   // enable neither 0 nor 1
+    canvas.SetPixel(2, canvas::ScoreCanvas::SettingsRow, 200);  // channel 1's program out of range
+    canvas.SetPixel(0, canvas::ScoreCanvas::SettingsRow, 1999); // tempo below the slider
+    canvas.SetPixel(85, canvas::ScoreCanvas::SettingsRow, 2);   // enable neither 0 nor 1
     const SettingsRowRead r = readSettingsRow(canvas);
     EXPECT_FALSE(r.tempo);
     EXPECT_EQ(r.antiColourChannel, 9);
@@ -103,7 +105,7 @@ TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
 TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
 {
     QTemporaryDir dir;
-    const ScoreCanvas canvas = busyCanvas();
+    const canvas::ScoreCanvas canvas = busyCanvas();
     QString error;
     for (const char* name : {"obra.gif", "obra.jpg", "obra"}) {
         error.clear();
@@ -120,8 +122,8 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
 
 TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
 {
-    for (const QDir& suite : readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/bmpsuite"),
-                                           QStringLiteral(LUMISONA_FIXTURES_DIR "/bmpsuite")))
+    for (const QDir& suite : support::readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/bmpsuite"),
+                                                    QStringLiteral(LUMISONA_FIXTURES_DIR "/bmpsuite")))
         for (const char* folder : {"g", "q", "b"}) {
             const QDir d(suite.filePath(QLatin1String(folder)));
             for (const QString& name : d.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
@@ -141,7 +143,7 @@ TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
 // the canvas adds past it (black) are not read as pans and volumes of 0.
 TEST(PictureFiles, ANarrowPicturesRowGivesOnlyTheCellsItHas)
 {
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     canvas.fill(0);
     SettingsRowValues values;
     values.tempo = 4000;
@@ -171,14 +173,14 @@ TEST(PictureFiles, ANarrowPicturesRowGivesOnlyTheCellsItHas)
 TEST(PictureFiles, APlacedPictureLeavesNothingOfTheOldScoreBesideIt)
 {
     for (const bool stretch : {false, true}) {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.setBackgroundColour(0xFFFFFF);
         canvas.fill(0x0000FF); // the old score, everywhere
         QImage picture(300, stretch ? 400 : 129, QImage::Format_RGB32);
         picture.fill(qRgb(0, 200, 0));
         ASSERT_TRUE(placePicture(canvas, picture, stretch));
-        EXPECT_EQ(canvas.width(), ScoreCanvas::DefaultWidth);
-        EXPECT_EQ(canvas.GetPixel(10, 60), colourvalue::fromRgb(qRgb(0, 200, 0))) << stretch;
+        EXPECT_EQ(canvas.width(), canvas::ScoreCanvas::DefaultWidth);
+        EXPECT_EQ(canvas.GetPixel(10, 60), core::colourvalue::fromRgb(qRgb(0, 200, 0))) << stretch;
         for (const int x : {300, 500, 724})
             EXPECT_EQ(canvas.GetPixel(x, 60), 0xFFFFFFu) << "column " << x << (stretch ? " scaled" : "");
     }
@@ -280,7 +282,9 @@ TEST(Metafiles, DamagedOrImpossibleMetafilesAreRefused)
         EXPECT_FALSE(error.isEmpty()) << c.what;
     }
     // An old metafile cannot hold more than 32767 columns.
-    ScoreCanvas wide(40000);
+    canvas::ScoreCanvas wide(40000);
     EXPECT_FALSE(savePictureFile(QDir::temp().filePath(QStringLiteral("lumisona-ancho.wmf")), wide, error));
     EXPECT_TRUE(error.contains(QStringLiteral("32767"))) << qPrintable(error);
 }
+
+} // namespace lumisona::pictures

@@ -19,18 +19,20 @@
 #include <set>
 #include <vector>
 
+namespace lumisona::pictures {
+
 namespace {
 
 const QDir folder(QStringLiteral(LUMISONA_TEMPLATES_DIR));
 
 // The template opened as the program opens a picture: the canvas becomes it.
-ScoreCanvas opened(const QString& file)
+canvas::ScoreCanvas opened(const QString& file)
 {
     QString error;
     const QImage picture = loadPicture(folder.filePath(file), error);
     EXPECT_FALSE(picture.isNull()) << qPrintable(file) << ": " << qPrintable(error);
-    EXPECT_EQ(picture.height(), ScoreCanvas::Height) << qPrintable(file);
-    ScoreCanvas canvas;
+    EXPECT_EQ(picture.height(), canvas::ScoreCanvas::Height) << qPrintable(file);
+    canvas::ScoreCanvas canvas;
     EXPECT_TRUE(placePicture(canvas, picture, false));
     // Not widened: a template is at least as wide as a new canvas.
     EXPECT_EQ(canvas.width(), picture.width()) << qPrintable(file);
@@ -67,12 +69,12 @@ const std::vector<TemplateSetup> setups{
 
 // The channels of every note pixel (black is silence), and whether each pixel is a colour
 // the sliders make: "Recoger color" on it leaves the sliders giving it back.
-std::set<int> noteChannels(const ScoreCanvas& canvas, int& foreignColours)
+std::set<int> noteChannels(const canvas::ScoreCanvas& canvas, int& foreignColours)
 {
     std::set<int> channels;
     std::map<std::uint32_t, bool> sliderColour;
     foreignColours = 0;
-    for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+    for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
         for (int x = 0; x < canvas.width(); ++x) {
             const std::uint32_t c = canvas.GetPixel(x, row);
             if (c == 0)
@@ -80,7 +82,7 @@ std::set<int> noteChannels(const ScoreCanvas& canvas, int& foreignColours)
             channels.insert(colour::DecodeNote(c).channel);
             auto [at, isNew] = sliderColour.try_emplace(c, false);
             if (isNew) {
-                ColourSelection sliders;
+                canvas::ColourSelection sliders;
                 sliders.startUp();
                 sliders.pickColour(c);
                 at->second = sliders.currentColour == c;
@@ -92,9 +94,9 @@ std::set<int> noteChannels(const ScoreCanvas& canvas, int& foreignColours)
 }
 
 // How many notes start on this note's row between the two columns: runs of one colour.
-int notesOn(const ScoreCanvas& canvas, int note, int from, int to)
+int notesOn(const canvas::ScoreCanvas& canvas, int note, int from, int to)
 {
-    const int row = ScoreCanvas::rowOfNote(note);
+    const int row = canvas::ScoreCanvas::rowOfNote(note);
     int starts = 0;
     for (int x = from; x < to; ++x) {
         const std::uint32_t c = canvas.GetPixel(x, row);
@@ -121,8 +123,8 @@ TEST(Templates, EveryFileIsAWholeScorePictureWithItsSettingsRow)
         EXPECT_TRUE(head.startsWith("BM"));
         EXPECT_EQ(qFromLittleEndian<quint16>(head.constData() + 28), 24);
 
-        const ScoreCanvas canvas = opened(file);
-        EXPECT_GE(canvas.width(), ScoreCanvas::DefaultWidth);
+        const canvas::ScoreCanvas canvas = opened(file);
+        EXPECT_GE(canvas.width(), canvas::ScoreCanvas::DefaultWidth);
         EXPECT_LE(canvas.width(), 1500);
         EXPECT_EQ(canvas.width() % 80, 0) << "a whole number of 4/4 bars of 20-column beats";
 
@@ -150,7 +152,7 @@ TEST(Templates, EachSetsUpTheChannelsItsNotesUse)
         const QString file = QString::fromLatin1(setup.file);
         SCOPED_TRACE(setup.file);
         ASSERT_TRUE(folder.exists(file));
-        const ScoreCanvas canvas = opened(file);
+        const canvas::ScoreCanvas canvas = opened(file);
         const SettingsRowRead row = readSettingsRow(canvas);
         EXPECT_EQ(row.tempo, setup.tempo);
 
@@ -165,7 +167,8 @@ TEST(Templates, EachSetsUpTheChannelsItsNotesUse)
         // The channels the template does not play keep the program's own instruments.
         for (int c = 0; c < 16; ++c) {
             if (!configured.count(c)) {
-                EXPECT_EQ(row.program[std::size_t(c)], instruments::Defaults[std::size_t(c)]) << "channel " << c + 1;
+                EXPECT_EQ(row.program[std::size_t(c)], midi::instruments::Defaults[std::size_t(c)])
+                    << "channel " << c + 1;
             }
         }
 
@@ -242,8 +245,8 @@ TEST(Templates, NotesSitOnTheirPitchesAndChannels)
         {"Arpegios_canon_colores.bmp", 30, 64, 6},
     };
     for (const Spot& spot : spots) {
-        const ScoreCanvas canvas = opened(QString::fromLatin1(spot.file));
-        const std::uint32_t c = canvas.GetPixel(spot.column, ScoreCanvas::rowOfNote(spot.note));
+        const canvas::ScoreCanvas canvas = opened(QString::fromLatin1(spot.file));
+        const std::uint32_t c = canvas.GetPixel(spot.column, canvas::ScoreCanvas::rowOfNote(spot.note));
         SCOPED_TRACE(testing::Message() << spot.file << ", column " << spot.column << ", note " << spot.note);
         if (spot.channel < 0) {
             EXPECT_EQ(c, 0u);
@@ -258,16 +261,18 @@ TEST(Templates, RepeatedStrokesAreNotesOfTheirOwn)
 {
     // Twelve bars of eighths; the rock pattern gives a crash and an open hi-hat a closed
     // one's place every four bars.
-    const ScoreCanvas rock = opened(QStringLiteral("Bateria_rock.bmp"));
+    const canvas::ScoreCanvas rock = opened(QStringLiteral("Bateria_rock.bmp"));
     EXPECT_EQ(notesOn(rock, 42, 80, 160), 8);
     EXPECT_EQ(notesOn(rock, 42, 0, rock.width()), 12 * 8 - 3 - 3);
     EXPECT_EQ(notesOn(rock, 38, 240, 320), 5);
-    const ScoreCanvas bossa = opened(QStringLiteral("Bateria_bossa_nova.bmp"));
+    const canvas::ScoreCanvas bossa = opened(QStringLiteral("Bateria_bossa_nova.bmp"));
     EXPECT_EQ(notesOn(bossa, 42, 0, bossa.width()), 12 * 8);
     EXPECT_EQ(notesOn(bossa, 37, 0, 160), 5);
-    const ScoreCanvas shuffle = opened(QStringLiteral("Bateria_shuffle.bmp"));
+    const canvas::ScoreCanvas shuffle = opened(QStringLiteral("Bateria_shuffle.bmp"));
     EXPECT_EQ(notesOn(shuffle, 36, 0, shuffle.width()), 12 * 3);
     // A bass note in every bar under the scale, each bar a note of its own.
-    const ScoreCanvas scale = opened(QStringLiteral("Escala_Do_mayor.bmp"));
+    const canvas::ScoreCanvas scale = opened(QStringLiteral("Escala_Do_mayor.bmp"));
     EXPECT_EQ(notesOn(scale, 36, 0, scale.width()), scale.width() / 80);
 }
+
+} // namespace lumisona::pictures

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::playback {
+
 namespace {
 
 constexpr std::int64_t ColumnMicros = 30'000; // 720 ticks at the default tempo and division
@@ -39,18 +41,18 @@ std::uint32_t noteColour(int channel, int luminance = 120)
 
 // A player on two test outputs; device 0 is in use and every channel plays on it.
 struct Playback : ::testing::Test {
-    TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas{200};
-    SpecialEventList events;
-    ScoreTiming timing;
+    midi::TestMidiSystem system{{QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {QStringLiteral("Entrada")}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas{200};
+    events::SpecialEventList events;
+    core::ScoreTiming timing;
     Player player{canvas, ports, channels, events, timing};
 
     Playback()
     {
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
         ports.updateReferenceDevice();
         channels.initialise();
         canvas.fill(0);
@@ -219,7 +221,7 @@ TEST_F(Playback, LoopPlaysColumnZeroRightAfterTheLastRenderedColumn)
 
 TEST_F(Playback, WithoutAnOutputDevicePlayRefusesAndNothingRuns)
 {
-    ports.useDevice(MidiPortBank::Side::Output, 0, false);
+    ports.useDevice(midi::MidiPortBank::Side::Output, 0, false);
     paintRow(10, 0, 5, noteColour(0));
     QSignalSpy changed(&player, &Player::playingChanged);
     EXPECT_EQ(player.play(false), Player::StartResult::NoOutputDevice);
@@ -257,10 +259,10 @@ TEST_F(Playback, ColumnsTooFullForOneBufferLoseNothingAndKeepTheirTime)
 
 TEST_F(Playback, SpecialEventsFollowTheNotesOfTheirColumnOnTheirChannelsDevice)
 {
-    ports.useDevice(MidiPortBank::Side::Output, 1, true);
+    ports.useDevice(midi::MidiPortBank::Side::Output, 1, true);
     channels.setDevice(7, 1);
     paintRow(30, 8, 9, noteColour(7));
-    events.insert(eventkind::Controller, 0x00400AB7, 8, QString(), false); // pan 64 on channel 8
+    events.insert(events::eventkind::Controller, 0x00400AB7, 8, QString(), false); // pan 64 on channel 8
     player.play(false);
     playFor(15);
     const std::vector<Sent> expected{
@@ -346,7 +348,8 @@ TEST_F(Playback, AVideoHoldsEveryStreamAndPlayGoesOnWithoutLosingOrRepeatingABuf
     canvas.fill(0);
     for (int x = 0; x < 119; x += 2)
         canvas.SetPixel(x, 64, noteColour(0));
-    events.insert(eventkind::Video, eventkind::MediaEventWord, 20, QStringLiteral("/tmp/clip.ogv"), false);
+    events.insert(events::eventkind::Video, events::eventkind::MediaEventWord, 20, QStringLiteral("/tmp/clip.ogv"),
+                  false);
     QSignalSpy video(&player, &Player::videoRequested);
     player.play(false);
     playFor(25);
@@ -369,7 +372,8 @@ TEST_F(Playback, AVideoHoldsEveryStreamAndPlayGoesOnWithoutLosingOrRepeatingABuf
 
 TEST_F(Playback, ASoundEventAsksForItsFileAndPlayGoesOn)
 {
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 5, QStringLiteral("/tmp/golpe.wav"), false);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 5, QStringLiteral("/tmp/golpe.wav"),
+                  false);
     QSignalSpy sound(&player, &Player::soundRequested);
     player.play(false);
     playFor(10);
@@ -380,18 +384,20 @@ TEST_F(Playback, ASoundEventAsksForItsFileAndPlayGoesOn)
 
 TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
 {
-    ScoreCanvas canvas(300);
+    canvas::ScoreCanvas canvas(300);
     canvas.fill(0);
-    SpecialEventList events;
+    events::SpecialEventList events;
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 0); // empty: the previous value stays
     EXPECT_EQ(lastUsedColumn(canvas, events, 17), 17);
     canvas.SetPixel(120, 5, 0x0000FF);
     canvas.SetPixel(80, 100, 0x00FF00);
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 120);
-    events.insert(eventkind::Controller, 0x000007B0, 250, QString(), false);
+    events.insert(events::eventkind::Controller, 0x000007B0, 250, QString(), false);
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 250);
     canvas.setBackgroundColour(0x0000FF); // a pixel of the background colour is empty
     canvas.SetPixel(120, 5, 0x0000FF);
     events.clear();
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 299); // every other pixel now differs
 }
+
+} // namespace lumisona::playback

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lumisona::playback {
+
 namespace {
 
 constexpr double Rate = 44100.0;
@@ -85,19 +87,19 @@ float peak(const std::vector<float>& samples, long from, long to)
 }
 
 struct WavExport : ::testing::Test {
-    TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
-    MidiPortBank ports{system};
-    ChannelValues channelValues = defaultChannelValues();
-    ChannelSetup channels{ports, channelValues};
-    ScoreCanvas canvas{400};
-    SpecialEventList events;
-    ScoreTiming timing;
+    midi::TestMidiSystem system{{QStringLiteral("Salida A")}, {}};
+    midi::MidiPortBank ports{system};
+    midi::ChannelValues channelValues = midi::defaultChannelValues();
+    midi::ChannelSetup channels{ports, channelValues};
+    canvas::ScoreCanvas canvas{400};
+    events::SpecialEventList events;
+    core::ScoreTiming timing;
     Player player{canvas, ports, channels, events, timing};
     QTemporaryDir dir;
 
     WavExport()
     {
-        ports.useDevice(MidiPortBank::Side::Output, 0, true);
+        ports.useDevice(midi::MidiPortBank::Side::Output, 0, true);
         ports.updateReferenceDevice();
         channels.initialise();
         canvas.fill(0);
@@ -116,7 +118,7 @@ struct WavExport : ::testing::Test {
         for (int c : columns) {
             canvas.SetPixel(c, SnareRow, noteColour(DrumChannel));
             canvas.SetPixel(c + 1, SnareRow, noteColour(DrumChannel));
-            events.insert(eventkind::Controller, DrumsSoundOff, c + 8, QString(), false);
+            events.insert(events::eventkind::Controller, DrumsSoundOff, c + 8, QString(), false);
         }
     }
 
@@ -129,7 +131,7 @@ TEST_F(WavExport, NotesStartAtTheirColumnsTimesWithinTwoMilliseconds)
 {
     const std::vector<int> columns{10, 43, 77, 111, 150};
     paintSnares(columns);
-    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer);
+    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
     ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
 
     const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
@@ -159,7 +161,7 @@ TEST_F(WavExport, ADisabledOrUnroutedChannelIsSilentAsInPlay)
     for (const bool enabled : {false, true}) {
         WavExportSettings s = settings();
         s.routes[DrumChannel].enabled = enabled;
-        ASSERT_EQ(exportWav(path("out.wav"), canvas, events, s, createOfflineRenderer).status,
+        ASSERT_EQ(exportWav(path("out.wav"), canvas, events, s, midi::createOfflineRenderer).status,
                   WavExportResult::Status::Written);
         const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
         ASSERT_TRUE(sound.ok());
@@ -174,9 +176,9 @@ TEST_F(WavExport, SoundFilesOfAudioEventsAreMixedInAtTheirColumns)
 {
     // Mono at another rate: decoded, spread to both sides and resampled.
     writeTone(path("tono.wav"), 22050, 1, 0.2, 0.25);
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 50, path("tono.wav"), false);
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 60, path("no-existe.wav"), false);
-    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 50, path("tono.wav"), false);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 60, path("no-existe.wav"), false);
+    const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
     ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
     ASSERT_EQ(result.skippedSounds.size(), 1);
     EXPECT_TRUE(result.skippedSounds.front().startsWith(QStringLiteral("no-existe.wav")));
@@ -198,15 +200,15 @@ TEST_F(WavExport, ACancelledOrFailedExportLeavesNoFileAndKeepsAnEarlierOne)
     earlier.close();
 
     int reports = 0;
-    const WavExportResult cancelled = exportWav(path("out.wav"), canvas, events, settings(), createOfflineRenderer,
-                                                [&reports](int) { return ++reports < 3; });
+    const WavExportResult cancelled = exportWav(path("out.wav"), canvas, events, settings(),
+                                                midi::createOfflineRenderer, [&reports](int) { return ++reports < 3; });
     EXPECT_EQ(cancelled.status, WavExportResult::Status::Cancelled);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.wav")}) << "no temporary file";
 
     const WavExportResult failed =
-        exportWav(path("no-such-folder/out.wav"), canvas, events, settings(), createOfflineRenderer);
+        exportWav(path("no-such-folder/out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
     EXPECT_EQ(failed.status, WavExportResult::Status::Failed);
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_FALSE(QFile::exists(path("no-such-folder/out.wav")));
@@ -230,3 +232,5 @@ TEST(SoundFile, DecodesTheWavKindsItKnowsAndRefusesOthers)
     EXPECT_FALSE(decodeWavFile(text, 44100).ok());
     EXPECT_FALSE(decodeWavFile(dir.filePath(QStringLiteral("falta.wav")), 44100).ok());
 }
+
+} // namespace lumisona::playback

@@ -13,13 +13,15 @@
 
 #include <functional>
 
+namespace lumisona::score {
+
 namespace {
 
 constexpr std::uint32_t Grey = 0x808080;
 
 struct AScore : ::testing::Test {
     QTemporaryDir dir;
-    Preferences preferences;
+    core::Preferences preferences;
     Score score{preferences};
 
     AScore() { score.startUp(); }
@@ -28,11 +30,11 @@ struct AScore : ::testing::Test {
     // A picture of one note, with a settings row giving the anti-colour channel.
     QString writePicture(const char* name, std::uint32_t colour, int antiColourChannel)
     {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
         for (int x = 10; x < 20; ++x)
             canvas.SetPixel(x, 60, colour);
-        SettingsRowValues row;
+        pictures::SettingsRowValues row;
         row.antiColourChannel = antiColourChannel;
         row.tempo = 4000;
         for (std::size_t c = 0; c < 16; ++c) {
@@ -42,19 +44,19 @@ struct AScore : ::testing::Test {
             row.outputChannel[c] = int(c);
             row.enabled[c] = true;
         }
-        writeSettingsRow(canvas, row);
+        pictures::writeSettingsRow(canvas, row);
         QString error;
-        EXPECT_TRUE(savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas, error)) << qPrintable(error);
         return path(name);
     }
     QString writeMidi(const char* name)
     {
-        ScoreCanvas canvas;
+        canvas::ScoreCanvas canvas;
         canvas.fill(0);
         canvas.SetPixel(5, 60, colour::HlsToColour(120, 1, 240));
-        SpecialEventList events;
+        events::SpecialEventList events;
         QString error;
-        EXPECT_TRUE(saveMidiFile(path(name), buildMidiFile(canvas, events, {}), error));
+        EXPECT_TRUE(smf::saveMidiFile(path(name), smf::buildMidiFile(canvas, events, {}), error));
         return path(name);
     }
 };
@@ -115,7 +117,7 @@ TEST_F(AScore, APicturesSettingsRowSetsTheChannelsTempoAndAntiColourChannel)
     EXPECT_EQ(score.pictureFileName(), path("obra.bmp"));
 
     // And back: the row written on save carries what was read.
-    const SettingsRowValues row = score.settingsRow();
+    const pictures::SettingsRowValues row = score.settingsRow();
     EXPECT_EQ(row.antiColourChannel, 10);
     EXPECT_EQ(row.tempo, 4000);
     EXPECT_EQ(row.program[3], 23);
@@ -126,7 +128,7 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
     score.canvas().SetPixel(3, 3, 0xFF);
     score.edited();
     const QImage before = score.canvas().image();
-    for (const Result& r : {score.loadMidi(path("falta.mid")).result, score.openPicture(path("falta.bmp"))}) {
+    for (const core::Result& r : {score.loadMidi(path("falta.mid")).result, score.openPicture(path("falta.bmp"))}) {
         ASSERT_FALSE(r);
         EXPECT_TRUE(r.problem().text.contains(QStringLiteral("No se pudo abrir el archivo")))
             << qPrintable(r.problem().text);
@@ -147,7 +149,7 @@ TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
     (void)score.events().insert(1, 0xB0, 10, {}, false);
     (void)score.events().insert(1, 0xB0, 3, {}, false);
     score.canvas().SetPixel(5, 5, 0xFF);
-    EXPECT_EQ(score.insertSpace(4, 100, [] { return true; }), canvassize::Growth::Grown);
+    EXPECT_EQ(score.insertSpace(4, 100, [] { return true; }), canvas::canvassize::Growth::Grown);
     EXPECT_EQ(score.canvas().GetPixel(105, 5), 0xFFu);
     EXPECT_EQ(score.events().at(0).column, 3);
     EXPECT_EQ(score.events().at(1).column, 110);
@@ -161,22 +163,24 @@ TEST(Polyphony, OneRuleForTheWindowsAndTheCommandLine)
     } cases[] = {{1, 1},
                  {32, 32},
                  {64, 64},
-                 {65, Preferences::UnlimitedPolyphony},
-                 {300, Preferences::UnlimitedPolyphony},
-                 {0, Preferences::UnlimitedPolyphony}};
+                 {65, core::Preferences::UnlimitedPolyphony},
+                 {300, core::Preferences::UnlimitedPolyphony},
+                 {0, core::Preferences::UnlimitedPolyphony}};
     for (const Case& c : cases) {
-        Preferences p;
-        SettingsValues v;
+        core::Preferences p;
+        core::SettingsValues v;
         v.polyphonyPosition = std::int16_t(c.position);
         p.replace(v);
         EXPECT_EQ(p.polyphonyLimit(), c.limit) << c.position;
     }
     // A number typed in the field is the limit for this run; the control's nearest position
     // is what is kept, and the arrows make the position the limit again.
-    Preferences p;
+    core::Preferences p;
     p.setTypedPolyphony(100);
     EXPECT_EQ(p.polyphonyLimit(), 100);
     EXPECT_EQ(p.values().polyphonyPosition, 65);
     p.setPolyphonyPosition(40);
     EXPECT_EQ(p.polyphonyLimit(), 40);
 }
+
+} // namespace lumisona::score

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace lumisona::smf {
+
 namespace {
 
 QByteArray bigEndian(std::uint32_t v, int bytes)
@@ -46,8 +48,8 @@ std::uint32_t drawnColour(int channel, int velocity)
 }
 
 struct Reading : ::testing::Test {
-    ScoreCanvas canvas{725};
-    SpecialEventList events;
+    canvas::ScoreCanvas canvas{725};
+    events::SpecialEventList events;
     QStringList messages;
     int beeps = 0;
     std::vector<std::pair<int, int>> programs;
@@ -88,15 +90,16 @@ using Runs = std::vector<std::pair<int, int>>;
 
 TEST_F(Reading, AFileOfOursReadsBackWithItsNotesTempoProgramsAndEvents)
 {
-    ScoreCanvas painted(725);
+    canvas::ScoreCanvas painted(725);
     painted.fill(0);
     for (int x = 2; x <= 4; ++x)
         painted.SetPixel(x, 67, colour::HlsToColour(120, 1, 240));
     for (int x = 30; x <= 60; ++x)
         painted.SetPixel(x, 20, colour::HlsToColour(90, 5, 240));
-    SpecialEventList written;
-    written.insert(eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 10, QString(), false);
-    written.insert(eventkind::Audio, eventkind::MediaEventWord, 40, QStringLiteral("/sonidos/gong.wav"), false);
+    events::SpecialEventList written;
+    written.insert(events::eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 10, QString(), false);
+    written.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 40, QStringLiteral("/sonidos/gong.wav"),
+                   false);
     MidiFileSettings settings;
     settings.tempoPosition = 4000;
     settings.instruments[3] = 40;
@@ -116,7 +119,7 @@ TEST_F(Reading, AFileOfOursReadsBackWithItsNotesTempoProgramsAndEvents)
     EXPECT_EQ(events.at(0).column, 10);
     EXPECT_EQ(events.at(0).event, 0xB3 | (7u << 8) | (90u << 16));
     EXPECT_EQ(events.at(1).column, 40);
-    EXPECT_EQ(events.at(1).kindNumber(), eventkind::Audio);
+    EXPECT_EQ(events.at(1).kindNumber(), events::eventkind::Audio);
     EXPECT_EQ(events.at(1).channel, 15);
     EXPECT_EQ(events.mediaName(events.at(1).mediaIndex()), QStringLiteral("/sonidos/gong.wav"));
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
@@ -228,7 +231,7 @@ TEST_F(Reading, TextsProgramsAndSystemExclusive)
     EXPECT_EQ(programs[0], (std::pair{1, 5}));
     ASSERT_EQ(events.count(), 1);
     EXPECT_EQ(events.at(0).column, 50);
-    EXPECT_EQ(events.at(0).kindNumber(), eventkind::ProgramChange);
+    EXPECT_EQ(events.at(0).kindNumber(), events::eventkind::ProgramChange);
     EXPECT_EQ(events.at(0).event, 0xC2u | (7u << 8));
 }
 
@@ -271,14 +274,14 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
 // files or are cut short say so; a plain scale is drawn note by note.
 TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
 {
-    for (const QDir& corpus : readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"),
-                                            QStringLiteral(LUMISONA_FIXTURES_DIR "/midi")))
+    for (const QDir& corpus : support::readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"),
+                                                     QStringLiteral(LUMISONA_FIXTURES_DIR "/midi")))
         for (const QString& name : corpus.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Name)) {
             QFile f(corpus.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
-            ScoreCanvas canvas(725);
+            canvas::ScoreCanvas canvas(725);
             canvas.fill(0);
-            SpecialEventList events;
+            events::SpecialEventList events;
             int messages = 0;
             MidiReadHooks hooks;
             hooks.message = [&messages](const QString&, const QString&) { ++messages; };
@@ -289,7 +292,7 @@ TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
             EXPECT_LE(messages, 16) << qPrintable(name);
             if (name == QStringLiteral("test-c-major-scale.mid")) {
                 int notes = 0;
-                for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+                for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
                     for (int x = 0; x < canvas.width(); ++x)
                         if (canvas.GetPixel(x, row) != 0 && (x == 0 || canvas.GetPixel(x - 1, row) == 0))
                             ++notes;
@@ -308,3 +311,5 @@ TEST_F(Reading, ASequenceNumberOfAnyLengthKeepsTheTrack)
         EXPECT_EQ(runs(127 - 60), (Runs{{0, 12}})) << sequence;
     }
 }
+
+} // namespace lumisona::smf

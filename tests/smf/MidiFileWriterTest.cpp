@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::smf {
+
 namespace {
 
 // A colour of the channel whose velocity decodes to exactly v.
@@ -31,7 +33,7 @@ std::uint32_t colourWithVelocity(int channel, int v)
 std::uint32_t greyWithVelocity(int v)
 {
     const auto level = std::uint8_t(std::min(255, 2 * v + 1));
-    return colourvalue::fromComponents(level, level, level);
+    return core::colourvalue::fromComponents(level, level, level);
 }
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
@@ -46,8 +48,8 @@ QByteArray programChanges()
 }
 
 struct Writer : ::testing::Test {
-    ScoreCanvas canvas{725};
-    SpecialEventList events;
+    canvas::ScoreCanvas canvas{725};
+    events::SpecialEventList events;
     MidiFileSettings settings;
     int beeps = 0;
 
@@ -157,8 +159,8 @@ TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
     const std::uint32_t c = colourWithVelocity(0, 90);
     paint(0, 5, 5, c);  // note 127
     paint(20, 5, 5, c); // note 107
-    events.insert(eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), false);
-    events.insert(eventkind::ProgramChange, 0xC0 | (40u << 8), 8, QString(), false);
+    events.insert(events::eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), false);
+    events.insert(events::eventkind::ProgramChange, 0xC0 | (40u << 8), 8, QString(), false);
     EXPECT_EQ(notes(), hex("1E907F60"
                            "00B00764"
                            "00906B60"
@@ -171,8 +173,8 @@ TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
 TEST_F(Writer, MediaNamesAndEventsAreThePrivateMetaEvents)
 {
     const QString name = QStringLiteral("/s/") + QString(197, QLatin1Char('a')); // 200 bytes
-    events.insert(eventkind::Audio, eventkind::MediaEventWord, 3, name, false);
-    events.insert(eventkind::Video, eventkind::MediaEventWord, 4, QStringLiteral("/v.avi"), false);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 3, name, false);
+    events.insert(events::eventkind::Video, events::eventkind::MediaEventWord, 4, QStringLiteral("/v.avi"), false);
     const QByteArray file = build();
     const QByteArray track = file.mid(22);
     EXPECT_TRUE(track.startsWith(hex("00FF718148") + name.toLatin1() + hex("00FF7106") + QByteArray("/v.avi")));
@@ -203,3 +205,5 @@ TEST(MidiFileSave, ASaveThatFailsLeavesTheEarlierFileAndNothingElse)
     EXPECT_EQ(f.readAll(), QByteArray("segunda"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("obra.mid")});
 }
+
+} // namespace lumisona::smf

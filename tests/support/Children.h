@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace lumisona::support {
+
 // A window's control by its object name, as a test reaches it. A missing control ends the
 // test run at once with its name: every later step would only fail less clearly.
 template <typename T>
@@ -18,3 +20,5 @@ T* child(const QObject& window, const QString& name)
     }
     return found;
 }
+
+} // namespace lumisona::support

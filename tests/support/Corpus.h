@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::support {
+
 // The folders of files written by others that a reader's test goes through: the small
 // corpus of our own in tests/fixtures/ always, and the larger outside corpus beside the
 // checkout when it is there. Where LUMISONA_REQUIRE_CORPORA is set (CI sets it), a missing
@@ -19,3 +21,5 @@ inline QList<QDir> readerCorpora(const QString& outside, const QString& ours)
         ADD_FAILURE() << "no corpus at " << qPrintable(outside);
     return folders;
 }
+
+} // namespace lumisona::support

@@ -1,40 +1,42 @@
 #include "support/ScriptedMessages.h"
 
-ScriptedMessages::ScriptedMessages() { setMessagePresenter(this); }
+namespace lumisona::support {
 
-ScriptedMessages::~ScriptedMessages() { setMessagePresenter(nullptr); }
+ScriptedMessages::ScriptedMessages() { core::setMessagePresenter(this); }
 
-void ScriptedMessages::answer(MsgAnswer next)
+ScriptedMessages::~ScriptedMessages() { core::setMessagePresenter(nullptr); }
+
+void ScriptedMessages::answer(core::MsgAnswer next)
 {
     std::lock_guard lock(m_mutex);
     m_answers.push_back(next);
 }
 
-MsgAnswer ScriptedMessages::show(const MessageRequest& request)
+core::MsgAnswer ScriptedMessages::show(const core::MessageRequest& request)
 {
     std::lock_guard lock(m_mutex);
     m_shown.append(request);
     if (!m_answers.empty()) {
-        MsgAnswer a = m_answers.front();
+        core::MsgAnswer a = m_answers.front();
         m_answers.pop_front();
         return a;
     }
     switch (request.buttons) {
-    case MsgButtons::Ok:
-        return MsgAnswer::Ok;
-    case MsgButtons::OkCancel:
-        return request.defaultButton == 0 ? MsgAnswer::Ok : MsgAnswer::Cancel;
-    case MsgButtons::YesNo:
-        return request.defaultButton == 0 ? MsgAnswer::Yes : MsgAnswer::No;
-    case MsgButtons::YesNoCancel:
-        return request.defaultButton == 0   ? MsgAnswer::Yes
-               : request.defaultButton == 1 ? MsgAnswer::No
-                                            : MsgAnswer::Cancel;
+    case core::MsgButtons::Ok:
+        return core::MsgAnswer::Ok;
+    case core::MsgButtons::OkCancel:
+        return request.defaultButton == 0 ? core::MsgAnswer::Ok : core::MsgAnswer::Cancel;
+    case core::MsgButtons::YesNo:
+        return request.defaultButton == 0 ? core::MsgAnswer::Yes : core::MsgAnswer::No;
+    case core::MsgButtons::YesNoCancel:
+        return request.defaultButton == 0   ? core::MsgAnswer::Yes
+               : request.defaultButton == 1 ? core::MsgAnswer::No
+                                            : core::MsgAnswer::Cancel;
     }
-    return MsgAnswer::Ok;
+    return core::MsgAnswer::Ok;
 }
 
-QList<MessageRequest> ScriptedMessages::shown() const
+QList<core::MessageRequest> ScriptedMessages::shown() const
 {
     std::lock_guard lock(m_mutex);
     return m_shown;
@@ -51,3 +53,5 @@ void ScriptedMessages::clear()
     std::lock_guard lock(m_mutex);
     m_shown.clear();
 }
+
+} // namespace lumisona::support

@@ -7,22 +7,26 @@
 #include <deque>
 #include <mutex>
 
+namespace lumisona::support {
+
 // Installs itself as the message presenter for its lifetime; records every box shown
 // and answers with the scripted answers in order (the default button when none is left).
-class ScriptedMessages final : public MessagePresenter {
+class ScriptedMessages final : public core::MessagePresenter {
 public:
     ScriptedMessages();
     ~ScriptedMessages() override;
 
-    void answer(MsgAnswer next);
-    MsgAnswer show(const MessageRequest& request) override;
+    void answer(core::MsgAnswer next);
+    core::MsgAnswer show(const core::MessageRequest& request) override;
 
-    QList<MessageRequest> shown() const;
+    QList<core::MessageRequest> shown() const;
     int count() const;
     void clear();
 
 private:
     mutable std::mutex m_mutex;
-    QList<MessageRequest> m_shown;
-    std::deque<MsgAnswer> m_answers;
+    QList<core::MessageRequest> m_shown;
+    std::deque<core::MsgAnswer> m_answers;
 };
+
+} // namespace lumisona::support

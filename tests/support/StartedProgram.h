@@ -9,13 +9,15 @@
 
 #include <memory>
 
+namespace lumisona::support {
+
 // The program started as at launch, on the test MIDI system and a settings file of its
 // own in a temporary folder (written first when the test gives its contents).
 struct StartedProgram {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("settings.reg"));
-    TestMidiSystem midi;
-    std::unique_ptr<LumisonaApp> app;
+    midi::TestMidiSystem midi;
+    std::unique_ptr<app::LumisonaApp> app;
 
     explicit StartedProgram(QStringList outputs = {QStringLiteral("Salida A"), QStringLiteral("Salida B")},
                             QStringList inputs = {QStringLiteral("Entrada A")}, const QByteArray& storedSettings = {})
@@ -33,13 +35,13 @@ struct StartedProgram {
     void start()
     {
         app.reset();
-        app = std::make_unique<LumisonaApp>(midi, path);
+        app = std::make_unique<app::LumisonaApp>(midi, path);
         app->createWindows();
         app->initialiseMainWindow();
         midi.clearMessages();
     }
 
-    SpecialEventList& events() { return app->score().events(); }
+    events::SpecialEventList& events() { return app->score().events(); }
 
     QByteArray savedFile() const
     {
@@ -47,3 +49,5 @@ struct StartedProgram {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
+
+} // namespace lumisona::support

@@ -16,10 +16,12 @@
 
 #include <algorithm>
 
-ControlPanel::ControlPanel(Score& score, PaintSession& paint, ChannelSetup& channels, MidiPortBank& ports,
-                           std::function<int()> playColumn, QWidget* parent)
-    : QWidget(parent), m_colours(new ColourPanel(this)), m_channelBoxes(new ChannelBoxes(channels, this)),
-      m_sizes(new SizeControls(score, std::move(playColumn), this))
+namespace lumisona::app {
+
+ControlPanel::ControlPanel(score::Score& score, draw::PaintSession& paint, midi::ChannelSetup& channels,
+                           midi::MidiPortBank& ports, std::function<int()> playColumn, QWidget* parent)
+    : QWidget(parent), m_colours(new canvas::ColourPanel(this)), m_channelBoxes(new midi::ChannelBoxes(channels, this)),
+      m_sizes(new score::SizeControls(score, std::move(playColumn), this))
 {
     setObjectName(QStringLiteral("controlPanel"));
     m_colours->setObjectName(QStringLiteral("colourPanel"));
@@ -32,13 +34,13 @@ ControlPanel::ControlPanel(Score& score, PaintSession& paint, ChannelSetup& chan
 
     auto* instruments = new QPushButton(QStringLiteral("Instrumentos"), this);
     instruments->setObjectName(QStringLiteral("instrumentsButton"));
-    accessible::describe(instruments, QStringLiteral("Instrumentos"),
-                         QStringLiteral("Instrumento, volumen, panorama y salida de cada canal (I)"));
+    ui::accessible::describe(instruments, QStringLiteral("Instrumentos"),
+                             QStringLiteral("Instrumento, volumen, panorama y salida de cada canal (I)"));
     connect(instruments, &QPushButton::clicked, this, &ControlPanel::instrumentsRequested);
     auto* tools = new QPushButton(QStringLiteral("Herramientas"), this);
     tools->setObjectName(QStringLiteral("toolsButton"));
-    accessible::describe(tools, QStringLiteral("Herramientas"),
-                         QStringLiteral("Lápices, formas, relleno, selección y demás herramientas de dibujo (H)"));
+    ui::accessible::describe(tools, QStringLiteral("Herramientas"),
+                             QStringLiteral("Lápices, formas, relleno, selección y demás herramientas de dibujo (H)"));
     connect(tools, &QPushButton::clicked, this, &ControlPanel::toolsRequested);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_sizes);
@@ -47,19 +49,21 @@ ControlPanel::ControlPanel(Score& score, PaintSession& paint, ChannelSetup& chan
     row->addLayout(buttons);
 
     // The swatch sounds the current colour: higher up, higher notes.
-    connect(m_colours, &ColourPanel::swatchPressed, this, [this, &channels](int y) {
-        const ColourSelection& s = m_colours->selection();
+    connect(m_colours, &canvas::ColourPanel::swatchPressed, this, [this, &channels](int y) {
+        const canvas::ColourSelection& s = m_colours->selection();
         channels.sendOnChannelDevice(s.currentChannel, midi::status(midi::NoteOn, s.currentChannel),
                                      std::uint8_t(std::clamp(110 - 2 * y, 0, 127)),
                                      std::uint8_t(s.velocityPosition / 2));
     });
-    connect(m_colours, &ColourPanel::swatchReleased, this, [&ports] { ports.allNotesOff(); });
-    connect(&paint, &PaintSession::channelChosen, m_colours, &ColourPanel::chooseChannel);
-    connect(&paint, &PaintSession::velocityChosen, m_colours, &ColourPanel::chooseVelocity);
-    connect(&paint, &PaintSession::colourPicked, m_colours, &ColourPanel::pickColour);
-    connect(m_colours, &ColourPanel::colourChanged, this, [this, &paint] {
-        const ColourSelection& s = m_colours->selection();
+    connect(m_colours, &canvas::ColourPanel::swatchReleased, this, [&ports] { ports.allNotesOff(); });
+    connect(&paint, &draw::PaintSession::channelChosen, m_colours, &canvas::ColourPanel::chooseChannel);
+    connect(&paint, &draw::PaintSession::velocityChosen, m_colours, &canvas::ColourPanel::chooseVelocity);
+    connect(&paint, &draw::PaintSession::colourPicked, m_colours, &canvas::ColourPanel::pickColour);
+    connect(m_colours, &canvas::ColourPanel::colourChanged, this, [this, &paint] {
+        const canvas::ColourSelection& s = m_colours->selection();
         paint.setColour(s.currentColour, s.currentChannel, s.currentVelocity, s.velocityPosition);
         emit noteColourChanged();
     });
 }
+
+} // namespace lumisona::app

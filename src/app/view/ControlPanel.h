@@ -4,13 +4,26 @@
 
 #include <functional>
 
+namespace lumisona::canvas {
+class ColourPanel;
+} // namespace lumisona::canvas
+
+namespace lumisona::draw {
+class PaintSession;
+} // namespace lumisona::draw
+
+namespace lumisona::midi {
 class ChannelBoxes;
 class ChannelSetup;
-class ColourPanel;
 class MidiPortBank;
-class PaintSession;
+} // namespace lumisona::midi
+
+namespace lumisona::score {
 class Score;
 class SizeControls;
+} // namespace lumisona::score
+
+namespace lumisona::app {
 
 // The row under the transport: the colour sliders with their swatch, the channel boxes,
 // the size edits and the "Herramientas" and "Instrumentos" buttons. The note colour the
@@ -18,12 +31,12 @@ class SizeControls;
 class ControlPanel : public QWidget {
     Q_OBJECT
 public:
-    ControlPanel(Score& score, PaintSession& paint, ChannelSetup& channels, MidiPortBank& ports,
-                 std::function<int()> playColumn, QWidget* parent = nullptr);
+    ControlPanel(score::Score& score, draw::PaintSession& paint, midi::ChannelSetup& channels,
+                 midi::MidiPortBank& ports, std::function<int()> playColumn, QWidget* parent = nullptr);
 
-    ColourPanel& colours() const { return *m_colours; }
-    ChannelBoxes& channelBoxes() const { return *m_channelBoxes; }
-    SizeControls& sizeControls() const { return *m_sizes; }
+    canvas::ColourPanel& colours() const { return *m_colours; }
+    midi::ChannelBoxes& channelBoxes() const { return *m_channelBoxes; }
+    score::SizeControls& sizeControls() const { return *m_sizes; }
 
 signals:
     void instrumentsRequested();
@@ -32,7 +45,9 @@ signals:
     void noteColourChanged();
 
 private:
-    ColourPanel* m_colours;
-    ChannelBoxes* m_channelBoxes;
-    SizeControls* m_sizes;
+    canvas::ColourPanel* m_colours;
+    midi::ChannelBoxes* m_channelBoxes;
+    score::SizeControls* m_sizes;
 };
+
+} // namespace lumisona::app

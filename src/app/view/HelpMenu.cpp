@@ -11,39 +11,43 @@
 #include <QMenu>
 #include <QUrl>
 
+namespace lumisona::app {
+
 HelpMenu::HelpMenu(QMenu* help) : QObject(help)
 {
     help->setObjectName(QStringLiteral("helpMenu"));
     QAction* contents =
-        addMenuItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
-    QAction* about = addMenuItem(help, "aboutAction", QStringLiteral("Acerca de..."));
-    QAction* thanks = addMenuItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
+        ui::addMenuItem(help, "helpContentsAction", QStringLiteral("Contenidos"), QKeySequence::HelpContents);
+    QAction* about = ui::addMenuItem(help, "aboutAction", QStringLiteral("Acerca de..."));
+    QAction* thanks = ui::addMenuItem(help, "acknowledgementsAction", QStringLiteral("Agradecimientos"));
     // The texts of the last MIDI file read; the reader shows them by itself, so the item
     // is kept out of sight.
-    QAction* information = addMenuItem(help, "informationAction", QStringLiteral("Información"));
+    QAction* information = ui::addMenuItem(help, "informationAction", QStringLiteral("Información"));
     information->setVisible(false);
     connect(information, &QAction::triggered, this, &HelpMenu::informationRequested);
     connect(contents, &QAction::triggered, this, &HelpMenu::openHelpPage);
     connect(about, &QAction::triggered, this, [] {
-        showMessage(QStringLiteral("Acerca de Lumisona"),
-                    QStringLiteral("Lumisona 2.0.0.0\n\nPinte música: las columnas son el tiempo, las filas las notas "
-                                   "MIDI, el color el canal y la velocidad.\n\nLicencia: GPL versión 3 o posterior.\n\n"
-                                   "Usa Qt %1 (LGPL 3), FluidSynth (LGPL 2.1), RtMidi (MIT) y el SoundFont TimGM6mb "
-                                   "(GPL 2).")
-                        .arg(QString::fromLatin1(qVersion())),
-                    MsgButtons::Ok, 0, MsgIcon::Information);
+        core::showMessage(
+            QStringLiteral("Acerca de Lumisona"),
+            QStringLiteral("Lumisona 2.0.0.0\n\nPinte música: las columnas son el tiempo, las filas las notas "
+                           "MIDI, el color el canal y la velocidad.\n\nLicencia: GPL versión 3 o posterior.\n\n"
+                           "Usa Qt %1 (LGPL 3), FluidSynth (LGPL 2.1), RtMidi (MIT) y el SoundFont TimGM6mb "
+                           "(GPL 2).")
+                .arg(QString::fromLatin1(qVersion())),
+            core::MsgButtons::Ok, 0, core::MsgIcon::Information);
     });
     connect(thanks, &QAction::triggered, this, [] {
-        showMessage(QStringLiteral("Agradecimientos"),
-                    QStringLiteral("Gracias a quienes hacen Qt, el sintetizador FluidSynth, la biblioteca RtMidi, el "
-                                   "SoundFont TimGM6mb de Tim Brechbill, GStreamer y Google Test y Benchmark."),
-                    MsgButtons::Ok, 0, MsgIcon::Information);
+        core::showMessage(
+            QStringLiteral("Agradecimientos"),
+            QStringLiteral("Gracias a quienes hacen Qt, el sintetizador FluidSynth, la biblioteca RtMidi, el "
+                           "SoundFont TimGM6mb de Tim Brechbill, GStreamer y Google Test y Benchmark."),
+            core::MsgButtons::Ok, 0, core::MsgIcon::Information);
     });
 }
 
 QString HelpMenu::helpPage()
 {
-    return QDir(instruments::programDirectory()).filePath(QStringLiteral("help/ayuda.htm"));
+    return QDir(midi::instruments::programDirectory()).filePath(QStringLiteral("help/ayuda.htm"));
 }
 
 void HelpMenu::openHelpPage()
@@ -52,7 +56,9 @@ void HelpMenu::openHelpPage()
     const QUrl url = QUrl::fromLocalFile(page);
     const bool opened = QFileInfo::exists(page) && (m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url));
     if (!opened)
-        showMessage(QStringLiteral("Lumisona"),
-                    QStringLiteral("No se pudo abrir la ayuda (%1).").arg(QDir::toNativeSeparators(page)),
-                    MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Lumisona"),
+                          QStringLiteral("No se pudo abrir la ayuda (%1).").arg(QDir::toNativeSeparators(page)),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
 }
+
+} // namespace lumisona::app

@@ -9,6 +9,8 @@ class QMenu;
 class QUrl;
 class QWidget;
 
+namespace lumisona::app {
+
 // "Ayuda": "Contenidos" (F1) opens the help page installed with the program in the
 // desktop's browser, "Acerca de..." and "Agradecimientos" tell about the program, and the
 // hidden "Información" item shows the texts of the last MIDI file read.
@@ -30,3 +32,5 @@ private:
 
     std::function<bool(const QUrl&)> m_openUrl;
 };
+
+} // namespace lumisona::app

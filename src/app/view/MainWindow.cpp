@@ -37,8 +37,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
-                       QWidget* parent)
+namespace lumisona::app {
+
+MainWindow::MainWindow(score::Score& score, midi::MidiPortBank& ports, midi::ChannelSetup& channels,
+                       draw::PaintSession& paint, playback::Player& player, QWidget* parent)
     : QMainWindow(parent), m_score(score), m_canvas(score.canvas()), m_ports(ports), m_channels(channels),
       m_paint(paint), m_player(player)
 {
@@ -50,7 +52,7 @@ MainWindow::MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels
     connectPainting();
     connectPlayback();
     connectScore();
-    connect(new FileDrop(this), &FileDrop::dropped, this, &MainWindow::fileDropped);
+    connect(new ui::FileDrop(this), &ui::FileDrop::dropped, this, &MainWindow::fileDropped);
     // The designed size first; then the window may be made narrower than the canvas view.
     resize(sizeHint());
     m_canvasScrollBox->setMinimumWidth(200);
@@ -65,17 +67,17 @@ void MainWindow::buildMenus()
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("Editar"));
     edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoAction = addMenuItem(edit, "undoAction", QStringLiteral("Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redoAction = addMenuItem(edit, "redoAction", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    m_undoAction = ui::addMenuItem(edit, "undoAction", QStringLiteral("Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = ui::addMenuItem(edit, "redoAction", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
-    QAction* clearEverything = addMenuItem(edit, "clearAllAction", QStringLiteral("Borrar Todo !"));
+    QAction* clearEverything = ui::addMenuItem(edit, "clearAllAction", QStringLiteral("Borrar Todo !"));
     connect(clearEverything, &QAction::triggered, this, [this] { clearAll(true, true); });
     edit->addSeparator();
     QAction* instruments =
-        addMenuItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
+        ui::addMenuItem(edit, "instrumentsAction", QStringLiteral("Instrumentos"), QKeySequence(Qt::Key_I));
     connect(instruments, &QAction::triggered, this, &MainWindow::instrumentsRequested);
-    QAction* tools = addMenuItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
+    QAction* tools = ui::addMenuItem(edit, "toolsAction", QStringLiteral("Herramientas"), QKeySequence(Qt::Key_H));
     edit->addSeparator();
     m_stampCommands->fillMenu(edit);
     connect(tools, &QAction::triggered, this, &MainWindow::toolsRequested);
@@ -84,11 +86,11 @@ void MainWindow::buildMenus()
 
     QMenu* insert = menuBar()->addMenu(QStringLiteral("Insertar    "));
     insert->setObjectName(QStringLiteral("insertMenu"));
-    QAction* insertPicture = addMenuItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
+    QAction* insertPicture = ui::addMenuItem(insert, "insertPictureAction", QStringLiteral("Insertar Archivo Bitmap"));
     connect(insertPicture, &QAction::triggered, this, &MainWindow::pictureInsertRequested);
-    QAction* insertEvent = addMenuItem(insert, "insertEventAction", QStringLiteral("Evento especial"));
+    QAction* insertEvent = ui::addMenuItem(insert, "insertEventAction", QStringLiteral("Evento especial"));
     connect(insertEvent, &QAction::triggered, this, &MainWindow::insertEventRequested);
-    QAction* useTemplate = addMenuItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
+    QAction* useTemplate = ui::addMenuItem(insert, "useTemplateAction", QStringLiteral("Usar Plantilla"));
     connect(useTemplate, &QAction::triggered, this, [this] { emit templateRequested(false); });
 
     QMenu* play = menuBar()->addMenu(QStringLiteral("Reproducción"));
@@ -97,11 +99,11 @@ void MainWindow::buildMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("Ver"));
     view->setObjectName(QStringLiteral("viewMenu"));
-    QAction* redrawAction = addMenuItem(view, "redrawAction", QStringLiteral("Redibujar"));
+    QAction* redrawAction = ui::addMenuItem(view, "redrawAction", QStringLiteral("Redibujar"));
     connect(redrawAction, &QAction::triggered, this, &MainWindow::redraw);
     m_canvasScrollBox->fillMenu(view);
-    m_backgroundMenu = new BackgroundMenu(m_score, view, this);
-    connect(m_backgroundMenu, &BackgroundMenu::changed, this, [this](std::uint32_t colour) {
+    m_backgroundMenu = new score::BackgroundMenu(m_score, view, this);
+    connect(m_backgroundMenu, &score::BackgroundMenu::changed, this, [this](std::uint32_t colour) {
         m_player.setRowColours(colour);
         showPointerColour();
         m_stampCommands->showTransparency();
@@ -120,27 +122,27 @@ void MainWindow::buildCentralArea()
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    m_canvasScrollBox = new CanvasScrollBox(m_canvas, central);
+    m_canvasScrollBox = new canvas::CanvasScrollBox(m_canvas, central);
     m_canvasView = &m_canvasScrollBox->view();
-    m_stampCommands = new StampCommands(
+    m_stampCommands = new draw::StampCommands(
         m_score, m_paint, *m_canvasView, [this](int columns) { return enlarge(columns); },
         [this] { return m_pasteAtWindow ? firstVisibleColumn() : playColumn(); }, this);
-    connect(m_stampCommands, &StampCommands::counted, this,
+    connect(m_stampCommands, &draw::StampCommands::counted, this,
             [this](const QStringList& texts) { m_controls->channelBoxes().setCaptions(texts); });
     layout->addWidget(m_canvasScrollBox, 1);
-    m_markerStrip = new MarkerStripView(m_score.events(), central);
+    m_markerStrip = new events::MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
     layout->addWidget(m_markerStrip);
-    connect(m_markerStrip, &MarkerStripView::resized, this, &MainWindow::showMarkers);
-    connect(m_markerStrip, &MarkerStripView::insertEventRequested, this, &MainWindow::insertEventRequested);
-    connect(m_markerStrip, &MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);
+    connect(m_markerStrip, &events::MarkerStripView::resized, this, &MainWindow::showMarkers);
+    connect(m_markerStrip, &events::MarkerStripView::insertEventRequested, this, &MainWindow::insertEventRequested);
+    connect(m_markerStrip, &events::MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
-    connect(m_canvasView, &CanvasView::pressed, this, &MainWindow::showMarkers);
-    connect(m_canvasScrollBox, &CanvasScrollBox::zoomChanged, this, [this](int zoom) {
+    connect(m_canvasView, &canvas::CanvasView::pressed, this, &MainWindow::showMarkers);
+    connect(m_canvasScrollBox, &canvas::CanvasScrollBox::zoomChanged, this, [this](int zoom) {
         m_stampCommands->stamp().setZoom(zoom);
         showMarkers();
     });
-    m_transport = new TransportPanel(m_player, m_canvas, m_channels, central);
+    m_transport = new playback::TransportPanel(m_player, m_canvas, m_channels, central);
     layout->addWidget(m_transport);
 
     m_controls = new ControlPanel(
@@ -149,37 +151,39 @@ void MainWindow::buildCentralArea()
     layout->addWidget(m_controls);
     connect(m_controls, &ControlPanel::instrumentsRequested, this, &MainWindow::instrumentsRequested);
     connect(m_controls, &ControlPanel::toolsRequested, this, &MainWindow::toolsRequested);
-    connect(&m_controls->sizeControls(), &SizeControls::clearRequested, this, [this] { clearAll(true, true); });
-    connect(&m_controls->sizeControls(), &SizeControls::done, m_transport, &TransportPanel::focusTempo);
-    connect(m_colourPanel, &ColourPanel::sliderReleasedFocus, m_transport, &TransportPanel::focusTempo);
+    connect(&m_controls->sizeControls(), &score::SizeControls::clearRequested, this, [this] { clearAll(true, true); });
+    connect(&m_controls->sizeControls(), &score::SizeControls::done, m_transport,
+            &playback::TransportPanel::focusTempo);
+    connect(m_colourPanel, &canvas::ColourPanel::sliderReleasedFocus, m_transport,
+            &playback::TransportPanel::focusTempo);
     layout->addStretch();
     setCentralWidget(central);
 }
 
 void MainWindow::connectPainting()
 {
-    m_painting = new CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
-    connect(&m_stampCommands->stamp(), &StampView::released, this, [this] { m_ports.allNotesOff(); });
-    connect(&m_paint, &PaintSession::playPositionChosen, m_transport, &TransportPanel::setPointer);
+    m_painting = new draw::CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
+    connect(&m_stampCommands->stamp(), &draw::StampView::released, this, [this] { m_ports.allNotesOff(); });
+    connect(&m_paint, &draw::PaintSession::playPositionChosen, m_transport, &playback::TransportPanel::setPointer);
     connect(m_controls, &ControlPanel::noteColourChanged, this, [this] {
         m_painting->setChannel(m_colourPanel->selection().currentChannel);
         emit noteColourChanged();
     });
 }
 
-bool MainWindow::enlarge(int columns) { return growCanvas(m_score, columns); }
+bool MainWindow::enlarge(int columns) { return score::growCanvas(m_score, columns); }
 
 bool MainWindow::clearAll(bool ask, bool blast)
 {
     m_transport->rewindCommand();
     if (ask && showMessage(QStringLiteral("KaBoom!"), QStringLiteral(" Destruccion Total !    Esta seguro ?"),
-                           MsgButtons::OkCancel, 0, MsgIcon::Warning) != MsgAnswer::Ok)
+                           core::MsgButtons::OkCancel, 0, core::MsgIcon::Warning) != core::MsgAnswer::Ok)
         return false;
     prepareForNewScore();
     m_score.clear();
     m_transport->setPointer(0);
     if (blast) {
-        const QString sound = QDir(instruments::programDirectory()).filePath(QStringLiteral("Blast.wav"));
+        const QString sound = QDir(midi::instruments::programDirectory()).filePath(QStringLiteral("Blast.wav"));
         if (QFileInfo::exists(sound))
             m_transport->media().playSound(sound);
     }
@@ -221,14 +225,14 @@ void MainWindow::initialise()
     m_colourPanel->startUp();
     m_transport->focusTempo();
     m_score.startUp();
-    for (int d = 0; d < MidiPortBank::Count; ++d) {
+    for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
         if (m_ports.port(d).outputOpen()) {
-            m_ports.port(d).setTempo(Player::DefaultTempo);
-            m_ports.port(d).setTimeDivision(Player::DefaultTimeDivision);
+            m_ports.port(d).setTempo(playback::Player::DefaultTempo);
+            m_ports.port(d).setTimeDivision(playback::Player::DefaultTimeDivision);
         }
     }
     m_ports.allNotesOff();
-    m_transport->setTimeDivision(Player::DefaultTimeDivision);
+    m_transport->setTimeDivision(playback::Player::DefaultTimeDivision);
 }
 
 int MainWindow::playColumn() const { return m_transport->pointer(); }
@@ -239,18 +243,18 @@ void MainWindow::showMarkers()
     m_markerStrip->setPointerMark((playColumn() - firstVisibleColumn()) * m_canvasView->zoom());
 }
 
-void MainWindow::applySettings(const SettingsValues& values)
+void MainWindow::applySettings(const core::SettingsValues& values)
 {
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
-    windowplacement::restore(*this, values);
+    ui::windowplacement::restore(*this, values);
     m_transport->showStored();
 }
 
-void MainWindow::collectSettings(SettingsValues& values) const
+void MainWindow::collectSettings(core::SettingsValues& values) const
 {
     values.canvasZoom = zoom();
-    windowplacement::store(*this, values);
+    ui::windowplacement::store(*this, values);
 }
 
 void MainWindow::showBackgroundItem()
@@ -273,8 +277,9 @@ bool MainWindow::canClose()
         return false;
     bool canClose = true;
     if (m_score.modified())
-        canClose = showMessage(QStringLiteral(" "), QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"),
-                               MsgButtons::YesNo, 1, MsgIcon::Question) == MsgAnswer::Yes;
+        canClose =
+            core::showMessage(QStringLiteral(" "), QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"),
+                              core::MsgButtons::YesNo, 1, core::MsgIcon::Question) == core::MsgAnswer::Yes;
     if (canClose && m_player.playing())
         m_player.stop(); // which silences every device too
     else
@@ -310,7 +315,7 @@ void MainWindow::redraw()
     m_canvasView->update();
 }
 
-const ColourSelection& MainWindow::colourSelection() const { return m_colourPanel->selection(); }
+const canvas::ColourSelection& MainWindow::colourSelection() const { return m_colourPanel->selection(); }
 
 void MainWindow::canvasEdited()
 {
@@ -325,18 +330,18 @@ void MainWindow::canvasEdited()
 // The window follows the score: its caption, its canvas and markers, the undo items.
 void MainWindow::connectScore()
 {
-    connect(&m_score, &Score::captionChanged, this, &QWidget::setWindowTitle);
-    connect(&m_score, &Score::undoStateChanged, this, &MainWindow::showUndoState);
-    connect(&m_score, &Score::changed, m_canvasView, &CanvasView::updateCanvas);
-    connect(&m_score, &Score::replaced, this, [this] {
+    connect(&m_score, &score::Score::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&m_score, &score::Score::undoStateChanged, this, &MainWindow::showUndoState);
+    connect(&m_score, &score::Score::changed, m_canvasView, &canvas::CanvasView::updateCanvas);
+    connect(&m_score, &score::Score::replaced, this, [this] {
         canvasChanged();
         m_canvasView->update();
         showMarkers();
     });
-    connect(&m_score, &Score::eventsChanged, this, &MainWindow::showMarkers);
-    connect(&m_score, &Score::timingChanged, this, [this] {
+    connect(&m_score, &score::Score::eventsChanged, this, &MainWindow::showMarkers);
+    connect(&m_score, &score::Score::timingChanged, this, [this] {
         // The transport gives the tempo it shows back to the score, so both are read first.
-        const ScoreTiming timing = m_score.timing();
+        const core::ScoreTiming timing = m_score.timing();
         m_transport->setTimeDivision(timing.timeDivision);
         m_transport->setTempoPosition(int(timing.tempo));
     });
@@ -359,16 +364,16 @@ void MainWindow::canvasChanged()
 
 void MainWindow::connectPlayback()
 {
-    connect(m_transport, &TransportPanel::pointerChanged, this, &MainWindow::followPointer);
-    connect(&m_player, &Player::playingChanged, m_colourPanel,
+    connect(m_transport, &playback::TransportPanel::pointerChanged, this, &MainWindow::followPointer);
+    connect(&m_player, &playback::Player::playingChanged, m_colourPanel,
             [this](bool on) { m_colourPanel->setSlidersEnabled(!on); });
     auto toLeftEdge = [this] { m_canvasScrollBox->scrollToColumn(0); };
-    connect(&m_player, &Player::wrapped, this, toLeftEdge);
-    connect(m_transport, &TransportPanel::rewound, this, toLeftEdge);
-    connect(&m_player, &Player::growthRequested, this, [this](int columns) { enlarge(columns); });
-    connect(&m_player, &Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
-    connect(&m_player, &Player::stopped, this, &MainWindow::playStopped);
-    connect(m_transport, &TransportPanel::recorded, &m_score, &Score::edited);
+    connect(&m_player, &playback::Player::wrapped, this, toLeftEdge);
+    connect(m_transport, &playback::TransportPanel::rewound, this, toLeftEdge);
+    connect(&m_player, &playback::Player::growthRequested, this, [this](int columns) { enlarge(columns); });
+    connect(&m_player, &playback::Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
+    connect(&m_player, &playback::Player::stopped, this, &MainWindow::playStopped);
+    connect(m_transport, &playback::TransportPanel::recorded, &m_score, &score::Score::edited);
 }
 
 // The pointer moved, by the user or by play: its mark follows, and the canvas follows it by
@@ -388,3 +393,5 @@ void MainWindow::playStopped(bool wasPlaying)
         m_colourPanel->setSlidersEnabled(true);
     showMarkers();
 }
+
+} // namespace lumisona::app

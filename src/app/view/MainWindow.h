@@ -6,20 +6,6 @@
 #include <cstdint>
 #include <functional>
 
-class BackgroundMenu;
-class CanvasPainting;
-class CanvasScrollBox;
-class CanvasView;
-class ChannelBoxes;
-class ChannelSetup;
-class ColourPanel;
-class ControlPanel;
-class ColourSelection;
-class MarkerStripView;
-class MidiPortBank;
-class PaintSession;
-class Player;
-class HelpMenu;
 class QAction;
 class QLineEdit;
 class QLabel;
@@ -27,11 +13,49 @@ class QMenu;
 class QScrollArea;
 class QTimer;
 class QUrl;
-class StampCommands;
-class TransportPanel;
-class Score;
+
+namespace lumisona::canvas {
+class CanvasScrollBox;
+class CanvasView;
+class ColourPanel;
+class ColourSelection;
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::core {
 struct SettingsValues;
+} // namespace lumisona::core
+
+namespace lumisona::draw {
+class CanvasPainting;
+class PaintSession;
+class StampCommands;
+} // namespace lumisona::draw
+
+namespace lumisona::events {
+class MarkerStripView;
+} // namespace lumisona::events
+
+namespace lumisona::midi {
+class ChannelBoxes;
+class ChannelSetup;
+class MidiPortBank;
+} // namespace lumisona::midi
+
+namespace lumisona::playback {
+class Player;
+class TransportPanel;
+} // namespace lumisona::playback
+
+namespace lumisona::score {
+class BackgroundMenu;
+class Score;
+} // namespace lumisona::score
+
+namespace lumisona::app {
+
+class ControlPanel;
+class HelpMenu;
 
 // The main window "Lumisona": the score canvas in its scroll box, the marker strip, the
 // transport with the tempo slider, the colour sliders, the channel boxes and the menus. It
@@ -41,14 +65,14 @@ struct SettingsValues;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Score& score, MidiPortBank& ports, ChannelSetup& channels, PaintSession& paint, Player& player,
-               QWidget* parent = nullptr);
+    MainWindow(score::Score& score, midi::MidiPortBank& ports, midi::ChannelSetup& channels, draw::PaintSession& paint,
+               playback::Player& player, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Start-up: the main window's initialisation, once all windows exist.
     void initialise();
-    void applySettings(const SettingsValues& values);
-    void collectSettings(SettingsValues& values) const;
+    void applySettings(const core::SettingsValues& values);
+    void collectSettings(core::SettingsValues& values) const;
     // After the settings are loaded: the background item shows the stored colour.
     void showBackgroundItem();
 
@@ -64,9 +88,9 @@ public:
     void setSaturationMinimum(int minimum);
 
     // Painting on the canvas: the mouse, the readout, scrolling along a stroke.
-    CanvasPainting& canvasPainting() const { return *m_painting; }
+    draw::CanvasPainting& canvasPainting() const { return *m_painting; }
     // The stamp and the clipboard commands of the palette and the edit menu.
-    StampCommands& stampCommands() const { return *m_stampCommands; }
+    draw::StampCommands& stampCommands() const { return *m_stampCommands; }
     // The canvas shown 1x .. 8x ("Zoom +", "Zoom -", Ctrl and the wheel).
     void setZoom(int zoom);
     int zoom() const;
@@ -83,7 +107,7 @@ public:
     // gone, every device silent.
     void prepareForNewScore();
     // "Color de Fondo".
-    BackgroundMenu& backgroundMenu() const { return *m_backgroundMenu; }
+    score::BackgroundMenu& backgroundMenu() const { return *m_backgroundMenu; }
     // "Ayuda".
     HelpMenu& helpMenu() const { return *m_helpMenu; }
     // After a MIDI file was read: the tempo and division it set shown, the pointer at
@@ -94,12 +118,12 @@ public:
 
     bool printing() const { return m_printing; }
     void setPrinting(bool printing) { m_printing = printing; }
-    TransportPanel& transport() const { return *m_transport; }
+    playback::TransportPanel& transport() const { return *m_transport; }
     // The file menu ("Archivo"), filled by the file commands.
     QMenu* fileMenu() const { return m_fileMenu; }
 
-    const MarkerStripView& markerStrip() const { return *m_markerStrip; }
-    const ColourSelection& colourSelection() const;
+    const events::MarkerStripView& markerStrip() const { return *m_markerStrip; }
+    const canvas::ColourSelection& colourSelection() const;
     // The picture was changed from outside the painting (the colour change): the work is
     // unsaved, and an undo snapshot kept.
     void canvasEdited();
@@ -142,28 +166,30 @@ private:
     void playStopped(bool wasPlaying);
     void showPointerColour();
 
-    Score& m_score;
-    ScoreCanvas& m_canvas;
-    MidiPortBank& m_ports;
-    ChannelSetup& m_channels;
-    PaintSession& m_paint;
-    Player& m_player;
-    CanvasPainting* m_painting = nullptr;
-    StampCommands* m_stampCommands = nullptr;
+    score::Score& m_score;
+    canvas::ScoreCanvas& m_canvas;
+    midi::MidiPortBank& m_ports;
+    midi::ChannelSetup& m_channels;
+    draw::PaintSession& m_paint;
+    playback::Player& m_player;
+    draw::CanvasPainting* m_painting = nullptr;
+    draw::StampCommands* m_stampCommands = nullptr;
     int firstVisibleColumn() const;
     bool m_pasteAtWindow = true;
 
-    CanvasScrollBox* m_canvasScrollBox = nullptr;
-    CanvasView* m_canvasView = nullptr;
-    MarkerStripView* m_markerStrip = nullptr;
-    ColourPanel* m_colourPanel = nullptr;
+    canvas::CanvasScrollBox* m_canvasScrollBox = nullptr;
+    canvas::CanvasView* m_canvasView = nullptr;
+    events::MarkerStripView* m_markerStrip = nullptr;
+    canvas::ColourPanel* m_colourPanel = nullptr;
     ControlPanel* m_controls = nullptr;
-    TransportPanel* m_transport = nullptr;
+    playback::TransportPanel* m_transport = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
-    BackgroundMenu* m_backgroundMenu = nullptr;
+    score::BackgroundMenu* m_backgroundMenu = nullptr;
     HelpMenu* m_helpMenu = nullptr;
 
     bool m_printing = false;
 };
+
+} // namespace lumisona::app

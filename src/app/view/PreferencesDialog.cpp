@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+namespace lumisona::app {
+
 namespace {
 
 // spokenName: what a screen reader calls the box; hint: its tooltip.
@@ -35,7 +37,7 @@ QCheckBox* checkBox(const char* name, const QString& caption, bool checked, QWid
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
     c->setChecked(checked);
-    accessible::describe(c, spokenName, hint);
+    ui::accessible::describe(c, spokenName, hint);
     return c;
 }
 
@@ -55,7 +57,7 @@ QButtonGroup* radioGroup(const char* name, QGroupBox* box, const QList<Choice>& 
     for (int i = 0; i < items.size(); ++i) {
         auto* r = new QRadioButton(items[i].caption, box);
         r->setObjectName(QLatin1String(items[i].name));
-        accessible::describe(r, items[i].spokenName, items[i].hint);
+        ui::accessible::describe(r, items[i].spokenName, items[i].hint);
         group->addButton(r, i);
         layout->addWidget(r);
     }
@@ -80,7 +82,7 @@ void checkRadio(QButtonGroup* group, int index)
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(Preferences& preferences, QWidget* parent)
+PreferencesDialog::PreferencesDialog(core::Preferences& preferences, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_preferences(preferences)
 {
     setObjectName(QStringLiteral("PreferencesDialog"));
@@ -113,7 +115,7 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences, QWidget* parent)
                                QStringLiteral("Guarda estas preferencias cuando se cierra el programa"));
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
-    accessible::describe(m_okButton, QStringLiteral("OK"), QStringLiteral("Cierra las preferencias (Intro)"));
+    ui::accessible::describe(m_okButton, QStringLiteral("OK"), QStringLiteral("Cierra las preferencias (Intro)"));
     m_okButton->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_saveOnExitBox);
@@ -132,58 +134,58 @@ PreferencesDialog::PreferencesDialog(Preferences& preferences, QWidget* parent)
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::hide);
     bindControls();
     showValues();
-    connect(&m_preferences, &Preferences::changed, this, &PreferencesDialog::showValues);
+    connect(&m_preferences, &core::Preferences::changed, this, &PreferencesDialog::showValues);
 }
 
 // Each control writes its value into the preferences.
 void PreferencesDialog::bindControls()
 {
-    const auto bindBox = [this](QCheckBox* box, bool SettingsValues::*field) {
+    const auto bindBox = [this](QCheckBox* box, bool core::SettingsValues::*field) {
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_preferences.set(field, on); });
     };
-    bindBox(m_saveOnExitBox, &SettingsValues::saveOnExit);
-    bindBox(m_scrollWhenDrawingBox, &SettingsValues::scrollWhenDrawingOutside);
-    bindBox(m_ignoreChannelsBox, &SettingsValues::ignoreChannels11To16);
-    bindBox(m_soundWhileDrawingBox, &SettingsValues::soundWhileDrawing);
-    bindBox(m_soundWhileSelectingBox, &SettingsValues::soundWhileSelecting);
-    bindBox(m_soundWhileDrawingInMagnifierBox, &SettingsValues::soundWhileDrawingInMagnifier);
-    bindBox(m_showNoteBox, &SettingsValues::showNote);
-    bindBox(m_showColumnPositionBox, &SettingsValues::showColumnPosition);
-    bindBox(m_magnifierGridBox, &SettingsValues::magnifierGrid);
-    bindBox(m_allowSaturationZeroBox, &SettingsValues::allowSaturationZero);
-    bindBox(m_useMidiChannelBox, &SettingsValues::useMidiChannelInfo);
-    bindBox(m_programInstrumentsBox, &SettingsValues::programInstruments);
+    bindBox(m_saveOnExitBox, &core::SettingsValues::saveOnExit);
+    bindBox(m_scrollWhenDrawingBox, &core::SettingsValues::scrollWhenDrawingOutside);
+    bindBox(m_ignoreChannelsBox, &core::SettingsValues::ignoreChannels11To16);
+    bindBox(m_soundWhileDrawingBox, &core::SettingsValues::soundWhileDrawing);
+    bindBox(m_soundWhileSelectingBox, &core::SettingsValues::soundWhileSelecting);
+    bindBox(m_soundWhileDrawingInMagnifierBox, &core::SettingsValues::soundWhileDrawingInMagnifier);
+    bindBox(m_showNoteBox, &core::SettingsValues::showNote);
+    bindBox(m_showColumnPositionBox, &core::SettingsValues::showColumnPosition);
+    bindBox(m_magnifierGridBox, &core::SettingsValues::magnifierGrid);
+    bindBox(m_allowSaturationZeroBox, &core::SettingsValues::allowSaturationZero);
+    bindBox(m_useMidiChannelBox, &core::SettingsValues::useMidiChannelInfo);
+    bindBox(m_programInstrumentsBox, &core::SettingsValues::programInstruments);
     connect(m_soundWithMagnifierBox, &QCheckBox::toggled, this,
             [this](bool on) { m_preferences.setSoundWithMagnifier(on); });
-    const auto bindText = [this](QLineEdit* edit, QString SettingsValues::*field) {
+    const auto bindText = [this](QLineEdit* edit, QString core::SettingsValues::*field) {
         connect(edit, &QLineEdit::textChanged, this,
                 [this, field](const QString& text) { m_preferences.set(field, text); });
     };
-    bindText(m_midiFolderEdit, &SettingsValues::midiFolder);
-    bindText(m_pictureFolderEdit, &SettingsValues::pictureFolder);
-    bindText(m_templateFolderEdit, &SettingsValues::templateFolder);
+    bindText(m_midiFolderEdit, &core::SettingsValues::midiFolder);
+    bindText(m_pictureFolderEdit, &core::SettingsValues::pictureFolder);
+    bindText(m_templateFolderEdit, &core::SettingsValues::templateFolder);
     connect(m_rainbowGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
-            m_preferences.set(&SettingsValues::rainbowMode, id);
+            m_preferences.set(&core::SettingsValues::rainbowMode, id);
     });
     connect(m_pastePlaceGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
-            m_preferences.set(&SettingsValues::whereToPaste, id);
+            m_preferences.set(&core::SettingsValues::whereToPaste, id);
     });
     connect(m_positionLifetimeSlider, &QSlider::valueChanged, this,
-            [this](int position) { m_preferences.set(&SettingsValues::positionLabelLifetime, position); });
+            [this](int position) { m_preferences.set(&core::SettingsValues::positionLabelLifetime, position); });
     connect(m_antiColourChannelSpin, &QSpinBox::valueChanged, this,
-            [this](int channel) { m_preferences.set(&SettingsValues::antiColourChannel, channel); });
+            [this](int channel) { m_preferences.set(&core::SettingsValues::antiColourChannel, channel); });
     connect(m_synthGainSpin, &QSpinBox::valueChanged, this,
-            [this](int hundredths) { m_preferences.set(&SettingsValues::synthGain, hundredths); });
-    connect(m_polyphonyUpDown, &UpDown::clicked, this,
+            [this](int hundredths) { m_preferences.set(&core::SettingsValues::synthGain, hundredths); });
+    connect(m_polyphonyUpDown, &ui::UpDown::clicked, this,
             [this] { m_preferences.setPolyphonyPosition(m_polyphonyUpDown->position()); });
     connect(m_polyphonyEdit, &QLineEdit::textEdited, this, &PreferencesDialog::polyphonyTyped);
 }
 
 void PreferencesDialog::showValues()
 {
-    const SettingsValues& v = m_preferences.values();
+    const core::SettingsValues& v = m_preferences.values();
     const QList<QObject*> controls{m_saveOnExitBox,
                                    m_scrollWhenDrawingBox,
                                    m_ignoreChannelsBox,
@@ -239,7 +241,7 @@ void PreferencesDialog::showValues()
     // A typed number stays as typed; the arrows and loading show the position.
     if (!m_preferences.polyphonyTyped()) {
         const int position = m_polyphonyUpDown->position();
-        m_polyphonyEdit->setText(Preferences::polyphonyLimitOf(position) == Preferences::UnlimitedPolyphony
+        m_polyphonyEdit->setText(core::Preferences::polyphonyLimitOf(position) == core::Preferences::UnlimitedPolyphony
                                      ? QStringLiteral("inf")
                                      : QString::number(position));
     }
@@ -326,13 +328,13 @@ QGroupBox* PreferencesDialog::buildDisplayGroup()
     layout->addWidget(new QLabel(QStringLiteral("Tiempo de vida del mensaje de posición"), box));
     m_positionLifetimeSlider = new QSlider(Qt::Horizontal, box);
     m_positionLifetimeSlider->setObjectName(QStringLiteral("positionLifetimeSlider"));
-    m_positionLifetimeSlider->setRange(1, Preferences::PositionLabelForever);
+    m_positionLifetimeSlider->setRange(1, core::Preferences::PositionLabelForever);
     m_positionLifetimeSlider->setValue(1);
     m_positionLifetimeSlider->setPageStep(1);
     m_positionLifetimeSlider->setTickPosition(QSlider::TicksBelow);
     m_positionLifetimeSlider->setTickInterval(1);
-    accessible::describe(m_positionLifetimeSlider, QStringLiteral("Tiempo de vida del mensaje de posición"),
-                         QStringLiteral("Segundos que se ve el mensaje de posición; al final, para siempre"));
+    ui::accessible::describe(m_positionLifetimeSlider, QStringLiteral("Tiempo de vida del mensaje de posición"),
+                             QStringLiteral("Segundos que se ve el mensaje de posición; al final, para siempre"));
     layout->addWidget(m_positionLifetimeSlider);
     auto* marks = new QHBoxLayout;
     marks->addWidget(new QLabel(QStringLiteral("1 seg"), box));
@@ -367,11 +369,11 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     polyLabel->setToolTip(polyHint);
     m_polyphonyEdit = lineEdit("polyphonyEdit", QStringLiteral("32"), box, polyHint);
     m_polyphonyEdit->setMaximumWidth(40);
-    accessible::describe(m_polyphonyEdit, QStringLiteral("Polifonía"));
-    m_polyphonyUpDown = new UpDown(1, Preferences::PolyphonyUnlimitedPosition, 32, box);
+    ui::accessible::describe(m_polyphonyEdit, QStringLiteral("Polifonía"));
+    m_polyphonyUpDown = new ui::UpDown(1, core::Preferences::PolyphonyUnlimitedPosition, 32, box);
     m_polyphonyUpDown->setObjectName(QStringLiteral("polyphonyUpDown"));
     m_polyphonyUpDown->setToolTip(polyHint);
-    accessible::describe(m_polyphonyUpDown, QStringLiteral("Flechas de polifonía"));
+    ui::accessible::describe(m_polyphonyUpDown, QStringLiteral("Flechas de polifonía"));
     m_polyphonyUpDown->describeArrows(QStringLiteral("Aumentar polifonía"), QStringLiteral("Una nota más a la vez"),
                                       QStringLiteral("Disminuir polifonía"), QStringLiteral("Una nota menos a la vez"));
     polyRow->addWidget(polyLabel);
@@ -389,7 +391,7 @@ QGroupBox* PreferencesDialog::buildColourGroup()
     m_antiColourChannelSpin->setRange(1, 16);
     m_antiColourChannelSpin->setValue(16);
     m_antiColourChannelSpin->setToolTip(antiHint);
-    accessible::describe(m_antiColourChannelSpin, QStringLiteral("Canal para anti-colores"));
+    ui::accessible::describe(m_antiColourChannelSpin, QStringLiteral("Canal para anti-colores"));
     // Changed with the arrows only, never by typing.
     m_antiColourChannelSpin->findChild<QLineEdit*>()->setReadOnly(true);
     antiRow->addWidget(antiLabel);
@@ -425,9 +427,9 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
     m_synthGainSpin = new QSpinBox(box);
     m_synthGainSpin->setObjectName(QStringLiteral("synthGainSpin"));
     m_synthGainSpin->setRange(0, 100);
-    m_synthGainSpin->setValue(SettingsValues{}.synthGain);
+    m_synthGainSpin->setValue(core::SettingsValues{}.synthGain);
     m_synthGainSpin->setToolTip(QStringLiteral("60: dieciséis canales a toda velocidad suenan sin saturar"));
-    accessible::describe(m_synthGainSpin, QStringLiteral("Volumen del sintetizador interno"));
+    ui::accessible::describe(m_synthGainSpin, QStringLiteral("Volumen del sintetizador interno"));
     gainLabel->setBuddy(m_synthGainSpin);
     gainRow->addWidget(gainLabel);
     gainRow->addWidget(m_synthGainSpin);
@@ -445,17 +447,18 @@ QGroupBox* PreferencesDialog::buildDirectoryGroup()
     m_pictureFolderEdit = lineEdit("pictureFolderEdit", {}, box, picHint);
     m_templateFolderEdit = lineEdit("templateFolderEdit", {}, box);
     // Empty: the templates installed with the program.
-    m_templateFolderEdit->setPlaceholderText(templates::installedFolder(instruments::programDirectory()));
+    m_templateFolderEdit->setPlaceholderText(
+        pictures::templates::installedFolder(midi::instruments::programDirectory()));
     layout->addWidget(new QLabel(QStringLiteral("Directorio MIDI"), box));
     layout->addWidget(m_midiFolderEdit);
     layout->addWidget(new QLabel(QStringLiteral("Directorio de Dibujos"), box));
     layout->addWidget(m_pictureFolderEdit);
     layout->addWidget(new QLabel(QStringLiteral("Ruta de la Plantillas"), box));
     layout->addWidget(m_templateFolderEdit);
-    accessible::describe(m_midiFolderEdit, QStringLiteral("Directorio MIDI"));
-    accessible::describe(m_pictureFolderEdit, QStringLiteral("Directorio de dibujos"));
-    accessible::describe(m_templateFolderEdit, QStringLiteral("Ruta de las plantillas"),
-                         QStringLiteral("Directorio donde están las plantillas de Nuevo"));
+    ui::accessible::describe(m_midiFolderEdit, QStringLiteral("Directorio MIDI"));
+    ui::accessible::describe(m_pictureFolderEdit, QStringLiteral("Directorio de dibujos"));
+    ui::accessible::describe(m_templateFolderEdit, QStringLiteral("Ruta de las plantillas"),
+                             QStringLiteral("Directorio donde están las plantillas de Nuevo"));
     return box;
 }
 
@@ -467,8 +470,8 @@ void PreferencesDialog::polyphonyTyped()
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok) {
-        showMessage(QStringLiteral("Lumisona"), QStringLiteral("'%1' no es un número entero válido.").arg(text),
-                    MsgButtons::Ok, 0, MsgIcon::Error);
+        core::showMessage(QStringLiteral("Lumisona"), QStringLiteral("'%1' no es un número entero válido.").arg(text),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return;
     }
     m_preferences.setTypedPolyphony(value);
@@ -488,3 +491,5 @@ void PreferencesDialog::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
     emit shownChanged(false);
 }
+
+} // namespace lumisona::app

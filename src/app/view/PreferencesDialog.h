@@ -9,9 +9,16 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class UpDown;
 
+namespace lumisona::core {
 class Preferences;
+} // namespace lumisona::core
+
+namespace lumisona::ui {
+class UpDown;
+} // namespace lumisona::ui
+
+namespace lumisona::app {
 
 // "Preferencias": a view of the user's preferences. Every change takes effect at once: a
 // control writes its value into Preferences and everything that follows a preference
@@ -19,7 +26,7 @@ class Preferences;
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreferencesDialog(Preferences& preferences, QWidget* parent = nullptr);
+    explicit PreferencesDialog(core::Preferences& preferences, QWidget* parent = nullptr);
 
 signals:
     // The main window is disabled while the preferences show.
@@ -44,7 +51,7 @@ private:
     void showValues();
     void polyphonyTyped();
 
-    Preferences& m_preferences;
+    core::Preferences& m_preferences;
     QCheckBox* m_scrollWhenDrawingBox;
     QCheckBox* m_ignoreChannelsBox;
     QButtonGroup* m_pastePlaceGroup;
@@ -57,7 +64,7 @@ private:
     QCheckBox* m_magnifierGridBox;
     QSlider* m_positionLifetimeSlider;
     QButtonGroup* m_rainbowGroup;
-    UpDown* m_polyphonyUpDown;
+    ui::UpDown* m_polyphonyUpDown;
     QLineEdit* m_polyphonyEdit;
     QSpinBox* m_synthGainSpin = nullptr;
     QSpinBox* m_antiColourChannelSpin;
@@ -70,3 +77,5 @@ private:
     QCheckBox* m_saveOnExitBox;
     QPushButton* m_okButton;
 };
+
+} // namespace lumisona::app

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace lumisona::canvas {
+
 CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     : QScrollArea(parent), m_canvas(canvas), m_view(new CanvasView(canvas, this))
 {
@@ -27,7 +29,7 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     m_view->setObjectName(QStringLiteral("canvasView"));
     setWidget(m_view);
     // The window opens at its designed size; made wider or taller, the canvas takes the room.
-    setMinimumWidth(layout::VisibleColumns);
+    setMinimumWidth(core::layout::VisibleColumns);
     canvasResized();
 
     m_readout = new QLabel(m_view);
@@ -43,10 +45,11 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
 
 void CanvasScrollBox::fillMenu(QMenu* view)
 {
-    m_zoomInItem = addMenuItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    m_zoomInItem =
+        ui::addMenuItem(view, "zoomInAction", QStringLiteral("Zoom +"), QKeySequence(Qt::CTRL | Qt::Key_Plus));
     m_zoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_zoomOutItem =
-        addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+        ui::addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
     m_zoomOutItem->setEnabled(m_view->zoom() > 1);
     connect(m_zoomInItem, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
@@ -187,3 +190,5 @@ void CanvasScrollBox::hideZoomFrame()
     if (m_zoomFrame)
         m_zoomFrame->hide();
 }
+
+} // namespace lumisona::canvas

@@ -2,12 +2,15 @@
 
 #include <QScrollArea>
 
-class CanvasView;
-class DottedOutline;
 class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+
+namespace lumisona::canvas {
+
+class CanvasView;
+class DottedOutline;
 class ScoreCanvas;
 
 // The canvas in the main window's scroll box: the zoom (1x .. 8x), the view following the
@@ -64,3 +67,5 @@ private:
     DottedOutline* m_brushOutline = nullptr;
     DottedOutline* m_zoomFrame = nullptr;
 };
+
+} // namespace lumisona::canvas

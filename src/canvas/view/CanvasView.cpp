@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace lumisona::canvas {
+
 CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {
     setObjectName(QStringLiteral("canvasView"));
-    accessible::describe(this, QStringLiteral("Dibujo de la partitura"),
-                         QStringLiteral("Pinte las notas con la herramienta elegida (Ctrl + rueda: zoom)"));
+    ui::accessible::describe(this, QStringLiteral("Dibujo de la partitura"),
+                             QStringLiteral("Pinte las notas con la herramienta elegida (Ctrl + rueda: zoom)"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     syncSize();
@@ -88,3 +90,5 @@ void CanvasView::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
     emit left();
 }
+
+} // namespace lumisona::canvas

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace lumisona::canvas {
+
 class ScoreCanvas;
 
 // Shows the score canvas one pixel per pixel inside the main window's scroll box, with
@@ -49,3 +51,5 @@ private:
     const QImage* m_overlay = nullptr;
     int m_zoom = 1;
 };
+
+} // namespace lumisona::canvas

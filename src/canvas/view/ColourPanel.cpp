@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+namespace lumisona::canvas {
+
 namespace {
 
 QSlider* makeSlider(const char* name, int max, int position, const QString& spokenName, const QString& hint,
@@ -19,7 +21,7 @@ QSlider* makeSlider(const char* name, int max, int position, const QString& spok
     s->setObjectName(QLatin1String(name));
     s->setRange(0, max);
     s->setValue(position);
-    accessible::describe(s, spokenName, hint);
+    ui::accessible::describe(s, spokenName, hint);
     s->setMinimumWidth(160);
     return s;
 }
@@ -109,7 +111,7 @@ void ColourPanel::showState()
     m_velocityLabel->setText(QString::number(m_selection.velocityNumber));
     m_saturationLabel->setText(QString::number(m_selection.saturationNumber));
     QPalette pal = m_swatch->palette();
-    pal.setColor(QPalette::Window, QColor(colourvalue::toRgb(m_selection.currentColour)));
+    pal.setColor(QPalette::Window, QColor(core::colourvalue::toRgb(m_selection.currentColour)));
     m_swatch->setPalette(pal);
     emit colourChanged(m_selection.currentColour);
 }
@@ -172,3 +174,5 @@ void ColourPanel::setSaturationMinimum(int minimum)
     m_saturationSlider->setMinimum(minimum);
     readSliders();
 }
+
+} // namespace lumisona::canvas

@@ -8,6 +8,8 @@ class QFrame;
 class QLabel;
 class QSlider;
 
+namespace lumisona::canvas {
+
 // The main window's colour controls: the sliders "Canal MIDI  (Hue)", "Velocidad de
 // ataque (brillo)" and "Saturación del Color. No influye en el sonido.", the numbers
 // beside them and the swatch of the current colour. The rules are ColourSelection's.
@@ -54,3 +56,5 @@ private:
     QLabel* m_saturationLabel = nullptr;
     QFrame* m_swatch = nullptr;
 };
+
+} // namespace lumisona::canvas

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace lumisona::canvas {
+
 DottedOutline::DottedOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void DottedOutline::setRound(bool round)
@@ -20,3 +22,5 @@ void DottedOutline::paintEvent(QPaintEvent*)
     else
         p.drawRect(box);
 }
+
+} // namespace lumisona::canvas

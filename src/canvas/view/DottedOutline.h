@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace lumisona::canvas {
+
 // A dotted white outline over the canvas that the pointer passes through: the brush's
 // reach, or the magnifier's frame.
 class DottedOutline : public QWidget {
@@ -15,3 +17,5 @@ protected:
 private:
     bool m_round = false;
 };
+
+} // namespace lumisona::canvas

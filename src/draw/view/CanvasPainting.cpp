@@ -8,24 +8,26 @@
 #include "score/Score.h"
 #include "score/view/SizeControls.h"
 
-CanvasPainting::CanvasPainting(Score& score, PaintSession& paint, CanvasScrollBox& box, QObject* parent)
+namespace lumisona::draw {
+
+CanvasPainting::CanvasPainting(score::Score& score, PaintSession& paint, canvas::CanvasScrollBox& box, QObject* parent)
     : QObject(parent), m_score(score), m_paint(paint), m_box(box)
 {
-    CanvasView* view = &box.view();
+    canvas::CanvasView* view = &box.view();
     view->setOverlay(&m_paint.overlay());
     connect(&m_paint, &PaintSession::toolChanged, this, &CanvasPainting::showToolCursor);
-    connect(view, &CanvasView::pressed, &m_paint, &PaintSession::press);
-    connect(view, &CanvasView::moved, this, &CanvasPainting::pointerMoved);
-    connect(view, &CanvasView::released, &m_paint, &PaintSession::release);
-    connect(view, &CanvasView::left, this, [this] {
+    connect(view, &canvas::CanvasView::pressed, &m_paint, &PaintSession::press);
+    connect(view, &canvas::CanvasView::moved, this, &CanvasPainting::pointerMoved);
+    connect(view, &canvas::CanvasView::released, &m_paint, &PaintSession::release);
+    connect(view, &canvas::CanvasView::left, this, [this] {
         m_box.hideReadout();
         m_box.hideBrushOutline();
         m_paint.leave();
     });
-    connect(&m_paint, &PaintSession::canvasChanged, view, &CanvasView::updateCanvas);
-    connect(&m_paint, &PaintSession::overlayChanged, view, &CanvasView::updateCanvas);
+    connect(&m_paint, &PaintSession::canvasChanged, view, &canvas::CanvasView::updateCanvas);
+    connect(&m_paint, &PaintSession::overlayChanged, view, &canvas::CanvasView::updateCanvas);
     connect(&m_paint, &PaintSession::painted, &m_score, [this] { m_score.edited(); });
-    connect(&m_paint, &PaintSession::strokeFinished, &m_score, &Score::takeSnapshot);
+    connect(&m_paint, &PaintSession::strokeFinished, &m_score, &score::Score::takeSnapshot);
 }
 
 void CanvasPainting::pointerMoved(QPoint at, Qt::MouseButtons held)
@@ -39,7 +41,7 @@ void CanvasPainting::pointerMoved(QPoint at, Qt::MouseButtons held)
 // The tool in use shows in the pointer over the canvas.
 void CanvasPainting::showToolCursor(Tool tool)
 {
-    CanvasView& view = m_box.view();
+    canvas::CanvasView& view = m_box.view();
     switch (tool) {
     case Tool::None:
         view.unsetCursor();
@@ -84,20 +86,22 @@ void CanvasPainting::growWhileDrawing(QPoint at, Qt::MouseButtons held)
         return;
     const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
     const int width = m_score.canvas().width();
-    if (reach > width && !growCanvas(m_score, reach - width))
+    if (reach > width && !score::growCanvas(m_score, reach - width))
         return;
     m_box.keepInSight(at.x(), reach);
 }
 
 void CanvasPainting::showNoteReadout(QPoint at)
 {
-    if (!m_view.showNote || at.y() < 0 || at.y() >= ScoreCanvas::NoteRows) {
+    if (!m_view.showNote || at.y() < 0 || at.y() >= canvas::ScoreCanvas::NoteRows) {
         m_box.hideReadout();
         return;
     }
-    QString text = colour::NoteName(std::uint8_t(ScoreCanvas::noteOfRow(at.y())), m_channel, m_view.channel10Drum,
-                                    m_view.channel16Drum);
+    QString text = colour::NoteName(std::uint8_t(canvas::ScoreCanvas::noteOfRow(at.y())), m_channel,
+                                    m_view.channel10Drum, m_view.channel16Drum);
     if (m_view.showColumnPosition)
         text += QLatin1Char(' ') + QString::number(at.x());
     m_box.showReadout(at, text);
 }
+
+} // namespace lumisona::draw

@@ -5,9 +5,17 @@
 #include <QObject>
 #include <QPoint>
 
+namespace lumisona::canvas {
 class CanvasScrollBox;
-class PaintSession;
+} // namespace lumisona::canvas
+
+namespace lumisona::score {
 class Score;
+} // namespace lumisona::score
+
+namespace lumisona::draw {
+
+class PaintSession;
 
 // Painting on the canvas of the main window: the mouse on the canvas goes to the paint
 // session, the pointer's shape and the brush outline follow the tool, a stroke past the
@@ -16,7 +24,7 @@ class Score;
 class CanvasPainting : public QObject {
     Q_OBJECT
 public:
-    CanvasPainting(Score& score, PaintSession& paint, CanvasScrollBox& box, QObject* parent = nullptr);
+    CanvasPainting(score::Score& score, PaintSession& paint, canvas::CanvasScrollBox& box, QObject* parent = nullptr);
 
     // Painting preferences shown here.
     struct View {
@@ -37,9 +45,11 @@ private:
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
     void showNoteReadout(QPoint at);
 
-    Score& m_score;
+    score::Score& m_score;
     PaintSession& m_paint;
-    CanvasScrollBox& m_box;
+    canvas::CanvasScrollBox& m_box;
     View m_view;
     int m_channel = 0;
 };
+
+} // namespace lumisona::draw

@@ -15,13 +15,15 @@
 #include <QPushButton>
 #include <QSlider>
 
+namespace lumisona::draw {
+
 namespace {
 
 QFrame* sample(const char* name, const QString& spokenName, const QString& hint, QWidget* parent)
 {
     auto* f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
-    accessible::describe(f, spokenName, hint);
+    ui::accessible::describe(f, spokenName, hint);
     f->setFrameShape(QFrame::Panel);
     f->setFrameShadow(QFrame::Sunken);
     f->setFixedSize(67, 67);
@@ -34,14 +36,14 @@ QCheckBox* box(const char* name, const QString& caption, bool checked, const QSt
 {
     auto* b = new QCheckBox(caption, parent);
     b->setObjectName(QLatin1String(name));
-    accessible::describe(b, spokenName, hint);
+    ui::accessible::describe(b, spokenName, hint);
     b->setChecked(checked);
     return b;
 }
 
 } // namespace
 
-ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports, QWidget* parent)
+ColourChangeDialog::ColourChangeDialog(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_canvas(canvas), m_ports(ports)
 {
     setObjectName(QStringLiteral("ColourChangeDialog"));
@@ -54,21 +56,21 @@ ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports,
                            QStringLiteral("Sólo con esta luminosidad"),
                            QStringLiteral("Cambia sólo los puntos de la luminosidad elegida"), this);
     m_luminance = slider("luminanceSlider", 0, 120, 60, QStringLiteral("Luminosidad"));
-    accessible::describe(m_luminance, QStringLiteral("Luminosidad a cambiar"));
+    ui::accessible::describe(m_luminance, QStringLiteral("Luminosidad a cambiar"));
     m_matchChannel =
         box("matchChannelBox", QStringLiteral("...con este tono"), true, QStringLiteral("Sólo con este tono"),
             QStringLiteral("Cambia sólo los puntos del canal elegido"), this);
     m_channel = slider("channelSlider", 1, 16, 1, QStringLiteral("Canal MIDI  (Hue)"));
-    accessible::describe(m_channel, QStringLiteral("Canal a cambiar"));
+    ui::accessible::describe(m_channel, QStringLiteral("Canal a cambiar"));
     m_setLuminance =
         box("setLuminanceBox", QStringLiteral("Luminosidad"), true, QStringLiteral("Cambiar la luminosidad"),
             QStringLiteral("Da a los puntos la luminosidad nueva"), this);
     m_newLuminance = slider("newLuminanceSlider", 0, 120, 60, QStringLiteral("Luminosidad"));
-    accessible::describe(m_newLuminance, QStringLiteral("Luminosidad nueva"));
+    ui::accessible::describe(m_newLuminance, QStringLiteral("Luminosidad nueva"));
     m_setChannel = box("setChannelBox", QStringLiteral("Color"), true, QStringLiteral("Cambiar el color"),
                        QStringLiteral("Da a los puntos el canal nuevo"), this);
     m_newChannel = slider("newChannelSlider", 1, 16, 1, QStringLiteral("Canal MIDI  (Hue)"));
-    accessible::describe(m_newChannel, QStringLiteral("Canal nuevo"));
+    ui::accessible::describe(m_newChannel, QStringLiteral("Canal nuevo"));
     m_leftSample = sample("leftSample", QStringLiteral("Color a cambiar"),
                           QStringLiteral("Suena el color a cambiar mientras lo mantiene pulsado"), this);
     m_rightSample = sample("rightSample", QStringLiteral("Color nuevo"),
@@ -98,8 +100,8 @@ ColourChangeDialog::ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports,
     grid->addWidget(m_rightSample, 1, 7, 4, 1);
     auto* apply = new QPushButton(QStringLiteral("Cambiar ahora"), this);
     apply->setObjectName(QStringLiteral("changeNowButton"));
-    accessible::describe(apply, QStringLiteral("Cambiar ahora"),
-                         QStringLiteral("Cambia los puntos elegidos del área seleccionada"));
+    ui::accessible::describe(apply, QStringLiteral("Cambiar ahora"),
+                             QStringLiteral("Cambia los puntos elegidos del área seleccionada"));
     grid->addWidget(apply, 5, 7);
     connect(apply, &QPushButton::clicked, this, &ColourChangeDialog::changeNow);
     for (QSlider* s : {m_luminance, m_channel, m_newLuminance, m_newChannel})
@@ -146,7 +148,7 @@ void ColourChangeDialog::showSamples()
     auto paint = [](QFrame* f, int luminance, int channel) {
         QPalette pal = f->palette();
         pal.setColor(QPalette::Window,
-                     QColor(colourvalue::toRgb(colour::HlsToColour(luminance, std::uint8_t(channel), 120))));
+                     QColor(core::colourvalue::toRgb(colour::HlsToColour(luminance, std::uint8_t(channel), 120))));
         f->setPalette(pal);
     };
     paint(m_leftSample, m_luminance->value() * 2, m_channel->value());
@@ -168,8 +170,8 @@ bool ColourChangeDialog::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseButtonPress) {
             const int y = int(static_cast<QMouseEvent*>(event)->position().y());
             const QColor c = frame->palette().color(QPalette::Window);
-            const colour::NoteColourHls hls = colour::DecodeNoteHls(
-                colourvalue::fromComponents(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())));
+            const colour::NoteColourHls hls = colour::DecodeNoteHls(core::colourvalue::fromComponents(
+                std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())));
             m_ports.port(0).sendShort(midi::status(midi::NoteOn, hls.channel),
                                       std::uint8_t(std::clamp(80 - y / 2, 0, 127)), std::uint8_t(hls.luminance / 2));
             return true;
@@ -181,3 +183,5 @@ bool ColourChangeDialog::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace lumisona::draw

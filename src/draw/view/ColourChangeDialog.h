@@ -2,13 +2,22 @@
 
 #include <QDialog>
 
-class ChannelSetup;
-class MidiPortBank;
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QSlider;
+
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::midi {
+class ChannelSetup;
+class MidiPortBank;
+} // namespace lumisona::midi
+
+namespace lumisona::draw {
+
 struct ColourChangeRule;
 
 // "Cambiar caracteristicas": reads as a sentence, "Cambiar puntos..." of a luminance
@@ -17,7 +26,7 @@ struct ColourChangeRule;
 class ColourChangeDialog : public QDialog {
     Q_OBJECT
 public:
-    ColourChangeDialog(ScoreCanvas& canvas, MidiPortBank& ports, QWidget* parent = nullptr);
+    ColourChangeDialog(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, QWidget* parent = nullptr);
 
     // The palette opens the dialog with the current channel (1..16) and velocity (0..120).
     void preset(int channel, int velocity);
@@ -37,8 +46,8 @@ private:
     void showSamples();
     void changeNow();
 
-    ScoreCanvas& m_canvas;
-    MidiPortBank& m_ports;
+    canvas::ScoreCanvas& m_canvas;
+    midi::MidiPortBank& m_ports;
     QCheckBox* m_matchLuminance = nullptr;
     QSlider* m_luminance = nullptr;
     QCheckBox* m_matchChannel = nullptr;
@@ -51,3 +60,5 @@ private:
     QFrame* m_rightSample = nullptr;
     QRect m_area;
 };
+
+} // namespace lumisona::draw

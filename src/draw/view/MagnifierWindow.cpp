@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-MagnifierWindow::MagnifierWindow(ScoreCanvas& canvas, PaintSession& session, QWidget* parent)
+namespace lumisona::draw {
+
+MagnifierWindow::MagnifierWindow(canvas::ScoreCanvas& canvas, PaintSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), m_canvas(canvas), m_session(session)
 {
     setObjectName(QStringLiteral("MagnifierWindow"));
@@ -25,14 +27,14 @@ MagnifierWindow::MagnifierWindow(ScoreCanvas& canvas, PaintSession& session, QWi
     m_picture->setCursor(Qt::CrossCursor);
     m_picture->setMouseTracking(true);
     m_picture->installEventFilter(this);
-    accessible::describe(m_picture, QStringLiteral("Imagen aumentada"),
-                         QStringLiteral("Pinte aquí el dibujo punto a punto"));
+    ui::accessible::describe(m_picture, QStringLiteral("Imagen aumentada"),
+                             QStringLiteral("Pinte aquí el dibujo punto a punto"));
     auto bar = [this](const char* name, Qt::Orientation orientation, int min, int max, const QString& spokenName,
                       const QString& hint) {
         auto* b = new QScrollBar(orientation, this);
         b->setObjectName(QLatin1String(name));
         b->setRange(min, max);
-        accessible::describe(b, spokenName, hint);
+        ui::accessible::describe(b, spokenName, hint);
         b->setEnabled(false);
         return b;
     };
@@ -49,7 +51,8 @@ MagnifierWindow::MagnifierWindow(ScoreCanvas& canvas, PaintSession& session, QWi
     m_status->setAlignment(Qt::AlignRight);
     auto* tools = new QPushButton(QStringLiteral("Herramientas"), this);
     tools->setObjectName(QStringLiteral("toolsButton"));
-    accessible::describe(tools, QStringLiteral("Herramientas"), QStringLiteral("Muestra las herramientas de dibujo"));
+    ui::accessible::describe(tools, QStringLiteral("Herramientas"),
+                             QStringLiteral("Muestra las herramientas de dibujo"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_picture, 0, 0);
@@ -142,7 +145,7 @@ void MagnifierWindow::paintPicture()
 {
     QPainter p(m_picture);
     if (!m_on) {
-        p.fillRect(m_picture->rect(), QColor(colourvalue::toRgb(m_canvas.backgroundColour())));
+        p.fillRect(m_picture->rect(), QColor(core::colourvalue::toRgb(m_canvas.backgroundColour())));
         return;
     }
     const QRect frame = m_geometry.frame();
@@ -222,3 +225,5 @@ void MagnifierWindow::resizeEvent(QResizeEvent* event)
     m_geometry.setPictureSize(m_picture->size(), m_canvas.image().size());
     showGeometry();
 }
+
+} // namespace lumisona::draw

@@ -4,10 +4,16 @@
 
 #include <QWidget>
 
-class PaintSession;
 class QLabel;
 class QScrollBar;
+
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::draw {
+
+class PaintSession;
 
 // "Lupa": a rectangle of the canvas enlarged by a ratio per axis, in which the user paints
 // with the current tool as on the canvas. The rectangle is marked on the canvas by the
@@ -16,7 +22,7 @@ class ScoreCanvas;
 class MagnifierWindow : public QWidget {
     Q_OBJECT
 public:
-    MagnifierWindow(ScoreCanvas& canvas, PaintSession& session, QWidget* parent = nullptr);
+    MagnifierWindow(canvas::ScoreCanvas& canvas, PaintSession& session, QWidget* parent = nullptr);
 
     const MagnifierGeometry& geometryOfView() const { return m_geometry; }
     // Aims at a rectangle dragged on the canvas with the magnifier tool and shows the window.
@@ -41,7 +47,7 @@ private:
     void paintPicture();
     bool pictureMouse(QEvent* event);
 
-    ScoreCanvas& m_canvas;
+    canvas::ScoreCanvas& m_canvas;
     PaintSession& m_session;
     MagnifierGeometry m_geometry;
     QWidget* m_picture = nullptr;
@@ -55,3 +61,5 @@ private:
     bool m_updating = false;
     QPoint m_lastCanvasPoint{-1, -1};
 };
+
+} // namespace lumisona::draw

@@ -14,23 +14,25 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-StampCommands::StampCommands(Score& score, PaintSession& paint, CanvasView& view, std::function<bool(int)> growCanvas,
-                             std::function<int()> pasteColumn, QObject* parent)
+namespace lumisona::draw {
+
+StampCommands::StampCommands(score::Score& score, PaintSession& paint, canvas::CanvasView& view,
+                             std::function<bool(int)> growCanvas, std::function<int()> pasteColumn, QObject* parent)
     : QObject(parent), m_score(score), m_paint(paint), m_stamp(new StampView(&view)),
       m_growCanvas(std::move(growCanvas)), m_pasteColumn(std::move(pasteColumn))
 {
     connect(m_stamp, &StampView::stampRequested, this, &StampCommands::stampInto);
-    connect(&view, &CanvasView::pressed, m_stamp, &StampView::hideStamp);
+    connect(&view, &canvas::CanvasView::pressed, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::areaSelected, this, &StampCommands::copySelection);
 }
 
 void StampCommands::fillMenu(QMenu* edit)
 {
-    QAction* cut = addMenuItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QAction* copy = addMenuItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* paste = addMenuItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    QAction* statistics = addMenuItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
+    QAction* cut = ui::addMenuItem(edit, "cutAction", QStringLiteral("Cortar"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = ui::addMenuItem(edit, "copyAction", QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = ui::addMenuItem(edit, "pasteAction", QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QAction* statistics = ui::addMenuItem(edit, "statisticsAction", QStringLiteral("Estadistica"));
     connect(cut, &QAction::triggered, this, &StampCommands::cutArea);
     connect(copy, &QAction::triggered, this, &StampCommands::copyArea);
     connect(paste, &QAction::triggered, this, [this] { pasteArea(true); });
@@ -43,7 +45,8 @@ void StampCommands::hide() { m_stamp->hideStamp(); }
 
 void StampCommands::showTransparency()
 {
-    m_stamp->setTransparency(!m_paint.options().pasteOver, colourvalue::toRgb(m_score.canvas().backgroundColour()));
+    m_stamp->setTransparency(!m_paint.options().pasteOver,
+                             core::colourvalue::toRgb(m_score.canvas().backgroundColour()));
 }
 
 void StampCommands::stampInto(const QRect& target)
@@ -83,7 +86,7 @@ void StampCommands::pasteArea(bool placeByPreference)
 {
     const QImage picture = QGuiApplication::clipboard()->image();
     if (picture.isNull())
-        showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
+        core::showMessage(QStringLiteral("Lo siento... :)"), QStringLiteral("No hay imagen en el Portapapeles !"));
     else
         show(picture, placeByPreference);
     m_score.takeSnapshot();
@@ -141,3 +144,5 @@ QStringList StampCommands::statistics() const
     QApplication::restoreOverrideCursor();
     return texts;
 }
+
+} // namespace lumisona::draw

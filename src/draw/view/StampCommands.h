@@ -7,10 +7,19 @@
 
 #include <functional>
 
-class CanvasView;
-class PaintSession;
 class QMenu;
+
+namespace lumisona::canvas {
+class CanvasView;
+} // namespace lumisona::canvas
+
+namespace lumisona::score {
 class Score;
+} // namespace lumisona::score
+
+namespace lumisona::draw {
+
+class PaintSession;
 class StampView;
 
 // The stamp and the clipboard: "Copiar", "Cortar" and "Pegar", mirroring and counting the
@@ -21,8 +30,9 @@ class StampCommands : public QObject {
 public:
     // `growCanvas` makes room past the canvas's end (asking, as growth does); `pasteColumn`
     // is where a paste from the palette or the menu goes ("Donde Pegar").
-    StampCommands(Score& score, PaintSession& paint, CanvasView& view, std::function<bool(int columns)> growCanvas,
-                  std::function<int()> pasteColumn, QObject* parent = nullptr);
+    StampCommands(score::Score& score, PaintSession& paint, canvas::CanvasView& view,
+                  std::function<bool(int columns)> growCanvas, std::function<int()> pasteColumn,
+                  QObject* parent = nullptr);
 
     StampView& stamp() const { return *m_stamp; }
     // "Cortar", "Copiar", "Pegar" and "Estadistica" in the edit menu.
@@ -61,9 +71,11 @@ private:
     QPoint place(bool placeByPreference) const;
     void show(const QImage& picture, bool placeByPreference);
 
-    Score& m_score;
+    score::Score& m_score;
     PaintSession& m_paint;
     StampView* m_stamp;
     std::function<bool(int)> m_growCanvas;
     std::function<int()> m_pasteColumn;
 };
+
+} // namespace lumisona::draw

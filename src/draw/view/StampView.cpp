@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr int EdgeReach = 5; // how near an edge a press resizes
@@ -15,7 +17,7 @@ StampView::StampView(QWidget* canvasView) : QWidget(canvasView)
 {
     setObjectName(QStringLiteral("stamp"));
     setToolTip(QStringLiteral("Aprete el boton derecho, para estampar."));
-    accessible::describe(this, QStringLiteral("Área pegada"));
+    ui::accessible::describe(this, QStringLiteral("Área pegada"));
     setMouseTracking(true);
     hide();
 }
@@ -146,3 +148,5 @@ void StampView::mouseReleaseEvent(QMouseEvent*)
     m_dragging = m_resizingWidth = m_resizingHeight = false;
     emit released();
 }
+
+} // namespace lumisona::draw

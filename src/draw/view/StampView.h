@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace lumisona::draw {
+
 // The floating stamp over the canvas: the picture that paste puts there, framed in dashed
 // red. It is moved with either button, stretched by its right or bottom edge with the
 // left button, and stamped into the canvas with the right button (at the press and at
@@ -55,3 +57,5 @@ private:
     QRect m_area;
     int m_zoom = 1;
 };
+
+} // namespace lumisona::draw

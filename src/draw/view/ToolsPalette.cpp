@@ -19,6 +19,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr int IconSize = 24;
@@ -104,7 +106,7 @@ QSlider* optionSlider(const char* name, int min, int max, int value, const QStri
     s->setObjectName(QLatin1String(name));
     s->setRange(min, max);
     s->setValue(value);
-    accessible::describe(s, spokenName, hint);
+    ui::accessible::describe(s, spokenName, hint);
     s->setMinimumWidth(80);
     return s;
 }
@@ -168,7 +170,7 @@ QWidget* ToolsPalette::buildLineOptions()
     for (const auto& [style, pen, spokenName] : samples) {
         QToolButton* b =
             toolButton(QStringLiteral("lineStyle%1").arg(int(style)), QStringLiteral("Estilo de linea."), box);
-        accessible::describe(b, spokenName);
+        ui::accessible::describe(b, spokenName);
         QPixmap pixmap(IconSize, IconSize);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -200,7 +202,7 @@ QWidget* ToolsPalette::buildLineOptions()
         QToolButton* b = toolButton(square ? QStringLiteral("squarePointButton") : QStringLiteral("roundPointButton"),
                                     QStringLiteral("Forma de punto"), box);
         b->setText(square ? QStringLiteral("■") : QStringLiteral("●"));
-        accessible::describe(b, square ? QStringLiteral("Punto cuadrado") : QStringLiteral("Punto redondo"));
+        ui::accessible::describe(b, square ? QStringLiteral("Punto cuadrado") : QStringLiteral("Punto redondo"));
         b->setChecked(square);
         shapeGroup->addButton(b);
         shapes->addWidget(b);
@@ -219,7 +221,7 @@ QWidget* ToolsPalette::buildToggles()
     auto toggle = [&](const char* name, const QString& caption, const QString& hint, bool DrawingOptions::*flag) {
         QToolButton* b = toolButton(QLatin1String(name), hint, box);
         b->setText(caption);
-        accessible::describe(b, caption);
+        ui::accessible::describe(b, caption);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         connect(b, &QToolButton::toggled, this, [this, flag](bool on) { m_session.options().*flag = on; });
         return b;
@@ -239,7 +241,7 @@ QWidget* ToolsPalette::buildToggles()
     m_pasteOverBox = new QCheckBox(QStringLiteral("Pegar encima"), box);
     m_pasteOverBox->setObjectName(QStringLiteral("pasteOverBox"));
     m_pasteOverBox->setToolTip(QStringLiteral("Si :Sobre poner imagen; No: Combinar imagen; al pegar"));
-    accessible::describe(m_pasteOverBox, QStringLiteral("Pegar encima"));
+    ui::accessible::describe(m_pasteOverBox, QStringLiteral("Pegar encima"));
     m_pasteOverBox->setChecked(true);
     connect(m_pasteOverBox, &QCheckBox::toggled, this, [this](bool on) {
         m_session.options().pasteOver = on;
@@ -399,3 +401,5 @@ void ToolsPalette::showOptions()
 }
 
 Tool ToolsPalette::tool() const { return m_session.tool(); }
+
+} // namespace lumisona::draw

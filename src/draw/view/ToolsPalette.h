@@ -6,13 +6,16 @@
 
 #include <array>
 
-class PaintSession;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QSlider;
 class QToolButton;
+
+namespace lumisona::draw {
+
+class PaintSession;
 
 // "Herramientas de dibujo": the current tool and the options the paint session draws
 // with. Pressing the pressed tool again leaves no tool; the magnifier is a toggle of its
@@ -70,3 +73,5 @@ private:
     QToolButton* m_fadeToggle = nullptr;
     QCheckBox* m_pasteOverBox = nullptr;
 };
+
+} // namespace lumisona::draw

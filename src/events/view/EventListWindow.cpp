@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace lumisona::events {
+
 namespace {
 
 constexpr std::uint32_t DefaultEvent = 0x7007B0; // controller 7 (volume) at 112 on channel 1
@@ -193,9 +195,10 @@ EventListWindow::EventListWindow(SpecialEventList& events, QWidget* parent)
     setWindowTitle(QStringLiteral("Eventos especiales"));
     setWindowModality(Qt::ApplicationModal); // the main window waits while it shows
     m_table->setObjectName(QStringLiteral("eventTable"));
-    accessible::describe(m_table, QStringLiteral("Eventos especiales"),
-                         QStringLiteral("Doble clic para cambiar una celda; Intro guarda la fila, Insert la duplica, "
-                                        "Supr la borra"));
+    ui::accessible::describe(
+        m_table, QStringLiteral("Eventos especiales"),
+        QStringLiteral("Doble clic para cambiar una celda; Intro guarda la fila, Insert la duplica, "
+                       "Supr la borra"));
     m_table->setModel(m_model);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(20);
@@ -209,13 +212,13 @@ EventListWindow::EventListWindow(SpecialEventList& events, QWidget* parent)
     auto* kindUp = new QToolButton(this);
     kindUp->setObjectName(QStringLiteral("kindUpButton"));
     kindUp->setArrowType(Qt::UpArrow);
-    accessible::describe(kindUp, QStringLiteral("Tipo siguiente"),
-                         QStringLiteral("Cambiar el tipo del evento elegido al siguiente"));
+    ui::accessible::describe(kindUp, QStringLiteral("Tipo siguiente"),
+                             QStringLiteral("Cambiar el tipo del evento elegido al siguiente"));
     auto* kindDown = new QToolButton(this);
     kindDown->setObjectName(QStringLiteral("kindDownButton"));
     kindDown->setArrowType(Qt::DownArrow);
-    accessible::describe(kindDown, QStringLiteral("Tipo anterior"),
-                         QStringLiteral("Cambiar el tipo del evento elegido al anterior"));
+    ui::accessible::describe(kindDown, QStringLiteral("Tipo anterior"),
+                             QStringLiteral("Cambiar el tipo del evento elegido al anterior"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
     row->addWidget(kindUp);
@@ -262,7 +265,7 @@ void EventListWindow::pressKey(int key)
         if (m_model->storeRow(row, problem))
             emit eventsEdited();
         else if (!problem.isEmpty())
-            showMessage(QStringLiteral("Lumisona"), problem, MsgButtons::Ok, 0, MsgIcon::Error);
+            core::showMessage(QStringLiteral("Lumisona"), problem, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         break;
     }
     case Qt::Key_Insert:
@@ -326,3 +329,5 @@ void EventListWindow::hideEvent(QHideEvent* event)
     emit listChanged();
     QDialog::hideEvent(event);
 }
+
+} // namespace lumisona::events

@@ -11,6 +11,8 @@
 
 class QTableView;
 
+namespace lumisona::events {
+
 // The special events as the table of "Eventos especiales" shows them: a row each (one
 // empty row for an empty list), and what the user typed into a row until it is stored.
 class EventListModel : public QAbstractTableModel {
@@ -81,3 +83,5 @@ private:
     QTableView* m_table;
     std::function<int()> m_pointer;
 };
+
+} // namespace lumisona::events

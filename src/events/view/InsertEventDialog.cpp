@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+namespace lumisona::events {
+
 namespace {
 
 const QString AudioFilter = QStringLiteral("Audio (*.wav *.mp3 *.ogg *.flac)");
@@ -25,15 +27,15 @@ QLineEdit* numberField(const char* name, const QString& spoken, const QString& h
 {
     auto* field = new QLineEdit(QStringLiteral("0"), parent);
     field->setObjectName(QLatin1String(name));
-    accessible::describe(field, spoken, hint);
+    ui::accessible::describe(field, spoken, hint);
     return field;
 }
 
 void sorry()
 {
-    showMessage(QStringLiteral("Sorry. No logro entender."),
-                QStringLiteral("Ingrese algo válido. Los numeros sin acento por favor :-)"), MsgButtons::Ok, 0,
-                MsgIcon::Warning);
+    core::showMessage(QStringLiteral("Sorry. No logro entender."),
+                      QStringLiteral("Ingrese algo válido. Los numeros sin acento por favor :-)"), core::MsgButtons::Ok,
+                      0, core::MsgIcon::Warning);
 }
 
 // A data byte as typed: an integer 0..127, or nothing.
@@ -61,8 +63,8 @@ InsertEventDialog::InsertEventDialog(SpecialEventList& events, QWidget* parent) 
     for (int k = 0; k <= eventkind::Video; ++k) {
         auto* b = new QRadioButton(eventkind::name(std::uint8_t(k)), kindBox);
         b->setObjectName(QStringLiteral("kind%1Button").arg(k));
-        accessible::describe(b, eventkind::name(std::uint8_t(k)),
-                             QStringLiteral("Insertar un evento de tipo %1").arg(eventkind::name(std::uint8_t(k))));
+        ui::accessible::describe(b, eventkind::name(std::uint8_t(k)),
+                                 QStringLiteral("Insertar un evento de tipo %1").arg(eventkind::name(std::uint8_t(k))));
         m_kinds->addButton(b, k);
         kindLayout->addWidget(b);
     }
@@ -81,15 +83,16 @@ InsertEventDialog::InsertEventDialog(SpecialEventList& events, QWidget* parent) 
     m_fileLabel = new QLabel(QStringLiteral("Nombre del Archivo"), this);
     m_fileName = new QLineEdit(this);
     m_fileName->setObjectName(QStringLiteral("fileNameField"));
-    accessible::describe(m_fileName, QStringLiteral("Nombre del Archivo"),
-                         QStringLiteral("El archivo de sonido o de video que se reproduce en esta columna"));
+    ui::accessible::describe(m_fileName, QStringLiteral("Nombre del Archivo"),
+                             QStringLiteral("El archivo de sonido o de video que se reproduce en esta columna"));
     m_browse = new QPushButton(QStringLiteral("Buscar"), this);
     m_browse->setObjectName(QStringLiteral("browseButton"));
-    accessible::describe(m_browse, QStringLiteral("Buscar"), QStringLiteral("Elegir el archivo de sonido o de video"));
+    ui::accessible::describe(m_browse, QStringLiteral("Buscar"),
+                             QStringLiteral("Elegir el archivo de sonido o de video"));
     auto* insert = new QPushButton(QStringLiteral("Insertar evento"), this);
     insert->setObjectName(QStringLiteral("insertEventButton"));
-    accessible::describe(insert, QStringLiteral("Insertar evento"),
-                         QStringLiteral("Insertar el evento en la posición de reproducción"));
+    ui::accessible::describe(insert, QStringLiteral("Insertar evento"),
+                             QStringLiteral("Insertar el evento en la posición de reproducción"));
     insert->setDefault(true);
 
     auto* numbers = new QGridLayout;
@@ -156,8 +159,8 @@ void InsertEventDialog::correctPitch(const QString& text)
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok) {
-        showMessage(QStringLiteral("Lumisona"), QStringLiteral("Ingrese un numero válido"), MsgButtons::Ok, 0,
-                    MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Lumisona"), QStringLiteral("Ingrese un numero válido"), core::MsgButtons::Ok,
+                          0, core::MsgIcon::Warning);
         return;
     }
     if (value > 8191)
@@ -227,9 +230,9 @@ bool InsertEventDialog::insertEvent()
     }
     const QString file = m_fileName->text().trimmed();
     if (eventkind::isMedia(std::uint8_t(k)) && file.isEmpty()) {
-        showMessage(QStringLiteral("Sorry. No logro entender."),
-                    QStringLiteral("Elija el archivo de sonido o de video con \"Buscar\"."), MsgButtons::Ok, 0,
-                    MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Sorry. No logro entender."),
+                          QStringLiteral("Elija el archivo de sonido o de video con \"Buscar\"."), core::MsgButtons::Ok,
+                          0, core::MsgIcon::Warning);
         return false;
     }
     const SpecialEventList::InsertOutcome outcome = m_events.insert(
@@ -237,15 +240,18 @@ bool InsertEventDialog::insertEvent()
     if (outcome.result != SpecialEventList::InsertResult::Inserted &&
         outcome.result != SpecialEventList::InsertResult::Replaced) {
         if (!outcome.refusal.isEmpty())
-            showMessage(QStringLiteral("Lumisona"), outcome.refusal, MsgButtons::Ok, 0, MsgIcon::Warning);
+            core::showMessage(QStringLiteral("Lumisona"), outcome.refusal, core::MsgButtons::Ok, 0,
+                              core::MsgIcon::Warning);
         else if (outcome.result == SpecialEventList::InsertResult::ColumnOutOfRange)
-            showMessage(
+            core::showMessage(
                 QStringLiteral("Lumisona"),
                 QStringLiteral("Los eventos especiales van de la columna 0 a la %1.").arg(SpecialEventList::MaxColumn),
-                MsgButtons::Ok, 0, MsgIcon::Warning);
+                core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
         return false;
     }
     emit inserted();
     close();
     return true;
 }
+
+} // namespace lumisona::events

@@ -11,6 +11,9 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace lumisona::events {
+
 class SpecialEventList;
 
 // "InsertEvent": one special event made by hand, at the column play is at. The numbers
@@ -60,3 +63,5 @@ private:
     std::function<int()> m_channel;
     FileChooser m_chooseFile;
 };
+
+} // namespace lumisona::events

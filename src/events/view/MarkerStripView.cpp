@@ -8,13 +8,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace lumisona::events {
+
 MarkerStripView::MarkerStripView(const SpecialEventList& list, QWidget* parent)
-    : QWidget(parent), m_list(list), m_picture(layout::VisibleColumns, markerstrip::Height, QImage::Format_RGB32)
+    : QWidget(parent), m_list(list), m_picture(core::layout::VisibleColumns, markerstrip::Height, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("markerStrip"));
     setFixedHeight(markerstrip::Height);
-    accessible::describe(this, QStringLiteral("Marcas de eventos especiales"),
-                         QStringLiteral("Dónde están los eventos especiales; un clic abre su menú"));
+    ui::accessible::describe(this, QStringLiteral("Marcas de eventos especiales"),
+                             QStringLiteral("Dónde están los eventos especiales; un clic abre su menú"));
     m_picture.fill(QColor(192, 192, 192));
     m_popupMenu = new QMenu(this);
     m_insertEventAction = m_popupMenu->addAction(QStringLiteral("Insertar Evento"));
@@ -65,3 +67,5 @@ void MarkerStripView::paintEvent(QPaintEvent*)
 }
 
 void MarkerStripView::mouseReleaseEvent(QMouseEvent* event) { m_popupMenu->popup(event->globalPosition().toPoint()); }
+
+} // namespace lumisona::events

@@ -6,6 +6,9 @@
 
 class QAction;
 class QMenu;
+
+namespace lumisona::events {
+
 class SpecialEventList;
 
 // The marker strip below the canvas, drawn off-screen and copied to the screen.
@@ -47,3 +50,5 @@ private:
     QAction* m_insertEventAction = nullptr; // "Insertar Evento"
     QAction* m_viewEventsAction = nullptr;  // "Ver Lista de eventos"
 };
+
+} // namespace lumisona::events

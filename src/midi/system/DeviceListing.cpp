@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace lumisona::midi {
+
 namespace {
 
 QString section(const QString& heading, unsigned count, const std::function<QString(unsigned)>& name)
@@ -25,3 +27,5 @@ QString deviceListingText(const MidiSystem& system)
            section(QStringLiteral("Dispositivos de entrada MIDI:"), system.inputDeviceCount(),
                    [&system](unsigned device) { return system.inputDeviceName(device); });
 }
+
+} // namespace lumisona::midi

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace lumisona::midi {
+
 // Where a scheduled output stream delivers its messages: the built-in synthesizer or a
 // system MIDI port. Implementations are thread-safe: the scheduler thread calls sendAt,
 // any thread may call the immediate sends.
@@ -36,3 +38,5 @@ public:
     virtual ~StreamClock() = default;
     virtual std::int64_t nowMicros() const = 0;
 };
+
+} // namespace lumisona::midi

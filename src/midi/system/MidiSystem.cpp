@@ -2,6 +2,8 @@
 
 #include "midi/system/OfflineRenderer.h"
 
+namespace lumisona::midi {
+
 std::optional<QString> standardMidiErrorText(MidiResult code)
 {
     switch (code) {
@@ -56,3 +58,5 @@ std::shared_ptr<OfflineRenderer> MidiSystem::createOfflineRenderer(const QString
     error = QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido.");
     return nullptr;
 }
+
+} // namespace lumisona::midi

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace lumisona::midi {
+
 // The program's view of the MIDI service: output devices opened as timed event streams,
 // immediate short and long messages, and input devices that deliver time-stamped
 // messages. The port component (MidiPort) is written against this and nothing else.
@@ -153,3 +155,5 @@ public:
 
 // Spanish texts of the codes above; shared by every implementation.
 std::optional<QString> standardMidiErrorText(MidiResult code);
+
+} // namespace lumisona::midi

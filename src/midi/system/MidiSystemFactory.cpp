@@ -3,6 +3,8 @@
 #include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 
+namespace lumisona::midi {
+
 std::unique_ptr<MidiSystem> createMidiSystem() { return std::make_unique<PlatformMidiSystem>(); }
 
 std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
@@ -10,3 +12,5 @@ std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, cons
 {
     return WavRenderer::create(path, options, error);
 }
+
+} // namespace lumisona::midi

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace lumisona::midi {
+
 // The one place that decides which MIDI system the program runs on: the built-in
 // synthesizer and the system's ports. Tests make their own TestMidiSystem instead.
 std::unique_ptr<MidiSystem> createMidiSystem();
@@ -13,3 +15,5 @@ std::unique_ptr<MidiSystem> createMidiSystem();
 // a conversion from the command line uses.
 std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
                                                        QString& error);
+
+} // namespace lumisona::midi

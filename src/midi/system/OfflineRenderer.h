@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace lumisona::midi {
+
 // The built-in synthesizer without an audio device: it renders into a 16-bit stereo WAV
 // file as fast as the caller advances its clock. Events go to sink() with due times on
 // this renderer's clock (the time rendered so far), directly or through a stream driven
@@ -38,3 +40,5 @@ public:
 // text ready to show. Shared, because a stream that feeds the sink also runs on its clock.
 using OfflineRendererFactory = std::function<std::shared_ptr<OfflineRenderer>(
     const QString& path, const SynthesizerOptions& options, QString& error)>;
+
+} // namespace lumisona::midi

@@ -11,6 +11,8 @@
 #include <sys/prctl.h>
 #endif
 
+namespace lumisona::midi {
+
 namespace {
 
 // Below this the scheduler stops trusting the kernel's sleep and yields until the due time.
@@ -375,3 +377,5 @@ std::unique_ptr<MidiOutputStream> makeRealtimeStream(std::shared_ptr<EventSink> 
     return std::make_unique<ScheduledStream>(std::move(sink), realtimeStreamClock(),
                                              ScheduledStream::Driver::OwnThread);
 }
+
+} // namespace lumisona::midi

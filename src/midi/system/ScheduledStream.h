@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace lumisona::midi {
+
 // The timed stream engine shared by every real output: plays queued buffers of stream
 // events at their tick under the current tempo and time division, counts the position and
 // reports buffers played and flagged events reached.
@@ -132,3 +134,5 @@ std::shared_ptr<const StreamClock> realtimeStreamClock();
 
 // A stream on the real clock with its own scheduler thread.
 std::unique_ptr<MidiOutputStream> makeRealtimeStream(std::shared_ptr<EventSink> sink);
+
+} // namespace lumisona::midi

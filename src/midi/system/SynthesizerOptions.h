@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace lumisona::midi {
+
 // How the built-in synthesizer is set up. The defaults are what the program uses.
 struct SynthesizerOptions {
     double sampleRate = 44100.0;
@@ -17,3 +19,5 @@ struct SynthesizerOptions {
     // FluidSynth audio drivers to try in order; empty: audioDriverCandidates().
     QStringList audioDrivers;
 };
+
+} // namespace lumisona::midi

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+namespace lumisona::midi {
+
 ChannelBoxes::ChannelBoxes(ChannelSetup& channels, QWidget* parent) : QWidget(parent), m_channels(channels)
 {
     auto* grid = new QGridLayout(this);
@@ -20,13 +22,13 @@ ChannelBoxes::ChannelBoxes(ChannelSetup& channels, QWidget* parent) : QWidget(pa
         auto* box = new QCheckBox(QStringLiteral("Color %1 :").arg(c + 1), this);
         box->setObjectName(QStringLiteral("channelBox%1").arg(c + 1));
         // The caption changes with the statistics; the name stays.
-        accessible::describe(box, QStringLiteral("Canal %1 activado").arg(c + 1),
-                             QStringLiteral("Activa o desactiva el canal %1 (botón derecho: sólo él; botón "
-                                            "central: silenciarlo)")
-                                 .arg(c + 1));
+        ui::accessible::describe(box, QStringLiteral("Canal %1 activado").arg(c + 1),
+                                 QStringLiteral("Activa o desactiva el canal %1 (botón derecho: sólo él; botón "
+                                                "central: silenciarlo)")
+                                     .arg(c + 1));
         // Painted in the channel's colour, like its instrument list; the style paints a
         // check box's background only through a style sheet.
-        const QColor colour(colourvalue::toRgb(colour::channelMarkColour(c)));
+        const QColor colour(core::colourvalue::toRgb(colour::channelMarkColour(c)));
         box->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(colour.name()));
         box->installEventFilter(this);
         connect(box, &QCheckBox::clicked, this, [this, c](bool on) { m_channels.setEnabled(c, on); });
@@ -69,3 +71,5 @@ bool ChannelBoxes::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace lumisona::midi

@@ -6,8 +6,11 @@
 
 #include <array>
 
-class ChannelSetup;
 class QCheckBox;
+
+namespace lumisona::midi {
+
+class ChannelSetup;
 
 // The main window's sixteen boxes "Color 1 :" .. "Color 16 :", a view of whether each
 // channel is on. A click switches a channel, a right press plays that channel alone, a
@@ -29,3 +32,5 @@ private:
     ChannelSetup& m_channels;
     std::array<QCheckBox*, Channels> m_boxes{};
 };
+
+} // namespace lumisona::midi

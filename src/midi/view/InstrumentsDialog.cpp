@@ -22,11 +22,13 @@
 
 #include <utility>
 
+namespace lumisona::midi {
+
 namespace {
 
 const QColor UnusedDeviceColour(255, 0, 0);
 
-QColor channelColour(int channel) { return QColor(colourvalue::toRgb(colour::channelMarkColour(channel))); }
+QColor channelColour(int channel) { return QColor(core::colourvalue::toRgb(colour::channelMarkColour(channel))); }
 
 void setBackground(QWidget* w, const QColor& colour)
 {
@@ -43,7 +45,7 @@ QSlider* channelSlider(const QString& name, const QString& spokenName, const QSt
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(name);
     s->setRange(0, 127);
-    accessible::describe(s, spokenName, hint);
+    ui::accessible::describe(s, spokenName, hint);
     s->setFixedWidth(90);
     return s;
 }
@@ -52,7 +54,7 @@ QComboBox* list(const QString& name, const QString& spokenName, const QString& h
 {
     auto* l = new QComboBox(parent);
     l->setObjectName(name);
-    accessible::describe(l, spokenName, hint);
+    ui::accessible::describe(l, spokenName, hint);
     return l;
 }
 
@@ -86,8 +88,8 @@ InstrumentsDialog::InstrumentsDialog(ChannelSetup& channels, QWidget* parent) : 
     m_percussion16Box->setObjectName(QStringLiteral("percussion16Box"));
     for (QCheckBox* b : {m_percussion10Box, m_percussion16Box})
         b->setToolTip(QStringLiteral("Usar nombres de percusión"));
-    accessible::describe(m_percussion10Box, QStringLiteral("Percusión del canal 10"));
-    accessible::describe(m_percussion16Box, QStringLiteral("Percusión del canal 16"));
+    ui::accessible::describe(m_percussion10Box, QStringLiteral("Percusión del canal 10"));
+    ui::accessible::describe(m_percussion16Box, QStringLiteral("Percusión del canal 16"));
     grid->addWidget(m_percussion10Box, 1 + ChannelSetup::DrumChannel10, 8);
     grid->addWidget(m_percussion16Box, 1 + ChannelSetup::DrumChannel16, 8);
     grid->addWidget(new QLabel(QStringLiteral("OPL-3"), this), 0, 8);
@@ -99,11 +101,11 @@ InstrumentsDialog::InstrumentsDialog(ChannelSetup& channels, QWidget* parent) : 
     devices->setObjectName(QStringLiteral("devicesButton"));
     auto* close = new QPushButton(QStringLiteral("Cerrar"), this);
     close->setObjectName(QStringLiteral("closeButton"));
-    accessible::describe(defaults, QStringLiteral("Opciones por defecto"),
-                         QStringLiteral("Vuelve a los instrumentos, canales y dispositivos de partida"));
-    accessible::describe(devices, QStringLiteral("Dispositivos MIDI"),
-                         QStringLiteral("Elegir los dispositivos MIDI que usa el programa"));
-    accessible::describe(close, QStringLiteral("Cerrar"), QStringLiteral("Cierra la ventana de instrumentos"));
+    ui::accessible::describe(defaults, QStringLiteral("Opciones por defecto"),
+                             QStringLiteral("Vuelve a los instrumentos, canales y dispositivos de partida"));
+    ui::accessible::describe(devices, QStringLiteral("Dispositivos MIDI"),
+                             QStringLiteral("Elegir los dispositivos MIDI que usa el programa"));
+    ui::accessible::describe(close, QStringLiteral("Cerrar"), QStringLiteral("Cierra la ventana de instrumentos"));
     buttons->addWidget(defaults);
     buttons->addWidget(devices);
     buttons->addStretch();
@@ -158,15 +160,15 @@ void InstrumentsDialog::buildRow(int c, QGridLayout* grid)
     r.enabled = new QCheckBox(this);
     r.enabled->setObjectName(QStringLiteral("enableBox") + number);
     r.enabled->setToolTip(QStringLiteral("Activar  canal"));
-    accessible::describe(r.enabled, QStringLiteral("Canal ") + number + QStringLiteral(" activado"));
+    ui::accessible::describe(r.enabled, QStringLiteral("Canal ") + number + QStringLiteral(" activado"));
     r.pan = channelSlider(QStringLiteral("panSlider") + number, QStringLiteral("Panorama del canal ") + number,
                           QStringLiteral("Panorama. Posición estereofónica"), this);
     r.volume = channelSlider(QStringLiteral("volumeSlider") + number, QStringLiteral("Volumen del canal ") + number,
                              QStringLiteral("Volumen del canal"), this);
-    r.keys = new KeyPicture(this);
+    r.keys = new ui::KeyPicture(this);
     r.keys->setObjectName(QStringLiteral("testNoteKeys") + number);
-    accessible::describe(r.keys, QStringLiteral("Nota de prueba del canal ") + number,
-                         QStringLiteral("Suena mientras lo mantiene pulsado (otros botones: otras notas)"));
+    ui::accessible::describe(r.keys, QStringLiteral("Nota de prueba del canal ") + number,
+                             QStringLiteral("Suena mientras lo mantiene pulsado (otros botones: otras notas)"));
 
     grid->addWidget(new QLabel(number, this), row, 0);
     grid->addWidget(r.instrument, row, 1);
@@ -201,10 +203,10 @@ void InstrumentsDialog::connectRow(int c)
         channels->setVolume(c, v);
         channels->sendVolumes();
     });
-    connect(r.keys, &KeyPicture::pressed, this, [channels, c](Qt::MouseButton b) {
+    connect(r.keys, &ui::KeyPicture::pressed, this, [channels, c](Qt::MouseButton b) {
         channels->playTestNote(c, b == Qt::RightButton ? 37 : b == Qt::MiddleButton ? 56 : 64);
     });
-    connect(r.keys, &KeyPicture::released, this, [channels, c] { channels->stopTestNote(c); });
+    connect(r.keys, &ui::KeyPicture::released, this, [channels, c] { channels->stopTestNote(c); });
 }
 
 void InstrumentsDialog::showChannel(int c)
@@ -249,7 +251,7 @@ void InstrumentsDialog::choosePercussion(int c, bool on)
 {
     const QString problem = m_channels.setPercussion(c, on);
     if (!problem.isEmpty())
-        showMessage(ChannelSetup::listFailureTitle(), problem, MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(ChannelSetup::listFailureTitle(), problem, core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
 }
 
 QColor InstrumentsDialog::deviceListColour(int channel) const
@@ -352,3 +354,5 @@ bool InstrumentsDialog::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace lumisona::midi

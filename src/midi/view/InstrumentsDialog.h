@@ -7,13 +7,19 @@
 
 #include <array>
 
-class ChannelSetup;
-class KeyPicture;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QPushButton;
 class QSlider;
+
+namespace lumisona::ui {
+class KeyPicture;
+} // namespace lumisona::ui
+
+namespace lumisona::midi {
+
+class ChannelSetup;
 
 // "Instrumentos": a view of the channel setup, one row per colour channel (instrument,
 // device, MIDI channel of program changes and test notes, on/off, pan, volume, test
@@ -43,7 +49,7 @@ private:
         QCheckBox* enabled = nullptr;
         QSlider* pan = nullptr;
         QSlider* volume = nullptr;
-        KeyPicture* keys = nullptr;
+        ui::KeyPicture* keys = nullptr;
     };
 
     void buildRow(int channel, QGridLayout* grid);
@@ -67,3 +73,5 @@ private:
     QComboBox* m_pickList = nullptr;
     int m_pickRow = -1;
 };
+
+} // namespace lumisona::midi

@@ -8,6 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+namespace lumisona::midi {
+
 namespace {
 
 const QString NoPortHint =
@@ -20,7 +22,7 @@ QListWidget* deviceList(const char* name, const QString& spokenName, const QStri
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(QLatin1String(name));
-    accessible::describe(list, spokenName, hint);
+    ui::accessible::describe(list, spokenName, hint);
     return list;
 }
 
@@ -112,3 +114,5 @@ void MidiDevicesDialog::setPlaying(bool playing)
     for (QListWidget* list : {m_inputList, m_outputList})
         list->setEnabled(!playing);
 }
+
+} // namespace lumisona::midi

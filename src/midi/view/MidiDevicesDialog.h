@@ -6,6 +6,8 @@
 
 class QListWidget;
 
+namespace lumisona::midi {
+
 // "Dispositivos MIDI a usar": which output and input devices the program uses. Checking
 // a device opens it at once, clearing it closes it; afterwards every check mark equals
 // whether the device's port is really open.
@@ -36,3 +38,5 @@ private:
     QListWidget* m_outputList = nullptr; // "Salidas MIDI"
     QListWidget* m_inputList = nullptr;  // "Entradas MIDI"
 };
+
+} // namespace lumisona::midi

@@ -9,13 +9,15 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+namespace lumisona::pictures {
+
 namespace {
 
 const QString DocumentTitle = QStringLiteral("Musica pintada");
 
 } // namespace
 
-PrintCommands::PrintCommands(const ScoreCanvas& canvas, QWidget* window)
+PrintCommands::PrintCommands(const canvas::ScoreCanvas& canvas, QWidget* window)
     : QObject(window), m_canvas(canvas), m_window(window)
 {
 }
@@ -77,9 +79,9 @@ bool PrintCommands::printTo(QPrinter& printer)
         last = printer.toPage() > 0 ? printer.toPage() : pages;
     }
     if (first > pages) {
-        showMessage(QStringLiteral("Imprimir"),
-                    QStringLiteral("El dibujo ocupa %1 páginas; no hay página %2.").arg(pages).arg(first),
-                    MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Imprimir"),
+                          QStringLiteral("El dibujo ocupa %1 páginas; no hay página %2.").arg(pages).arg(first),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
         return false;
     }
     // Where the printer cannot make copies itself, the pages are printed again.
@@ -90,7 +92,9 @@ bool PrintCommands::printTo(QPrinter& printer)
     QApplication::restoreOverrideCursor();
     emit printingChanged(false);
     if (!printed)
-        showMessage(QStringLiteral("Imprimir"), QStringLiteral("No se pudo imprimir el dibujo."), MsgButtons::Ok, 0,
-                    MsgIcon::Error);
+        core::showMessage(QStringLiteral("Imprimir"), QStringLiteral("No se pudo imprimir el dibujo."),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Error);
     return printed;
 }
+
+} // namespace lumisona::pictures

@@ -6,14 +6,19 @@
 
 class QPrinter;
 class QWidget;
+
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::pictures {
 
 // "Imprimir" and "Vista previa de impresión": the print dialog with the pages the canvas
 // takes, then every page of the chosen range, "Musica pintada", landscape.
 class PrintCommands : public QObject {
     Q_OBJECT
 public:
-    PrintCommands(const ScoreCanvas& canvas, QWidget* window);
+    PrintCommands(const canvas::ScoreCanvas& canvas, QWidget* window);
 
     // The print dialog (a test gives its own): it may change the printer, and says whether
     // to print. `pages` is how many pages the canvas takes.
@@ -37,7 +42,9 @@ signals:
     void printingChanged(bool printing);
 
 private:
-    const ScoreCanvas& m_canvas;
+    const canvas::ScoreCanvas& m_canvas;
     QWidget* m_window;
     DialogRunner m_runDialog;
 };
+
+} // namespace lumisona::pictures

@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace lumisona::pictures {
+
 TemplatePreview::TemplatePreview(QWidget* parent) : QScrollArea(parent), m_picture(new QLabel)
 {
     setObjectName(QStringLiteral("templatePreview"));
@@ -125,11 +127,11 @@ void TemplateBrowser::showAt(const QString& templatesPath, const QString& instal
     activateWindow();
     const QString start = templates::startFolder(templatesPath);
     if (start.isEmpty()) {
-        showMessage(
+        core::showMessage(
             QStringLiteral("Sorry."),
             QStringLiteral("No se pudo encontrar las Plantillas. Asegurese de que ha especificado "
                            "correctamente la ruta al CD, o donde tenga copiado el directorio Plantillas del CD"),
-            MsgButtons::Ok, 0, MsgIcon::Warning);
+            core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
         showFolder(QDir::homePath());
         return;
     }
@@ -151,8 +153,9 @@ void TemplateBrowser::choosePlace(int index)
     const QString root = m_places[std::size_t(index)].path;
     const QDir dir(root);
     if (!dir.exists() || !dir.isReadable()) {
-        showMessage(QStringLiteral("Lumisona"), QStringLiteral("No se pudo acceder a la unidad de disco especificada."),
-                    MsgButtons::Ok, 0, MsgIcon::Warning);
+        core::showMessage(QStringLiteral("Lumisona"),
+                          QStringLiteral("No se pudo acceder a la unidad de disco especificada."), core::MsgButtons::Ok,
+                          0, core::MsgIcon::Warning);
         showFolder(m_folder); // the list goes back to where it was
         return;
     }
@@ -239,3 +242,5 @@ void TemplateBrowser::hideEvent(QHideEvent* event)
     m_preview->hide();
     QDialog::hideEvent(event);
 }
+
+} // namespace lumisona::pictures

@@ -14,6 +14,8 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
+namespace lumisona::pictures {
+
 // The picture of the chosen template, in a window of its own beside the browser: as large
 // as the picture, no larger than the screen, with scroll bars when the picture is larger.
 class TemplatePreview : public QScrollArea {
@@ -71,3 +73,5 @@ private:
     std::vector<templates::Place> m_places;
     QString m_folder;
 };
+
+} // namespace lumisona::pictures

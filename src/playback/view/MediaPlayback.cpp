@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace lumisona::playback {
+
 namespace {
 
 QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
@@ -95,3 +97,5 @@ void MediaPlayback::stopAll()
     m_sounds.clear();
     endVideo(false);
 }
+
+} // namespace lumisona::playback

@@ -10,6 +10,8 @@ class QMediaPlayer;
 class QVideoWidget;
 class QWidget;
 
+namespace lumisona::playback {
+
 // The files special events play: sounds asynchronously, any number at once, and one video
 // at a time, to its end, shown in a given window (the presentation) or in a window of its
 // own. A sound that cannot be played is skipped silently; a video that cannot is told
@@ -37,3 +39,5 @@ private:
     QMediaPlayer* m_video = nullptr;
     QPointer<QVideoWidget> m_videoWidget;
 };
+
+} // namespace lumisona::playback

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-PresentationWindow::PresentationWindow(const ScoreCanvas& canvas, QWidget* parent)
+namespace lumisona::playback {
+
+PresentationWindow::PresentationWindow(const canvas::ScoreCanvas& canvas, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_canvas(canvas)
 {
     setObjectName(QStringLiteral("presentationWindow"));
@@ -26,7 +28,8 @@ void PresentationWindow::prepare(const Options& options, const QRect& screenArea
     m_pageColumn = 0;
     setGeometry(screenArea);
     m_picture = QImage(screenArea.size(), QImage::Format_RGB32);
-    m_picture.fill(m_options.chords ? Qt::black : QColor::fromRgb(colourvalue::toRgb(m_canvas.backgroundColour())));
+    m_picture.fill(m_options.chords ? Qt::black
+                                    : QColor::fromRgb(core::colourvalue::toRgb(m_canvas.backgroundColour())));
     showFullScreen();
     raise();
     activateWindow();
@@ -107,3 +110,5 @@ void PresentationWindow::paintEvent(QPaintEvent* event)
 void PresentationWindow::mousePressEvent(QMouseEvent*) { emit stopRequested(); }
 
 void PresentationWindow::keyPressEvent(QKeyEvent*) { emit stopRequested(); }
+
+} // namespace lumisona::playback

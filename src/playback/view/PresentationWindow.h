@@ -3,7 +3,11 @@
 #include <QImage>
 #include <QWidget>
 
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::playback {
 
 // "Pantalla completa": the canvas played full screen, black and borderless, on top of
 // everything. Normal mode draws the columns as they are played, page by page or following
@@ -20,7 +24,7 @@ public:
         bool centreLine = false;    // "Linea vertical al centro"
     };
 
-    explicit PresentationWindow(const ScoreCanvas& canvas, QWidget* parent = nullptr);
+    explicit PresentationWindow(const canvas::ScoreCanvas& canvas, QWidget* parent = nullptr);
 
     // Shows the window over the whole of `screenArea` and starts a fresh page.
     void prepare(const Options& options, const QRect& screenArea);
@@ -43,8 +47,10 @@ protected:
 private:
     void clearPicture();
 
-    const ScoreCanvas& m_canvas;
+    const canvas::ScoreCanvas& m_canvas;
     Options m_options;
     QImage m_picture;
     int m_pageColumn = 0;
 };
+
+} // namespace lumisona::playback

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+namespace lumisona::playback {
+
 namespace {
 
 QAction* newAction(QObject* owner, const char* name, const QString& caption, const QKeySequence& shortcut = {})
@@ -57,7 +59,8 @@ struct WaitCursor {
 
 } // namespace
 
-TransportPanel::TransportPanel(Player& player, const ScoreCanvas& canvas, ChannelSetup& channels, QWidget* parent)
+TransportPanel::TransportPanel(Player& player, const canvas::ScoreCanvas& canvas, midi::ChannelSetup& channels,
+                               QWidget* parent)
     : QWidget(parent), m_player(player), m_canvas(canvas), m_channels(channels)
 {
     setObjectName(QStringLiteral("transportPanel"));
@@ -79,7 +82,7 @@ TransportPanel::TransportPanel(Player& player, const ScoreCanvas& canvas, Channe
     connect(&m_player, &Player::videoRequested, this, &TransportPanel::playVideo);
     connect(m_media, &MediaPlayback::videoFinished, &m_player, &Player::resumeAfterMedia);
     connect(m_media, &MediaPlayback::videoFailed, this,
-            [](const QString& title, const QString& text) { showMessage(title, text); });
+            [](const QString& title, const QString& text) { core::showMessage(title, text); });
     connect(m_presentation, &PresentationWindow::stopRequested, this, &TransportPanel::stopCommand);
 }
 
@@ -94,14 +97,14 @@ void TransportPanel::buildControls()
     m_positionBar = new QScrollBar(Qt::Horizontal, this);
     m_positionBar->setObjectName(QStringLiteral("positionBar"));
     m_positionBar->setToolTip(QStringLiteral("Posición del Puntero en el dibujo"));
-    accessible::describe(m_positionBar, QStringLiteral("Posición de reproducción"));
+    ui::accessible::describe(m_positionBar, QStringLiteral("Posición de reproducción"));
     m_positionBar->setPageStep(10);
     m_positionField = new QLineEdit(QStringLiteral("0"), this);
     m_positionField->setObjectName(QStringLiteral("positionField"));
     m_positionField->setReadOnly(true);
     m_positionField->setMaximumWidth(70);
-    accessible::describe(m_positionField, QStringLiteral("Columna del puntero"),
-                         QStringLiteral("Columna del dibujo donde está el puntero de posición"));
+    ui::accessible::describe(m_positionField, QStringLiteral("Columna del puntero"),
+                             QStringLiteral("Columna del dibujo donde está el puntero de posición"));
     positionRow->addWidget(m_positionBar, 1);
     positionRow->addWidget(m_positionField);
     column->addLayout(positionRow);
@@ -111,7 +114,7 @@ void TransportPanel::buildControls()
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setIcon(style()->standardIcon(icon));
-        accessible::describe(b, hint, hint);
+        ui::accessible::describe(b, hint, hint);
         b->setAutoRaise(false);
         row->addWidget(b);
         return b;
@@ -122,12 +125,12 @@ void TransportPanel::buildControls()
     auto* reset = new QToolButton(this);
     reset->setObjectName(QStringLiteral("resetButton"));
     reset->setText(QStringLiteral("Reset"));
-    accessible::describe(reset, QStringLiteral("Reset"), QStringLiteral("Reiniciar dispositivo MIDI"));
+    ui::accessible::describe(reset, QStringLiteral("Reset"), QStringLiteral("Reiniciar dispositivo MIDI"));
     row->addWidget(reset);
     auto box = [this, row](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QCheckBox(caption, this);
         b->setObjectName(QLatin1String(name));
-        accessible::describe(b, caption, hint);
+        ui::accessible::describe(b, caption, hint);
         row->addWidget(b);
         return b;
     };
@@ -149,7 +152,7 @@ void TransportPanel::buildControls()
     }
     m_recordButton->setIcon(QIcon(dot));
     m_recordButton->setCheckable(true);
-    accessible::describe(m_recordButton, QStringLiteral("Grabar MIDI"), QStringLiteral("Grabar MIDI"));
+    ui::accessible::describe(m_recordButton, QStringLiteral("Grabar MIDI"), QStringLiteral("Grabar MIDI"));
     row->insertWidget(2, m_recordButton);
     m_echoBox = box("echoBox", QStringLiteral("MIDI Echo"),
                     QStringLiteral("Enviar lo que llega de las entradas MIDI a las salidas de sus canales"));
@@ -162,7 +165,7 @@ void TransportPanel::buildControls()
     m_tempoSlider->setObjectName(QStringLiteral("tempoSlider"));
     m_tempoSlider->setRange(2000, 50000);
     m_tempoSlider->setValue(int(Player::DefaultTempo));
-    accessible::describe(m_tempoSlider, QStringLiteral("Velocidad"), QStringLiteral("Velocidad de reproducción"));
+    ui::accessible::describe(m_tempoSlider, QStringLiteral("Velocidad"), QStringLiteral("Velocidad de reproducción"));
     m_tempoSlider->setMinimumWidth(160);
     tempoColumn->addWidget(m_tempoLabel);
     tempoColumn->addWidget(m_tempoSlider);
@@ -172,8 +175,8 @@ void TransportPanel::buildControls()
     m_volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
     m_volumeSlider->setRange(0, 255);
     m_volumeSlider->setVisible(false);
-    accessible::describe(m_volumeSlider, QStringLiteral("Volumen del dispositivo"),
-                         QStringLiteral("Volumen izquierdo y derecho del dispositivo MIDI de referencia"));
+    ui::accessible::describe(m_volumeSlider, QStringLiteral("Volumen del dispositivo"),
+                             QStringLiteral("Volumen izquierdo y derecho del dispositivo MIDI de referencia"));
     column->addLayout(row);
 
     connect(m_playButton, &QToolButton::clicked, this, [this] {
@@ -323,10 +326,11 @@ void TransportPanel::playCommand()
         m_player.setPresenting(false);
         m_playButton->setChecked(false);
     }
-    showMessage(QStringLiteral("Lumisona"),
-                QStringLiteral("Se requiere al menos un dispositivo MIDI de salida seleccionado para que Lumisona "
-                               "funcione."),
-                MsgButtons::Ok, 0, MsgIcon::Warning);
+    core::showMessage(
+        QStringLiteral("Lumisona"),
+        QStringLiteral("Se requiere al menos un dispositivo MIDI de salida seleccionado para que Lumisona "
+                       "funcione."),
+        core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
 }
 
 void TransportPanel::stopCommand()
@@ -390,28 +394,28 @@ void TransportPanel::playVideo(const QString& path)
     m_media->playVideo(path, m_presentation->isVisible() ? m_presentation : nullptr);
 }
 
-void TransportPanel::bindPreferences(Preferences& preferences)
+void TransportPanel::bindPreferences(core::Preferences& preferences)
 {
     m_preferences = &preferences;
-    const auto bindBox = [this](QCheckBox* box, bool SettingsValues::*field) {
+    const auto bindBox = [this](QCheckBox* box, bool core::SettingsValues::*field) {
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_preferences->set(field, on); });
     };
-    const auto bindItem = [this](QAction* item, bool SettingsValues::*field) {
+    const auto bindItem = [this](QAction* item, bool core::SettingsValues::*field) {
         connect(item, &QAction::toggled, this, [this, field](bool on) { m_preferences->set(field, on); });
     };
-    bindBox(m_autoStopBox, &SettingsValues::autoStop);
-    bindBox(m_echoBox, &SettingsValues::midiEcho);
-    bindItem(m_chordsAction, &SettingsValues::presentationMode);
-    bindItem(m_uniformFollowAction, &SettingsValues::presentationScroll);
-    bindItem(m_clearPreviousAction, &SettingsValues::clearPreviousScreen);
-    bindItem(m_centreLineAction, &SettingsValues::centreLine);
+    bindBox(m_autoStopBox, &core::SettingsValues::autoStop);
+    bindBox(m_echoBox, &core::SettingsValues::midiEcho);
+    bindItem(m_chordsAction, &core::SettingsValues::presentationMode);
+    bindItem(m_uniformFollowAction, &core::SettingsValues::presentationScroll);
+    bindItem(m_clearPreviousAction, &core::SettingsValues::clearPreviousScreen);
+    bindItem(m_centreLineAction, &core::SettingsValues::centreLine);
     connect(m_zoomGroup, &QActionGroup::triggered, this,
-            [this] { m_preferences->set(&SettingsValues::presentationZoom, m_storedZoom); });
+            [this] { m_preferences->set(&core::SettingsValues::presentationZoom, m_storedZoom); });
 }
 
 void TransportPanel::showStored()
 {
-    const SettingsValues& s = m_preferences->values();
+    const core::SettingsValues& s = m_preferences->values();
     m_autoStopBox->setChecked(s.autoStop);
     m_player.setAutoStop(s.autoStop);
     (s.presentationMode ? m_chordsAction : m_normalAction)->setChecked(true);
@@ -423,7 +427,7 @@ void TransportPanel::showStored()
     m_centreLineAction->setChecked(s.centreLine);
 }
 
-void TransportPanel::setRecorder(MidiRecorder* recorder, MidiPortBank* ports)
+void TransportPanel::setRecorder(events::MidiRecorder* recorder, midi::MidiPortBank* ports)
 {
     m_recorder = recorder;
     m_ports = ports;
@@ -489,3 +493,5 @@ void TransportPanel::setEcho(bool on)
     else
         m_ports->stopSelectedInputs();
 }
+
+} // namespace lumisona::playback

@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-class ChannelSetup;
-class MediaPlayback;
-class Player;
-class Preferences;
-class PresentationWindow;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -18,9 +13,29 @@ class QMenu;
 class QScrollBar;
 class QSlider;
 class QToolButton;
+
+namespace lumisona::canvas {
 class ScoreCanvas;
+} // namespace lumisona::canvas
+
+namespace lumisona::core {
+class Preferences;
+} // namespace lumisona::core
+
+namespace lumisona::events {
 class MidiRecorder;
+} // namespace lumisona::events
+
+namespace lumisona::midi {
+class ChannelSetup;
 class MidiPortBank;
+} // namespace lumisona::midi
+
+namespace lumisona::playback {
+
+class MediaPlayback;
+class Player;
+class PresentationWindow;
 
 // The transport the user steers play with: play and rewind, loop and automatic stop, the
 // tempo, reset, full screen, the position pointer and its field; and the same commands
@@ -29,7 +44,8 @@ class MidiPortBank;
 class TransportPanel : public QWidget {
     Q_OBJECT
 public:
-    TransportPanel(Player& player, const ScoreCanvas& canvas, ChannelSetup& channels, QWidget* parent = nullptr);
+    TransportPanel(Player& player, const canvas::ScoreCanvas& canvas, midi::ChannelSetup& channels,
+                   QWidget* parent = nullptr);
     ~TransportPanel() override;
 
     // Adds the play commands and the presentation options to a menu.
@@ -45,7 +61,7 @@ public:
     void setEcho(bool on);
     // The recorder the record button and the echo box steer, and the ports whose inputs
     // they start and stop.
-    void setRecorder(MidiRecorder* recorder, MidiPortBank* ports);
+    void setRecorder(events::MidiRecorder* recorder, midi::MidiPortBank* ports);
 
     // The pointer moved by the window (a canvas click): play starts there; the canvas does
     // not follow.
@@ -64,7 +80,7 @@ public:
 
     // The controls the settings keep (automatic stop, echo, the presentation's choices)
     // are views of the preferences: what the user changes is written there.
-    void bindPreferences(Preferences& preferences);
+    void bindPreferences(core::Preferences& preferences);
     // The controls show the preferences (after they were loaded).
     void showStored();
 
@@ -91,8 +107,8 @@ private:
     void recordUpTo(int column);
 
     Player& m_player;
-    const ScoreCanvas& m_canvas;
-    ChannelSetup& m_channels;
+    const canvas::ScoreCanvas& m_canvas;
+    midi::ChannelSetup& m_channels;
     PresentationWindow* m_presentation = nullptr;
     MediaPlayback* m_media = nullptr;
 
@@ -104,8 +120,8 @@ private:
     QCheckBox* m_echoBox = nullptr;
     QToolButton* m_recordButton = nullptr;
     QAction* m_recordAction = nullptr;
-    MidiRecorder* m_recorder = nullptr;
-    MidiPortBank* m_ports = nullptr;
+    events::MidiRecorder* m_recorder = nullptr;
+    midi::MidiPortBank* m_ports = nullptr;
     QScrollBar* m_positionBar = nullptr;
     QLineEdit* m_positionField = nullptr;
     QSlider* m_tempoSlider = nullptr;
@@ -123,9 +139,11 @@ private:
     QActionGroup* m_zoomGroup = nullptr;
     QAction* m_clearPreviousAction = nullptr;
     QAction* m_centreLineAction = nullptr;
-    Preferences* m_preferences = nullptr;
+    core::Preferences* m_preferences = nullptr;
     std::uint8_t m_storedZoom = 3; // kept as read when it names no zoom item
 
     bool m_userPointerChange = true;
     bool m_followEnabled = true;
 };
+
+} // namespace lumisona::playback

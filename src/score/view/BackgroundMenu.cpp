@@ -13,14 +13,16 @@
 
 #include <algorithm>
 
+namespace lumisona::score {
+
 BackgroundMenu::BackgroundMenu(Score& score, QMenu* viewMenu, QWidget* dialogParent)
     : QObject(viewMenu), m_score(score), m_dialogParent(dialogParent)
 {
     QMenu* background = viewMenu->addMenu(QStringLiteral("Color de Fondo"));
     auto* group = new QActionGroup(background);
-    m_items[0] = addMenuItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
-    m_items[1] = addMenuItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
-    m_items[2] = addMenuItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
+    m_items[0] = ui::addMenuItem(background, "blackBackgroundAction", QStringLiteral("Negro"));
+    m_items[1] = ui::addMenuItem(background, "whiteBackgroundAction", QStringLiteral("Blanco"));
+    m_items[2] = ui::addMenuItem(background, "otherBackgroundAction", QStringLiteral("Otro..."));
     for (int choice = 0; choice < 3; ++choice) {
         QAction* item = m_items[choice];
         item->setCheckable(true);
@@ -39,10 +41,11 @@ void BackgroundMenu::showCurrent()
 void BackgroundMenu::change(int choice)
 {
     const std::uint32_t old = m_score.canvas().backgroundColour();
-    if (showMessage(QStringLiteral(" "),
-                    QStringLiteral("Esto puede demorarse un poco. Si el dibujo es pequeño, tal vez no. Aprete OK, para "
-                                   "procesar la imagen (no se perderá lo dibujado)."),
-                    MsgButtons::OkCancel, 0, MsgIcon::Question) != MsgAnswer::Ok) {
+    if (core::showMessage(
+            QStringLiteral(" "),
+            QStringLiteral("Esto puede demorarse un poco. Si el dibujo es pequeño, tal vez no. Aprete OK, para "
+                           "procesar la imagen (no se perderá lo dibujado)."),
+            core::MsgButtons::OkCancel, 0, core::MsgIcon::Question) != core::MsgAnswer::Ok) {
         showCurrent(); // the checked item stays as it was
         return;
     }
@@ -51,9 +54,10 @@ void BackgroundMenu::change(int choice)
         if (m_chooseColour) {
             colour = m_chooseColour(old);
         } else {
-            const QColor chosen = QColorDialog::getColor(QColor::fromRgb(colourvalue::toRgb(old)), m_dialogParent);
+            const QColor chosen =
+                QColorDialog::getColor(QColor::fromRgb(core::colourvalue::toRgb(old)), m_dialogParent);
             if (chosen.isValid())
-                colour = colourvalue::fromRgb(chosen.rgb());
+                colour = core::colourvalue::fromRgb(chosen.rgb());
         }
     }
     m_items[std::clamp(choice, 0, 2)]->setChecked(true);
@@ -64,3 +68,5 @@ void BackgroundMenu::change(int choice)
     emit changed(m_score.canvas().backgroundColour());
     QApplication::restoreOverrideCursor();
 }
+
+} // namespace lumisona::score

@@ -8,6 +8,9 @@
 class QAction;
 class QMenu;
 class QWidget;
+
+namespace lumisona::score {
+
 class Score;
 
 // "Color de Fondo": Negro, Blanco and Otro... with the question first; every area of the
@@ -36,3 +39,5 @@ private:
     QAction* m_items[3];
     std::function<std::uint32_t(std::uint32_t)> m_chooseColour;
 };
+
+} // namespace lumisona::score

@@ -8,19 +8,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace lumisona::score {
+
 namespace {
 
 // Growth past the soft limit needs the user's word.
 bool confirmPastLimit()
 {
-    return showMessage(QStringLiteral("Lumisona"), canvassize::limitQuestion(), MsgButtons::OkCancel, 0,
-                       MsgIcon::Warning) == MsgAnswer::Ok;
+    return core::showMessage(QStringLiteral("Lumisona"), canvas::canvassize::limitQuestion(),
+                             core::MsgButtons::OkCancel, 0, core::MsgIcon::Warning) == core::MsgAnswer::Ok;
 }
 
-canvassize::Growth told(canvassize::Growth grown)
+canvas::canvassize::Growth told(canvas::canvassize::Growth grown)
 {
-    if (grown == canvassize::Growth::OutOfMemory)
-        showMessage(canvassize::outOfMemoryTitle(), canvassize::outOfMemoryText(), MsgButtons::Ok, 0, MsgIcon::Error);
+    if (grown == canvas::canvassize::Growth::OutOfMemory)
+        core::showMessage(canvas::canvassize::outOfMemoryTitle(), canvas::canvassize::outOfMemoryText(),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Error);
     return grown;
 }
 
@@ -28,7 +31,7 @@ canvassize::Growth told(canvassize::Growth grown)
 
 bool growCanvas(Score& score, int columns)
 {
-    return told(score.enlarge(columns, confirmPastLimit)) == canvassize::Growth::Grown;
+    return told(score.enlarge(columns, confirmPastLimit)) == canvas::canvassize::Growth::Grown;
 }
 
 SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidget* parent)
@@ -39,7 +42,7 @@ SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidge
     auto button = [&](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        accessible::describe(b, caption, hint);
+        ui::accessible::describe(b, caption, hint);
         row->addWidget(b);
         return b;
     };
@@ -53,14 +56,14 @@ SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidge
         button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
     m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), this);
     m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
-    accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
-                         QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
+    ui::accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
+                             QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
     m_spaceWidthEdit->setMaximumWidth(50);
     row->addWidget(m_spaceWidthEdit);
 
     connect(clear, &QPushButton::clicked, this, &SizeControls::clearRequested);
     connect(grow, &QPushButton::clicked, this, [this] {
-        growCanvas(m_score, canvassize::Step);
+        growCanvas(m_score, canvas::canvassize::Step);
         emit done();
     });
     connect(shrink, &QPushButton::clicked, this, [this] {
@@ -69,7 +72,7 @@ SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidge
     });
     connect(insert, &QPushButton::clicked, this, &SizeControls::insertSpace);
     connect(m_spaceWidthEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString corrected = canvassize::correctedWidthText(text);
+        const QString corrected = canvas::canvassize::correctedWidthText(text);
         if (corrected != text)
             m_spaceWidthEdit->setText(corrected);
     });
@@ -80,10 +83,12 @@ void SizeControls::insertSpace()
     bool ok = false;
     const int n = m_spaceWidthEdit->text().toInt(&ok);
     if (!ok) {
-        showMessage(QStringLiteral("Lumisona"),
-                    QStringLiteral("'%1' no es un número entero válido.").arg(m_spaceWidthEdit->text()), MsgButtons::Ok,
-                    0, MsgIcon::Error);
+        core::showMessage(QStringLiteral("Lumisona"),
+                          QStringLiteral("'%1' no es un número entero válido.").arg(m_spaceWidthEdit->text()),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return;
     }
     told(m_score.insertSpace(m_playColumn(), n, confirmPastLimit));
 }
+
+} // namespace lumisona::score

@@ -7,6 +7,9 @@
 #include <functional>
 
 class QLineEdit;
+
+namespace lumisona::score {
+
 class Score;
 
 // Grows the score's canvas by `columns`, asking past the soft limit and telling when
@@ -34,3 +37,5 @@ private:
     std::function<int()> m_playColumn;
     QLineEdit* m_spaceWidthEdit;
 };
+
+} // namespace lumisona::score

@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace lumisona::smf {
+
 MidiInfoWindow::MidiInfoWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("midiInfoWindow"));
@@ -17,15 +19,15 @@ MidiInfoWindow::MidiInfoWindow(QWidget* parent) : QDialog(parent)
     m_copyright = new QLineEdit(this);
     m_copyright->setObjectName(QStringLiteral("copyrightField"));
     m_copyright->setReadOnly(true);
-    accessible::describe(m_copyright, QStringLiteral("Copyright"),
-                         QStringLiteral("Aviso de copyright del archivo MIDI"));
+    ui::accessible::describe(m_copyright, QStringLiteral("Copyright"),
+                             QStringLiteral("Aviso de copyright del archivo MIDI"));
     grid->addWidget(new QLabel(QStringLiteral("Copyright :"), this), 0, 0);
     grid->addWidget(m_copyright, 0, 1, 1, 2);
     auto list = [this, grid](const char* name, const QString& caption, int column, const QString& spokenName,
                              const QString& hint) {
         auto* l = new QListWidget(this);
         l->setObjectName(QLatin1String(name));
-        accessible::describe(l, spokenName, hint);
+        ui::accessible::describe(l, spokenName, hint);
         grid->addWidget(new QLabel(caption, this), 1, column);
         grid->addWidget(l, 2, column);
         return l;
@@ -40,7 +42,7 @@ MidiInfoWindow::MidiInfoWindow(QWidget* parent) : QDialog(parent)
                    QStringLiteral("Textos del archivo MIDI"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    accessible::describe(ok, QStringLiteral("OK"), QStringLiteral("Cierra la información"));
+    ui::accessible::describe(ok, QStringLiteral("OK"), QStringLiteral("Cierra la información"));
     grid->addWidget(ok, 3, 2, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, &QDialog::hide);
     resize(640, 320);
@@ -53,3 +55,5 @@ void MidiInfoWindow::add(const MidiFileTexts& texts)
     m_instruments->addItems(texts.instruments);
     m_notes->addItems(texts.notes);
 }
+
+} // namespace lumisona::smf

@@ -4,6 +4,9 @@
 
 class QLineEdit;
 class QListWidget;
+
+namespace lumisona::smf {
+
 struct MidiFileTexts;
 
 // "Información": the texts of the MIDI files read, added to and never cleared.
@@ -19,3 +22,5 @@ private:
     QListWidget* m_instruments;
     QListWidget* m_notes;
 };
+
+} // namespace lumisona::smf

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+namespace lumisona::smf {
+
 MidiSaveProgress::MidiSaveProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -25,3 +27,5 @@ MidiSaveProgress::MidiSaveProgress(QWidget* parent)
 void MidiSaveProgress::setConverted(int percent) { m_converting->setValue(percent); }
 
 void MidiSaveProgress::setSaved(int percent) { m_saving->setValue(percent); }
+
+} // namespace lumisona::smf

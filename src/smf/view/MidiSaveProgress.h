@@ -4,6 +4,8 @@
 
 class QProgressBar;
 
+namespace lumisona::smf {
+
 // "Grabando": what the MIDI save is doing, without buttons or a close box. It is modal, so
 // no other command runs in the pauses in which it repaints.
 class MidiSaveProgress : public QDialog {
@@ -21,3 +23,5 @@ private:
     QProgressBar* m_converting;
     QProgressBar* m_saving;
 };
+
+} // namespace lumisona::smf

@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QTest>
 
+namespace lumisona::app {
+
 namespace {
 
 // Plain widgets that a window watches for clicks: the colour swatch and the colour change
@@ -32,8 +34,8 @@ bool isControl(const QWidget* w)
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
-           qobject_cast<const CanvasView*>(w) || qobject_cast<const MarkerStripView*>(w) ||
-           qobject_cast<const StampView*>(w) || qobject_cast<const KeyPicture*>(w) ||
+           qobject_cast<const canvas::CanvasView*>(w) || qobject_cast<const events::MarkerStripView*>(w) ||
+           qobject_cast<const draw::StampView*>(w) || qobject_cast<const ui::KeyPicture*>(w) ||
            ClickedPlainWidgets.contains(w->objectName());
 }
 
@@ -76,7 +78,7 @@ private slots:
 
 void AccessibleNamesTest::everyControlHasANameAndATooltip()
 {
-    StartedProgram s;
+    support::StartedProgram s;
 
     QList<const QWidget*> controls;
     QSet<const QWidget*> seen;
@@ -136,5 +138,7 @@ void AccessibleNamesTest::everyControlHasANameAndATooltip()
                             .arg(sameName.size())));
 }
 
-QTEST_MAIN(AccessibleNamesTest)
+} // namespace lumisona::app
+
+QTEST_MAIN(lumisona::app::AccessibleNamesTest)
 #include "AccessibleNamesTest.moc"

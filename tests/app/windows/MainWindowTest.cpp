@@ -32,28 +32,33 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace lumisona::app {
+
 namespace {
 
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
 
-struct Started : StartedProgram {
+struct Started : support::StartedProgram {
     explicit Started(const QByteArray& storedSettings = {})
-        : StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings)
+        : support::StartedProgram({QStringLiteral("Salida A")}, {}, storedSettings)
     {
     }
     MainWindow& main() { return app->mainWindow(); }
     PreferencesDialog& prefs() { return app->preferencesDialog(); }
-    ColourPanel& colours() { return *child<ColourPanel>(main(), QStringLiteral("colourPanel")); }
-    QSlider* colourSlider(const char* name) { return child<QSlider>(colours(), QLatin1String(name)); }
-    QString colourLabel(const char* name) { return child<QLabel>(colours(), QLatin1String(name))->text(); }
-    QAction* action(const char* name) { return child<QAction>(main(), QLatin1String(name)); }
+    canvas::ColourPanel& colours()
+    {
+        return *support::child<canvas::ColourPanel>(main(), QStringLiteral("colourPanel"));
+    }
+    QSlider* colourSlider(const char* name) { return support::child<QSlider>(colours(), QLatin1String(name)); }
+    QString colourLabel(const char* name) { return support::child<QLabel>(colours(), QLatin1String(name))->text(); }
+    QAction* action(const char* name) { return support::child<QAction>(main(), QLatin1String(name)); }
     template <typename T>
     T* pref(const char* name)
     {
-        return child<T>(prefs(), QLatin1String(name));
+        return support::child<T>(prefs(), QLatin1String(name));
     }
-    QTimer* positionLabelTimer() { return child<QTimer>(main(), QStringLiteral("positionLabelTimer")); }
-    QSlider* tempoSlider() { return child<QSlider>(main(), QStringLiteral("tempoSlider")); }
+    QTimer* positionLabelTimer() { return support::child<QTimer>(main(), QStringLiteral("positionLabelTimer")); }
+    QSlider* tempoSlider() { return support::child<QSlider>(main(), QStringLiteral("tempoSlider")); }
     // All Notes Off bursts that reached output device 0: one per silencing of every device.
     int silencings()
     {
@@ -101,7 +106,7 @@ private slots:
 
 void MainWindowTest::firstRunShowsTheDesignState()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     MainWindow& f = s.main();
     QCOMPARE(f.windowTitle(), QStringLiteral("Lumisona"));
@@ -114,7 +119,7 @@ void MainWindowTest::firstRunShowsTheDesignState()
     QCOMPARE(s.colourLabel("channelLabel"), QStringLiteral("1"));
     QCOMPARE(s.colourLabel("velocityLabel"), QStringLiteral("60"));
     QCOMPARE(s.colourLabel("saturationLabel"), QStringLiteral("120"));
-    QCOMPARE(child<QWidget>(s.colours(), QStringLiteral("colourSwatch"))->palette().color(QPalette::Window),
+    QCOMPARE(support::child<QWidget>(s.colours(), QStringLiteral("colourSwatch"))->palette().color(QPalette::Window),
              QColor(240, 90, 0));
     QVERIFY(s.action("blackBackgroundAction")->isChecked());
     QVERIFY(!s.action("undoAction")->isEnabled());
@@ -161,11 +166,11 @@ void MainWindowTest::preferencesDisableTheMainWindowWhileShown()
 
 void MainWindowTest::polyphonyUpDownAndTypedText()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    const Preferences& p = s.app->preferences();
+    const core::Preferences& p = s.app->preferences();
     QLineEdit* edit = s.pref<QLineEdit>("polyphonyEdit");
-    UpDown* upDown = s.pref<UpDown>("polyphonyUpDown");
+    ui::UpDown* upDown = s.pref<ui::UpDown>("polyphonyUpDown");
     QCOMPARE(edit->text(), QStringLiteral("32"));
     QCOMPARE(p.polyphonyLimit(), 32);
     upDown->setPosition(64);
@@ -238,7 +243,7 @@ void MainWindowTest::unCheckingDibujaDisablesItsTwoBoxes()
 
 void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
     QVERIFY(s.main().close());
@@ -247,18 +252,18 @@ void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
 
     s.main().show();
     s.app->score().edited();
-    boxes.answer(MsgAnswer::No);
+    boxes.answer(core::MsgAnswer::No);
     QVERIFY(!s.main().close());
     QVERIFY(s.main().isVisible());
     QCOMPARE(boxes.count(), 1);
-    const MessageRequest asked = boxes.shown().first();
+    const core::MessageRequest asked = boxes.shown().first();
     QCOMPARE(asked.title, QStringLiteral(" "));
     QCOMPARE(asked.text, QStringLiteral("Esta seguro de que NO quiere grabar su obra ?"));
-    QCOMPARE(asked.buttons, MsgButtons::YesNo);
+    QCOMPARE(asked.buttons, core::MsgButtons::YesNo);
     QCOMPARE(asked.defaultButton, 1);
     QCOMPARE(s.silencings(), 2);
 
-    boxes.answer(MsgAnswer::Yes);
+    boxes.answer(core::MsgAnswer::Yes);
     s.action("exitAction")->trigger();
     QVERIFY(!s.main().isVisible());
     QCOMPARE(s.silencings(), 3);
@@ -266,7 +271,7 @@ void MainWindowTest::closeQueryAsksOnlyWithUnsavedWork()
 
 void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
     s.app->score().edited();
@@ -278,7 +283,7 @@ void MainWindowTest::closingWhilePrintingIsRefusedWithoutQuestion()
 void MainWindowTest::undoAndRedoFromTheMenu()
 {
     Started s;
-    ScoreCanvas& canvas = s.app->canvas();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
     canvas.SetPixel(5, 5, 0xFF);
     s.app->score().takeSnapshot();
     QVERIFY(s.action("undoAction")->isEnabled());
@@ -335,7 +340,7 @@ void MainWindowTest::corruptSettingsGiveOopsAndNoCrash()
         store("\"Savep\"=\"text where a boolean belongs\"\n\"poslive\"=dword:00000005\n"),
     };
     for (const QByteArray& bytes : broken) {
-        ScriptedMessages boxes;
+        support::ScriptedMessages boxes;
         Started s(bytes);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Oops!"));
@@ -351,8 +356,8 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
 {
     Started s;
     MainWindow& f = s.main();
-    auto* canvasView = child<CanvasView>(f, QStringLiteral("canvasView"));
-    s.events().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, false);
+    auto* canvasView = support::child<canvas::CanvasView>(f, QStringLiteral("canvasView"));
+    s.events().insert(events::eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 30, {}, false);
     const QImage before = f.markerStrip().picture();
     QCOMPARE(before.pixel(30, 5), qRgb(192, 192, 192));
     QTest::mouseClick(canvasView, Qt::LeftButton, {}, QPoint(5, 5));
@@ -361,14 +366,14 @@ void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
     s.app->canvas().setWidth(2000);
     canvasView->syncSize();
     f.show();
-    child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
+    support::child<QScrollArea>(f, QStringLiteral("canvasScrollBox"))->horizontalScrollBar()->setValue(10);
     QCOMPARE(f.markerStrip().picture().pixel(20, 5), qRgb(255, 0, 0));
     QCOMPARE(f.markerStrip().picture().pixel(30, 5), qRgb(192, 192, 192));
 }
 
 void MainWindowTest::theHelpMenuOpensThePageAndTellsAboutTheProgram()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QList<QUrl> opened;
     s.main().helpMenu().setUrlOpener([&opened](const QUrl& url) {
@@ -413,7 +418,7 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
 {
     Started s;
     MainWindow& f = s.main();
-    QLabel* label = child<QLabel>(f, QStringLiteral("tempoLabel"));
+    QLabel* label = support::child<QLabel>(f, QStringLiteral("tempoLabel"));
     QCOMPARE(label->text(), QStringLiteral("Velocidad :100 bpm"));
     struct Case {
         int position;
@@ -438,12 +443,12 @@ void MainWindowTest::tempoSliderShowsBeatsPerMinute()
 
 void MainWindowTest::answeringYesToTheCloseQuestionWritesTheSettings()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.pref<QSlider>("positionLifetimeSlider")->setValue(4);
     s.main().show();
     s.app->score().edited();
-    boxes.answer(MsgAnswer::Yes);
+    boxes.answer(core::MsgAnswer::Yes);
     s.action("exitAction")->trigger();
     QVERIFY(!s.main().isVisible());
     QVERIFY2(s.savedFile().contains("\"poslive\"=dword:00000004"), s.savedFile().constData());
@@ -453,14 +458,14 @@ void MainWindowTest::aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt()
 {
     Started s(store("\"Polifon\"=dword:00000041\n"));
     QCOMPARE(s.pref<QLineEdit>("polyphonyEdit")->text(), QStringLiteral("inf"));
-    QCOMPARE(s.app->preferences().polyphonyLimit(), Preferences::UnlimitedPolyphony);
-    QCOMPARE(s.pref<UpDown>("polyphonyUpDown")->position(), 65);
+    QCOMPARE(s.app->preferences().polyphonyLimit(), core::Preferences::UnlimitedPolyphony);
+    QCOMPARE(s.pref<ui::UpDown>("polyphonyUpDown")->position(), 65);
 }
 
 void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
 {
     Started s;
-    auto* box = child<QScrollArea>(s.main(), QStringLiteral("canvasScrollBox"));
+    auto* box = support::child<QScrollArea>(s.main(), QStringLiteral("canvasScrollBox"));
     const auto* strip = &s.main().markerStrip();
     s.main().show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.main()));
@@ -470,7 +475,7 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
     // Wider: the canvas view and the marker strip below it take the room, and the
     // markers are drawn over the whole width.
     QVERIFY(s.main().enlarge(2000));
-    s.events().insert(eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, false);
+    s.events().insert(events::eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, false);
     s.main().resize(s.main().width() + 300, s.main().height());
     QTRY_COMPARE(box->width(), designed + 300);
     QCOMPARE(strip->width(), box->width());
@@ -515,15 +520,15 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
 // the same way by both.
 void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    ScoreCanvas canvas;
+    canvas::ScoreCanvas canvas;
     canvas.fill(0);
     for (int x = 10; x < 60; ++x) {
         canvas.SetPixel(x, 30 + x % 7, colour::HlsToColour(x % 16 * 15, 2 + x % 3, 240));
         canvas.SetPixel(x, 90, 0x707070); // a grey
     }
-    SettingsRowValues row;
+    pictures::SettingsRowValues row;
     row.tempo = 6000;
     row.antiColourChannel = 10;
     for (std::size_t c = 0; c < 16; ++c) {
@@ -533,10 +538,10 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
         row.outputChannel[c] = int(c);
         row.enabled[c] = true;
     }
-    writeSettingsRow(canvas, row);
+    pictures::writeSettingsRow(canvas, row);
     const QString picture = s.dir.filePath(QStringLiteral("obra.bmp"));
     QString error;
-    QVERIFY2(savePictureFile(picture, canvas, error), qPrintable(error));
+    QVERIFY2(pictures::savePictureFile(picture, canvas, error), qPrintable(error));
 
     QVERIFY(s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent));
     const QString fromProgram = s.dir.filePath(QStringLiteral("programa.mid"));
@@ -555,5 +560,7 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     QVERIFY(bytes(fromProgram).contains(QByteArray::fromHex("99"))); // the grey, on channel 10
 }
 
-QTEST_MAIN(MainWindowTest)
+} // namespace lumisona::app
+
+QTEST_MAIN(lumisona::app::MainWindowTest)
 #include "MainWindowTest.moc"

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace lumisona::app {
+
 namespace {
 
 // The title the X server holds for a window, as a window manager or xprop reads it.
@@ -55,7 +57,7 @@ void WindowTitlesTest::initTestCase()
 
 void WindowTitlesTest::windowsCarryExactlyTheirTitles()
 {
-    StartedProgram s;
+    support::StartedProgram s;
     struct Case {
         QWidget* window;
         QString title;
@@ -76,7 +78,7 @@ void WindowTitlesTest::windowsCarryExactlyTheirTitles()
 
 void WindowTitlesTest::messageBoxesCarryExactlyTheirTitles()
 {
-    QtMessagePresenter presenter;
+    ui::QtMessagePresenter presenter;
     for (const QString& title : {QStringLiteral(" "), QStringLiteral("Oops!"), QStringLiteral("Donde estará?")}) {
         QString seen;
         QTimer::singleShot(0, this, [&] {
@@ -88,10 +90,12 @@ void WindowTitlesTest::messageBoxesCarryExactlyTheirTitles()
             seen = QTest::qWaitForWindowExposed(box) ? serverTitle(*box) : QStringLiteral("<box not shown>");
             box->close();
         });
-        presenter.show(MessageRequest{title, QStringLiteral("texto")});
+        presenter.show(core::MessageRequest{title, QStringLiteral("texto")});
         QCOMPARE(seen, title);
     }
 }
+
+} // namespace lumisona::app
 
 int main(int argc, char** argv)
 {
@@ -99,8 +103,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setUpApplication(app);
-    WindowTitlesTest test;
+    lumisona::app::setUpApplication(app);
+    lumisona::app::WindowTitlesTest test;
     return QTest::qExec(&test, argc, argv);
 }
 

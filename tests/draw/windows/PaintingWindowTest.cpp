@@ -28,22 +28,24 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace lumisona::draw {
+
 namespace {
 
 constexpr std::uint32_t Orange = 0x00005AF0; // the start-up colour
 
-struct Started : StartedProgram {
-    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) {}
-    MainWindow& main() { return app->mainWindow(); }
+struct Started : support::StartedProgram {
+    Started() : support::StartedProgram({QStringLiteral("Salida A")}, {}) {}
+    app::MainWindow& main() { return app->mainWindow(); }
     ToolsPalette& palette() { return app->toolsPalette(); }
-    ScoreCanvas& canvas() { return app->canvas(); }
-    CanvasView* view() { return child<CanvasView>(main(), QStringLiteral("canvasView")); }
+    canvas::ScoreCanvas& canvas() { return app->canvas(); }
+    canvas::CanvasView* view() { return support::child<canvas::CanvasView>(main(), QStringLiteral("canvasView")); }
     QToolButton* toolButton(Tool tool)
     {
-        return child<QToolButton>(palette(), QStringLiteral("toolButton%1").arg(int(tool)));
+        return support::child<QToolButton>(palette(), QStringLiteral("toolButton%1").arg(int(tool)));
     }
     void chooseTool(Tool tool) { QTest::mousePress(toolButton(tool), Qt::LeftButton); }
-    QPushButton* button(const char* name) { return child<QPushButton>(main(), QLatin1String(name)); }
+    QPushButton* button(const char* name) { return support::child<QPushButton>(main(), QLatin1String(name)); }
 
     void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -120,7 +122,7 @@ void PaintingWindowTest::digitKeysSetTheLineWidth()
     }
     QTest::keyClick(&s.main(), Qt::Key_3);
     QCOMPARE(s.app->paint().options().lineWidth, 10);
-    QCOMPARE(child<QSlider>(s.palette(), QStringLiteral("lineWidthSlider"))->value(), 10);
+    QCOMPARE(support::child<QSlider>(s.palette(), QStringLiteral("lineWidthSlider"))->value(), 10);
 }
 
 void PaintingWindowTest::aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly()
@@ -133,13 +135,13 @@ void PaintingWindowTest::aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly()
     s.drag({100, 40}, {120, 60});
     QCOMPARE(s.painted(), 2 * 20 + 2 * 18);
     QVERIFY(s.app->score().modified());
-    QVERIFY(child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
+    QVERIFY(support::child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
     bool noteOn = false;
     for (const auto& m : s.midi.messages(0))
         noteOn |= m.bytes == QByteArray::fromHex("90573C"); // note 87 (row 40) at velocity 60
     QVERIFY2(noteOn, "the note under the pen sounded");
 
-    child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
     QCOMPARE(s.canvas().image(), before);
 }
 
@@ -161,7 +163,7 @@ void PaintingWindowTest::sizeButtonsFollowTheirRules()
         QCOMPARE(s.canvas().width(), c.expected);
         QCOMPARE(s.view()->width(), c.expected);
     }
-    QLineEdit* field = child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"));
+    QLineEdit* field = support::child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"));
     for (const char* typed : {"20000", "abc"}) {
         field->clear();
         QTest::keyClicks(field, QString::fromLatin1(typed));
@@ -179,7 +181,7 @@ void PaintingWindowTest::insertSpaceMovesColumnsAndEvents()
     s.events().insert(1, 0xB0, 3, {}, false);
     QTest::mousePress(s.view(), Qt::MiddleButton, {}, {10, 50}); // the play column
     QCOMPARE(s.main().playColumn(), 10);
-    child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"))->setText(QStringLiteral("100"));
+    support::child<QLineEdit>(s.main(), QStringLiteral("spaceWidthEdit"))->setText(QStringLiteral("100"));
     s.button("insertSpaceButton")->click();
     QCOMPARE(s.canvas().width(), 825);
     QCOMPARE(s.canvas().GetPixel(110, 5), Orange);
@@ -193,21 +195,21 @@ void PaintingWindowTest::insertSpaceMovesColumnsAndEvents()
 
 void PaintingWindowTest::growingPastTheLimitAsksFirst()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.canvas().setWidth(19950);
-    boxes.answer(MsgAnswer::Cancel);
+    boxes.answer(core::MsgAnswer::Cancel);
     s.button("enlargeButton")->click();
     QCOMPARE(s.canvas().width(), 19950);
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("Esta en el límite de tamaño de imagen.")));
-    boxes.answer(MsgAnswer::Ok);
+    boxes.answer(core::MsgAnswer::Ok);
     s.button("enlargeButton")->click();
     QCOMPARE(s.canvas().width(), 20050);
 
     // Declined, "Insertar espacio" changes nothing: no column is pushed off the end.
     s.canvas().SetPixel(20049, 7, Orange);
-    boxes.answer(MsgAnswer::Cancel);
+    boxes.answer(core::MsgAnswer::Cancel);
     s.button("insertSpaceButton")->click();
     QCOMPARE(s.canvas().width(), 20050);
     QCOMPARE(s.canvas().GetPixel(20049, 7), Orange);
@@ -217,20 +219,20 @@ void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSample
 {
     Started s;
     s.canvas().SetPixel(40, 40, Orange); // channel 1, luminance 120
-    child<QToolButton>(s.palette(), QStringLiteral("colourChangeButton"))->click();
+    support::child<QToolButton>(s.palette(), QStringLiteral("colourChangeButton"))->click();
     ColourChangeDialog& dialog = s.app->colourChange();
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Cambiar caracteristicas"));
     QCOMPARE(dialog.rule().channel, 1);
     QCOMPARE(dialog.rule().luminance, 120); // the velocity slider, 120, halved and doubled again
-    child<QSlider>(dialog, QStringLiteral("newChannelSlider"))->setValue(4);
-    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("changeNowButton")), Qt::LeftButton);
+    support::child<QSlider>(dialog, QStringLiteral("newChannelSlider"))->setValue(4);
+    QTest::mouseClick(support::child<QPushButton>(dialog, QStringLiteral("changeNowButton")), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(s.canvas().GetPixel(40, 40), colour::HlsToColour(120, 4, 240));
-    QVERIFY(child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
+    QVERIFY(support::child<QAction>(s.main(), QStringLiteral("undoAction"))->isEnabled());
 
     s.midi.clearMessages();
-    QWidget* left = child<QWidget>(dialog, QStringLiteral("leftSample"));
+    QWidget* left = support::child<QWidget>(dialog, QStringLiteral("leftSample"));
     QTest::mousePress(left, Qt::LeftButton, {}, {10, 0});
     QTest::mousePress(left, Qt::LeftButton, {}, {10, 66});
     QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90503C")); // note 80 at the top
@@ -239,7 +241,7 @@ void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSample
 
 void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
     const std::uint32_t blue = colour::HlsToColour(120, 9, 120);
@@ -247,7 +249,7 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
     s.canvas().SetPixel(23, 30, blue);
     s.chooseTool(Tool::Selection);
     s.drag({20, 30}, {40, 40}); // a 20 x 10 area
-    QWidget* stamp = child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
     QVERIFY(stamp->isVisible());
     QCOMPARE(stamp->geometry(), QRect(20, 30, 20, 10));
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 10));
@@ -271,11 +273,11 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
     QVERIFY(stamp->isVisible());
 
     // One point of channel 1 among the 21 x 11 positions the frame spans, edges included.
-    child<QAction>(s.main(), QStringLiteral("statisticsAction"))->trigger();
-    QCOMPARE(child<QCheckBox>(s.main(), QStringLiteral("channelBox1"))->text(),
+    support::child<QAction>(s.main(), QStringLiteral("statisticsAction"))->trigger();
+    QCOMPARE(support::child<QCheckBox>(s.main(), QStringLiteral("channelBox1"))->text(),
              QStringLiteral("Canal 1 :") + QLocale().toString(100.0 / 231, 'f', 2) + QStringLiteral(" %"));
 
-    child<QAction>(s.main(), QStringLiteral("cutAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("cutAction"))->trigger();
     QVERIFY(!stamp->isVisible());
     QCOMPARE(s.canvas().GetPixel(139, 50), 0u);
     QCOMPARE(s.canvas().GetPixel(20, 30), Orange); // the first area was only copied
@@ -284,10 +286,10 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
 
 void PaintingWindowTest::pastingAnEmptyClipboardSaysSo()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QGuiApplication::clipboard()->clear();
-    child<QAction>(s.main(), QStringLiteral("pasteAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("pasteAction"))->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("Lo siento... :)"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("No hay imagen en el Portapapeles !"));
@@ -298,16 +300,16 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     Started s;
     s.main().show();
     MagnifierWindow& lupa = s.app->magnifier();
-    QWidget* picture = child<QWidget>(lupa, QStringLiteral("magnifiedPicture"));
+    QWidget* picture = support::child<QWidget>(lupa, QStringLiteral("magnifiedPicture"));
     picture->setFixedSize(345, 311);
     s.chooseTool(Tool::Magnifier);
     s.drag({100, 20}, {169, 51}); // 69 x 31 canvas pixels
     QVERIFY(lupa.isVisible());
     QCOMPARE(lupa.windowTitle(), QStringLiteral("Lupa - Desproporcionada"));
-    QCOMPARE(child<QLabel>(lupa, QStringLiteral("ratioStatus"))->text(), QStringLiteral("5,10"));
+    QCOMPARE(support::child<QLabel>(lupa, QStringLiteral("ratioStatus"))->text(), QStringLiteral("5,10"));
     const QRect frame = lupa.geometryOfView().frame();
     QCOMPARE(frame.size(), QSize(69, 31));
-    QWidget* zoomFrame = child<QWidget>(*s.view(), QStringLiteral("zoomFrame"));
+    QWidget* zoomFrame = support::child<QWidget>(*s.view(), QStringLiteral("zoomFrame"));
     QVERIFY(zoomFrame->isVisible());
 
     s.chooseTool(Tool::Point);
@@ -322,7 +324,8 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     QCOMPARE(s.canvas().GetPixel(frame.left() + 2, frame.top() + 1), Orange);
     QCOMPARE(s.painted(), 1);
     QCOMPARE(noteOns(), 0); // "Dibuja con la lupa" is off
-    child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("soundWhileDrawingInMagnifierBox"))->setChecked(true);
+    support::child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("soundWhileDrawingInMagnifierBox"))
+        ->setChecked(true);
     QTest::mouseClick(picture, Qt::LeftButton, {}, {30, 50});
     QCOMPARE(noteOns(), 1);
 
@@ -350,8 +353,8 @@ void PaintingWindowTest::paintingAtFourTimesPutsTheSamePixelsAsAtOnce()
             QCOMPARE(s.canvas().image(), atOnce);
     }
     Started s;
-    child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
-    child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("zoomInAction"))->trigger();
     QCOMPARE(s.main().zoom(), 3);
     QVERIFY(s.app->saveSettings());
     QVERIFY(s.savedFile().contains("\"CanvasZoom\"=dword:00000003"));
@@ -362,7 +365,7 @@ void PaintingWindowTest::paintingAtFourTimesPutsTheSamePixelsAsAtOnce()
 void PaintingWindowTest::theSwatchSoundsTheCurrentColour()
 {
     Started s;
-    QWidget* swatch = child<QWidget>(s.main(), QStringLiteral("colourSwatch"));
+    QWidget* swatch = support::child<QWidget>(s.main(), QStringLiteral("colourSwatch"));
     QTest::mousePress(swatch, Qt::LeftButton, {}, {10, 5});
     QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90643C")); // note 110 - 2 x 5 at velocity 60
     QTest::mouseRelease(swatch, Qt::LeftButton, {}, {10, 5});
@@ -375,13 +378,13 @@ void PaintingWindowTest::pickingAColourMovesTheSliders()
     s.canvas().SetPixel(50, 50, colour::HlsToColour(80, 6, 120)); // channel 6, velocity 40
     s.chooseTool(Tool::PickColour);
     QTest::mouseClick(s.view(), Qt::LeftButton, {}, {50, 50});
-    const ColourSelection& c = s.main().colourSelection();
+    const canvas::ColourSelection& c = s.main().colourSelection();
     QCOMPARE(int(c.currentChannel), 5);
     QCOMPARE(int(c.currentVelocity), 40);
-    QCOMPARE(child<QSlider>(s.main(), QStringLiteral("channelSlider"))->value(), 5);
-    QCOMPARE(child<QSlider>(s.main(), QStringLiteral("velocitySlider"))->value(), 80);
+    QCOMPARE(support::child<QSlider>(s.main(), QStringLiteral("channelSlider"))->value(), 5);
+    QCOMPARE(support::child<QSlider>(s.main(), QStringLiteral("velocitySlider"))->value(), 80);
 
-    const std::uint32_t grey = colourvalue::fromComponents(100, 100, 100);
+    const std::uint32_t grey = core::colourvalue::fromComponents(100, 100, 100);
     s.canvas().SetPixel(51, 50, grey);
     QTest::mouseClick(s.view(), Qt::LeftButton, {}, {51, 50});
     QCOMPARE(int(s.main().colourSelection().currentChannel), 15); // grey reads as the anti-colour channel
@@ -394,7 +397,7 @@ void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
     s.chooseTool(Tool::Point);
     s.app->paint().options().lineWidth = 4;
     QTest::mouseMove(s.view(), {60, 40}); // canvas (30, 20)
-    QWidget* outline = child<QWidget>(*s.view(), QStringLiteral("brushOutline"));
+    QWidget* outline = support::child<QWidget>(*s.view(), QStringLiteral("brushOutline"));
     QVERIFY(outline->isVisibleTo(s.view()));
     QCOMPARE(outline->geometry(), QRect(56, 36, 8, 8)); // canvas 28..31, 18..21 at 2x
     s.chooseTool(Tool::Line);
@@ -402,5 +405,7 @@ void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
     QVERIFY(!outline->isVisibleTo(s.view()));
 }
 
-QTEST_MAIN(PaintingWindowTest)
+} // namespace lumisona::draw
+
+QTEST_MAIN(lumisona::draw::PaintingWindowTest)
 #include "PaintingWindowTest.moc"

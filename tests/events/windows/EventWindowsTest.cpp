@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace lumisona::events {
+
 namespace {
 
 constexpr std::int64_t ColumnMicros = 30'000;
@@ -41,14 +43,14 @@ QByteArray settings(const QByteArray& lines)
 }
 
 // The program with one output and one input in use.
-struct Started : StartedProgram {
+struct Started : support::StartedProgram {
     explicit Started(const QByteArray& more = {})
-        : StartedProgram({QStringLiteral("Salida A")}, {QStringLiteral("Entrada A")},
-                         settings("\"MidiInDev\"=hex:01,00,00,00,00,00,00,00\n" + more))
+        : support::StartedProgram({QStringLiteral("Salida A")}, {QStringLiteral("Entrada A")},
+                                  settings("\"MidiInDev\"=hex:01,00,00,00,00,00,00,00\n" + more))
     {
     }
-    MainWindow& main() { return app->mainWindow(); }
-    Player& player() { return app->player(); }
+    app::MainWindow& main() { return app->mainWindow(); }
+    playback::Player& player() { return app->player(); }
     InsertEventDialog& dialog() { return app->insertEventDialog(); }
     EventListWindow& list() { return app->eventList(); }
     void playFor(int columns)
@@ -58,7 +60,7 @@ struct Started : StartedProgram {
             player().positionStep();
         }
     }
-    QLineEdit* field(const char* name) { return child<QLineEdit>(dialog(), QLatin1String(name)); }
+    QLineEdit* field(const char* name) { return support::child<QLineEdit>(dialog(), QLatin1String(name)); }
     QString cell(int row, int column) { return list().model().cellText(row, column); }
     void type(int row, int column, const QString& text)
     {
@@ -82,9 +84,9 @@ private slots:
 
 void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    child<QSlider>(s.main(), QStringLiteral("channelSlider"))->setValue(3); // channel 4
+    support::child<QSlider>(s.main(), QStringLiteral("channelSlider"))->setValue(3); // channel 4
     s.main().transport().setPointer(40);
     struct Case {
         int kind;
@@ -100,16 +102,16 @@ void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
     for (const Case& c : cases) {
         s.events().clear();
         s.main().transport().setPointer(column);
-        child<QAction>(s.main(), QStringLiteral("insertEventAction"))->trigger();
+        support::child<QAction>(s.main(), QStringLiteral("insertEventAction"))->trigger();
         QVERIFY(s.dialog().isVisible());
         QCOMPARE(s.dialog().windowTitle(), QStringLiteral("InsertEvent"));
-        child<QRadioButton>(s.dialog(), QStringLiteral("kind%1Button").arg(c.kind))->click();
+        support::child<QRadioButton>(s.dialog(), QStringLiteral("kind%1Button").arg(c.kind))->click();
         QCOMPARE(s.field("pitchField")->isVisibleTo(&s.dialog()), c.kind == 4);
         QCOMPARE(s.field("secondDataField")->isVisibleTo(&s.dialog()), c.kind <= 2);
         s.field("firstDataField")->setText(QLatin1String(c.first));
         s.field("secondDataField")->setText(QLatin1String(c.second));
         s.field("pitchField")->setText(QLatin1String(c.pitch));
-        child<QPushButton>(s.dialog(), QStringLiteral("insertEventButton"))->click();
+        support::child<QPushButton>(s.dialog(), QStringLiteral("insertEventButton"))->click();
         QVERIFY2(!s.dialog().isVisible(), c.first);
         QCOMPARE(s.events().count(), 1);
         QCOMPARE(s.events().at(0).column, column);
@@ -123,10 +125,10 @@ void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
 
 void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.dialog().show();
-    child<QRadioButton>(s.dialog(), QStringLiteral("kind1Button"))->click();
+    support::child<QRadioButton>(s.dialog(), QStringLiteral("kind1Button"))->click();
     for (const char* wrong : {"12a", "", "128", "-1"}) {
         boxes.clear();
         s.field("firstDataField")->setText(QLatin1String(wrong));
@@ -140,7 +142,7 @@ void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
     }
 
     // The pitch field keeps within its range as it is typed, and says when it is no number.
-    child<QRadioButton>(s.dialog(), QStringLiteral("kind4Button"))->click();
+    support::child<QRadioButton>(s.dialog(), QStringLiteral("kind4Button"))->click();
     QLineEdit* pitch = s.field("pitchField");
     boxes.clear();
     for (const auto& [typed, kept] : {std::pair{"9000", "8191"}, {"-9000", "-8192"}, {"-", "-"}, {"123", "123"}}) {
@@ -158,10 +160,10 @@ void EventWindowsTest::wrongNumbersAreToldAndNothingIsInserted()
 
 void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.dialog().show();
-    child<QRadioButton>(s.dialog(), QStringLiteral("kind5Button"))->click();
+    support::child<QRadioButton>(s.dialog(), QStringLiteral("kind5Button"))->click();
     // No file yet: said, nothing inserted.
     QVERIFY(!s.dialog().insertEvent());
     QCOMPARE(boxes.count(), 1);
@@ -170,7 +172,7 @@ void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
         askedKind = kind;
         return std::optional(std::pair(QStringLiteral("/musica/gong.wav"), 6)); // the video filter was chosen
     });
-    child<QPushButton>(s.dialog(), QStringLiteral("browseButton"))->click();
+    support::child<QPushButton>(s.dialog(), QStringLiteral("browseButton"))->click();
     QCOMPARE(askedKind, 5);
     QCOMPARE(s.dialog().kind(), 6);
     QCOMPARE(s.field("fileNameField")->text(), QStringLiteral("/musica/gong.wav"));
@@ -182,11 +184,11 @@ void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
 
 void EventWindowsTest::theEventListShowsAndStoresRows()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.events().insert(eventkind::Controller, word(0xB3, 7, 100), 10, {}, false);
     s.events().insert(eventkind::PitchWheel, word(0xE2, 0, 64), 20, {}, false);
-    child<MarkerStripView>(s.main(), QStringLiteral("markerStrip"));
+    support::child<MarkerStripView>(s.main(), QStringLiteral("markerStrip"));
     s.list().show();
     QCOMPARE(s.list().windowTitle(), QStringLiteral("Eventos especiales"));
     QCOMPARE(s.list().model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tiempo"));
@@ -209,7 +211,7 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     // The kind stepped up from controller to pitch wheel, then stored: status E0 + channel.
     s.list().table().setCurrentIndex(s.list().model().index(0, EventListModel::Kind));
     for (int i = 0; i < 3; ++i)
-        child<QToolButton>(s.list(), QStringLiteral("kindUpButton"))->click();
+        support::child<QToolButton>(s.list(), QStringLiteral("kindUpButton"))->click();
     QCOMPARE(s.cell(0, EventListModel::Kind), QStringLiteral("Pitch Wheel"));
     QCOMPARE(s.events().at(0).event, word(0xB3, 7, 100)); // until stored
     s.list().pressKey(Qt::Key_Return);
@@ -247,7 +249,7 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
 
 void EventWindowsTest::theEventListDuplicatesAndDeletes()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().transport().setPointer(33);
     s.list().show();
@@ -272,10 +274,10 @@ void EventWindowsTest::theEventListDuplicatesAndDeletes()
 
 void EventWindowsTest::recordingAPhraseWhilePlaying()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
-    auto* record = child<QToolButton>(s.main(), QStringLiteral("recordButton"));
+    auto* record = support::child<QToolButton>(s.main(), QStringLiteral("recordButton"));
     // Record from a stopped canvas: play starts with it.
     record->click();
     QVERIFY(s.player().playing());
@@ -299,7 +301,7 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
     QVERIFY(s.player().playing());
     s.player().stop();
 
-    ScoreCanvas& canvas = s.app->canvas();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
     for (int i = 0; i < 4; ++i)
         for (int x = 10 + 12 * i; x < 20 + 12 * i; ++x)
             QVERIFY2(canvas.GetPixel(x, 127 - melody[i]) != 0, qPrintable(QString::number(x)));
@@ -309,9 +311,11 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
     QCOMPARE(s.events().at(0).column, 30);
     QVERIFY(s.app->score().modified());
     // The canvas as the user sees it, kept for a look.
-    auto* view = s.main().findChild<CanvasView*>(QStringLiteral("canvasView"));
+    auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
     QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));
 }
 
-QTEST_MAIN(EventWindowsTest)
+} // namespace lumisona::events
+
+QTEST_MAIN(lumisona::events::EventWindowsTest)
 #include "EventWindowsTest.moc"

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <unistd.h>
 
+namespace lumisona::midi {
+
 StderrCapture::StderrCapture()
 {
     std::fflush(stderr);
@@ -103,3 +105,5 @@ std::int64_t microsToFrames(std::int64_t micros, double sampleRate)
 {
     return std::llround(double(micros) * sampleRate / 1e6);
 }
+
+} // namespace lumisona::midi

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace lumisona::midi {
+
 // Everything written to standard error (by us, FluidSynth, RtMidi or the libraries
 // below them) between construction and text().
 class StderrCapture {
@@ -52,3 +54,5 @@ std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples,
 
 double framesToMicros(std::int64_t frames, double sampleRate);
 std::int64_t microsToFrames(std::int64_t micros, double sampleRate);
+
+} // namespace lumisona::midi

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::midi {
+
 namespace {
 
 struct ListingCase {
@@ -51,3 +53,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace lumisona::midi

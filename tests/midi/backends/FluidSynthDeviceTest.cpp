@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace lumisona::midi {
+
 namespace {
 
 void touch(const QString& path, const QByteArray& content = "x")
@@ -171,3 +173,5 @@ TEST(FluidSynthDeviceAudio, NoWorkingAudioOutputFailsQuietly)
 }
 
 } // namespace
+
+} // namespace lumisona::midi

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace lumisona::midi {
+
 namespace {
 
 // A snare drum: it speaks at once, so its onset is sharp.
@@ -392,3 +394,5 @@ TEST_F(FluidSynthSinkTest, EventsFromSeveralThreadsWhileRenderingAllSoundInOrder
 }
 
 } // namespace
+
+} // namespace lumisona::midi

@@ -13,6 +13,8 @@
 
 #include <chrono>
 
+namespace lumisona::midi {
+
 namespace {
 
 constexpr std::uint32_t NoteOn = 0x90 | (60u << 8) | (100u << 16);
@@ -126,3 +128,5 @@ TEST(PlatformMidiSystem, OpeningTheSynthesizerGivesAStreamOrASpanishReason)
 }
 
 } // namespace
+
+} // namespace lumisona::midi

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <iostream>
 
+namespace lumisona::midi {
+
 namespace {
 
 // A snare drum: it speaks at once, so its onset is sharp.
@@ -299,3 +301,5 @@ TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
     const float after = peakOf(audio->left, settled, audio->left.size());
     EXPECT_NEAR(after / before, 1.0f / 6.0f, 0.02f);
 }
+
+} // namespace lumisona::midi

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace lumisona::midi {
+
 namespace {
 
 using Bytes = QList<QByteArray>;
@@ -37,28 +39,37 @@ QByteArray msg(int status, int d1, int d2)
     return QByteArray(bytes, kind == 0xC0 || kind == 0xD0 ? 2 : 3);
 }
 
-struct Started : StartedProgram {
-    using StartedProgram::StartedProgram;
+struct Started : support::StartedProgram {
+    using support::StartedProgram::StartedProgram;
     InstrumentsDialog& inst() { return app->instruments(); }
     MidiDevicesDialog& devices() { return app->midiDevices(); }
-    MainWindow& main() { return app->mainWindow(); }
+    app::MainWindow& main() { return app->mainWindow(); }
     ChannelSetup& channels() { return app->channels(); }
-    QListWidget* outputList() { return child<QListWidget>(devices(), QStringLiteral("outputList")); }
-    QListWidget* inputList() { return child<QListWidget>(devices(), QStringLiteral("inputList")); }
+    QListWidget* outputList() { return support::child<QListWidget>(devices(), QStringLiteral("outputList")); }
+    QListWidget* inputList() { return support::child<QListWidget>(devices(), QStringLiteral("inputList")); }
     QComboBox* list(const char* kind, int c)
     {
-        return child<QComboBox>(inst(), QLatin1String(kind) + QString::number(c + 1));
+        return support::child<QComboBox>(inst(), QLatin1String(kind) + QString::number(c + 1));
     }
     QComboBox* instrumentList(int c) { return list("instrumentList", c); }
     QComboBox* programChannelList(int c) { return list("programChannelList", c); }
     QComboBox* deviceList(int c) { return list("deviceList", c); }
-    QCheckBox* enableBox(int c) { return child<QCheckBox>(inst(), QStringLiteral("enableBox%1").arg(c + 1)); }
-    QSlider* panSlider(int c) { return child<QSlider>(inst(), QStringLiteral("panSlider%1").arg(c + 1)); }
-    QSlider* volumeSlider(int c) { return child<QSlider>(inst(), QStringLiteral("volumeSlider%1").arg(c + 1)); }
-    KeyPicture* keys(int c) { return child<KeyPicture>(inst(), QStringLiteral("testNoteKeys%1").arg(c + 1)); }
-    QCheckBox* channelBox(int c) { return child<QCheckBox>(main(), QStringLiteral("channelBox%1").arg(c + 1)); }
-    QCheckBox* percussion10() { return child<QCheckBox>(inst(), QStringLiteral("percussion10Box")); }
-    QCheckBox* percussion16() { return child<QCheckBox>(inst(), QStringLiteral("percussion16Box")); }
+    QCheckBox* enableBox(int c) { return support::child<QCheckBox>(inst(), QStringLiteral("enableBox%1").arg(c + 1)); }
+    QSlider* panSlider(int c) { return support::child<QSlider>(inst(), QStringLiteral("panSlider%1").arg(c + 1)); }
+    QSlider* volumeSlider(int c)
+    {
+        return support::child<QSlider>(inst(), QStringLiteral("volumeSlider%1").arg(c + 1));
+    }
+    ui::KeyPicture* keys(int c)
+    {
+        return support::child<ui::KeyPicture>(inst(), QStringLiteral("testNoteKeys%1").arg(c + 1));
+    }
+    QCheckBox* channelBox(int c)
+    {
+        return support::child<QCheckBox>(main(), QStringLiteral("channelBox%1").arg(c + 1));
+    }
+    QCheckBox* percussion10() { return support::child<QCheckBox>(inst(), QStringLiteral("percussion10Box")); }
+    QCheckBox* percussion16() { return support::child<QCheckBox>(inst(), QStringLiteral("percussion16Box")); }
     Bytes sent(unsigned device = 0)
     {
         Bytes out;
@@ -109,7 +120,7 @@ private slots:
 
 void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QVERIFY(s.midi.outputOpen(0));
     QVERIFY(!s.midi.outputOpen(1));
@@ -132,7 +143,7 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
     // The programs went out while the window was created; check them on a fresh start.
     s.midi.clearMessages();
     s.app.reset();
-    s.app = std::make_unique<LumisonaApp>(s.midi, s.path);
+    s.app = std::make_unique<app::LumisonaApp>(s.midi, s.path);
     s.app->createWindows();
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
@@ -164,7 +175,7 @@ void InstrumentsWindowTest::midiChannelListMovesOnlyProgramChangeAndTestNote()
 void InstrumentsWindowTest::testNotesOnTheKeyPictures()
 {
     Started s;
-    KeyPicture* key = s.keys(7);
+    ui::KeyPicture* key = s.keys(7);
     QTest::mousePress(key, Qt::LeftButton);
     QTest::mousePress(key, Qt::RightButton);
     QTest::mousePress(key, Qt::MiddleButton);
@@ -250,14 +261,14 @@ void InstrumentsWindowTest::deviceMarksAndProgramResend()
         QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)));
 
     s.midi.clearMessages();
-    child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
+    support::child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
     s.channels().checkOutputDevices();
     QVERIFY(s.sent().isEmpty());
 }
 
 void InstrumentsWindowTest::deviceThatFailsToOpenEndsUnchecked()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.midi.failNext(TestMidiSystem::Operation::OpenOutput, midiresult::Allocated);
     s.outputList()->item(1)->setCheckState(Qt::Checked);
@@ -293,7 +304,7 @@ void InstrumentsWindowTest::moreThanEightDevicesAreListedButOnlyEightUsable()
 
 void InstrumentsWindowTest::percussionListsReloadFromTheirFiles()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QTemporaryDir programDir;
     s.channels().setListFolder(programDir.path());
@@ -404,7 +415,7 @@ void InstrumentsWindowTest::copyingAProgramPastTheDrumListLeavesNoChoice()
 
 void InstrumentsWindowTest::aSavedInputThatIsMissingIsUnselectedAndNeverStopped()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     const QByteArray stored = "Windows Registry Editor Version 5.00\n\n"
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n"
                               "\"MidiInDev\"=hex:01,00,00,00,00,00,00,01\n";
@@ -424,7 +435,7 @@ void InstrumentsWindowTest::defaultsRestoreAndSendTheDefaultsTable()
     pick(s.programChannelList(2), 7);
     pick(s.instrumentList(12), 5);
     s.midi.clearMessages();
-    QTest::mouseClick(child<QPushButton>(s.inst(), QStringLiteral("defaultsButton")), Qt::LeftButton);
+    QTest::mouseClick(support::child<QPushButton>(s.inst(), QStringLiteral("defaultsButton")), Qt::LeftButton);
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c) {
         QCOMPARE(s.channels().channel(c).instrument, int(instruments::Defaults[c]));
@@ -434,5 +445,7 @@ void InstrumentsWindowTest::defaultsRestoreAndSendTheDefaultsTable()
     }
 }
 
-QTEST_MAIN(InstrumentsWindowTest)
+} // namespace lumisona::midi
+
+QTEST_MAIN(lumisona::midi::InstrumentsWindowTest)
 #include "InstrumentsWindowTest.moc"

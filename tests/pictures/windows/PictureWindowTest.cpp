@@ -38,6 +38,8 @@
 
 #include <functional>
 
+namespace lumisona::pictures {
+
 class PictureWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -59,10 +61,10 @@ private slots:
 
 namespace {
 
-struct Started : StartedProgram {
-    Started() : StartedProgram({QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {}) {}
-    MainWindow& main() { return app->mainWindow(); }
-    ChannelSetup& channels() { return app->channels(); }
+struct Started : support::StartedProgram {
+    Started() : support::StartedProgram({QStringLiteral("Salida A"), QStringLiteral("Salida B")}, {}) {}
+    app::MainWindow& main() { return app->mainWindow(); }
+    midi::ChannelSetup& channels() { return app->channels(); }
     void paint()
     {
         for (int x = 5; x < 40; ++x)
@@ -90,7 +92,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setProgramChannel(4, 9);
     s.channels().setEnabled(3, false);
     s.main().transport().setTempoPosition(6500);
-    s.app->preferences().set(&SettingsValues::antiColourChannel, 7);
+    s.app->preferences().set(&core::SettingsValues::antiColourChannel, 7);
     QVERIFY(s.app->files().savePictureTo(s.path("obra.bmp")));
     QVERIFY(!s.app->score().modified());
 
@@ -102,7 +104,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setProgramChannel(4, 4);
     s.channels().setEnabled(3, true);
     s.main().transport().setTempoPosition(5000);
-    s.app->preferences().set(&SettingsValues::antiColourChannel, 16);
+    s.app->preferences().set(&core::SettingsValues::antiColourChannel, 16);
     s.app->files().openRecentFile(s.path("obra.bmp"));
     QCOMPARE(s.app->canvas().GetPixel(20, 50), colour::HlsToColour(100, 3, 240));
     QCOMPARE(s.channels().channel(2).pan, 10);
@@ -118,7 +120,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
 
 void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QVERIFY(!s.app->files().savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
     QCOMPARE(boxes.count(), 0);
@@ -132,7 +134,7 @@ void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
 
 void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
     QString error;
@@ -140,26 +142,26 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(Started::picture(1000, 200).save(s.path("alta.bmp")));
 
     // Shorter: offered as the stamp at once, the canvas untouched.
-    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), FileCommands::PictureOpen::Open));
+    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), app::FileCommands::PictureOpen::Open));
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(s.main().stampCommands().selectedArea().size(), QSize(300, 64));
     QCOMPARE(s.app->canvas().GetPixel(10, 10), 0u);
 
     // Taller: asked; Cancel changes nothing, No scales it into the 129 rows.
-    boxes.answer(MsgAnswer::Cancel);
-    QVERIFY(!s.app->files().openPictureFile(s.path("alta.bmp"), FileCommands::PictureOpen::Open));
+    boxes.answer(core::MsgAnswer::Cancel);
+    QVERIFY(!s.app->files().openPictureFile(s.path("alta.bmp"), app::FileCommands::PictureOpen::Open));
     QCOMPARE(boxes.shown().back().title, QStringLiteral("I have a little Problem..."));
-    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
-    boxes.answer(MsgAnswer::No);
-    QVERIFY(s.app->files().openPictureFile(s.path("alta.bmp"), FileCommands::PictureOpen::Open));
+    QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
+    boxes.answer(core::MsgAnswer::No);
+    QVERIFY(s.app->files().openPictureFile(s.path("alta.bmp"), app::FileCommands::PictureOpen::Open));
     QCOMPARE(s.app->canvas().width(), 1000);
     QCOMPARE(s.app->canvas().image().pixel(500, 128) & 0xFFFFFF, 0x00C800u);
 
     // From the recent list any height replaces the canvas, without a question.
     const int asked = boxes.count();
-    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), FileCommands::PictureOpen::Recent));
+    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), app::FileCommands::PictureOpen::Recent));
     QCOMPARE(boxes.count(), asked);
-    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth); // its width, at least 725
+    QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth); // its width, at least 725
     QCOMPARE(s.app->canvas().image().pixel(100, 10) & 0xFFFFFF, 0x00C800u);
     QCOMPARE(s.app->canvas().GetPixel(500, 10), 0u);
     QCOMPARE(s.channels().channel(0).volume, 100); // no settings row: the settings stay
@@ -169,7 +171,7 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("BMno es una imagen");
     text.close();
-    QVERIFY(!s.app->files().openPictureFile(s.path("texto.bmp"), FileCommands::PictureOpen::Open));
+    QVERIFY(!s.app->files().openPictureFile(s.path("texto.bmp"), app::FileCommands::PictureOpen::Open));
     QVERIFY(boxes.shown().back().text.startsWith(QStringLiteral("No se pudo leer la imagen")));
 }
 
@@ -181,10 +183,10 @@ void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
     QVERIFY(s.app->files().saveMidiTo(s.path("b.MID")));
     QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
     QCOMPARE(s.app->recentFiles()[1], s.path("a.bmp"));
-    QAction* first = child<QAction>(s.main(), QStringLiteral("recentFile1Action"));
+    QAction* first = support::child<QAction>(s.main(), QStringLiteral("recentFile1Action"));
     QVERIFY(first->isVisible());
     QCOMPARE(first->data().toString(), s.path("b.MID"));
-    QVERIFY(!child<QAction>(s.main(), QStringLiteral("recentFile3Action"))->isVisible());
+    QVERIFY(!support::child<QAction>(s.main(), QStringLiteral("recentFile3Action"))->isVisible());
 
     s.app->canvas().fill(0);
     first->trigger(); // .MID: read as MIDI
@@ -216,23 +218,26 @@ void PictureWindowTest::aDroppedFileOpensAsARecentFileDoes()
 void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
 {
     struct Case {
-        MsgAnswer clear, useTemplate;
+        core::MsgAnswer clear, useTemplate;
         bool cleared, forgotten; // the canvas emptied; caption reset and MIDI name forgotten
     } cases[] = {
-        {MsgAnswer::Ok, MsgAnswer::No, true, true},       {MsgAnswer::Ok, MsgAnswer::Yes, true, true},
-        {MsgAnswer::Ok, MsgAnswer::Cancel, true, false},  {MsgAnswer::Cancel, MsgAnswer::No, false, true},
-        {MsgAnswer::Cancel, MsgAnswer::Yes, false, true}, {MsgAnswer::Cancel, MsgAnswer::Cancel, false, false},
+        {core::MsgAnswer::Ok, core::MsgAnswer::No, true, true},
+        {core::MsgAnswer::Ok, core::MsgAnswer::Yes, true, true},
+        {core::MsgAnswer::Ok, core::MsgAnswer::Cancel, true, false},
+        {core::MsgAnswer::Cancel, core::MsgAnswer::No, false, true},
+        {core::MsgAnswer::Cancel, core::MsgAnswer::Yes, false, true},
+        {core::MsgAnswer::Cancel, core::MsgAnswer::Cancel, false, false},
     };
     // Yes opens the template browser with "Plantilla Base" checked, whatever the first answer.
     for (const Case& c : cases) {
-        ScriptedMessages boxes;
+        support::ScriptedMessages boxes;
         Started s;
         s.paint();
         QVERIFY(s.app->files().saveMidiTo(s.path("obra.mid")));
         s.main().setWindowTitle(QStringLiteral("Lumisona   obra"));
         boxes.answer(c.clear);
         boxes.answer(c.useTemplate);
-        child<QAction>(s.main(), QStringLiteral("newScoreAction"))->trigger();
+        support::child<QAction>(s.main(), QStringLiteral("newScoreAction"))->trigger();
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.shown()[0].title, QStringLiteral("KaBoom!"));
         QCOMPARE(boxes.shown()[1].text, QStringLiteral("Quiere utilizar una plantilla?"));
@@ -240,7 +245,7 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         QCOMPARE(s.app->midiFileName().isEmpty(), c.forgotten);
         QCOMPARE(s.main().windowTitle() == QStringLiteral("Lumisona"), c.cleared || c.forgotten);
         TemplateBrowser& browser = s.app->templateBrowser();
-        QCOMPARE(browser.isVisible(), c.useTemplate == MsgAnswer::Yes);
+        QCOMPARE(browser.isVisible(), c.useTemplate == core::MsgAnswer::Yes);
         if (browser.isVisible())
             QVERIFY(browser.base());
         browser.close();
@@ -249,18 +254,18 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
 
 void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.paint();
     QVERIFY(s.app->canvas().setWidth(2000));
     s.events().insert(1, 0xB0 | (7u << 8), 30, QString(), false);
-    boxes.answer(MsgAnswer::Cancel);
-    child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
+    boxes.answer(core::MsgAnswer::Cancel);
+    support::child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
     QCOMPARE(s.app->canvas().width(), 2000);
     QVERIFY(s.app->canvas().GetPixel(20, 50) != 0);
-    boxes.answer(MsgAnswer::Ok);
-    child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
-    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
+    boxes.answer(core::MsgAnswer::Ok);
+    support::child<QPushButton>(s.main(), QStringLiteral("clearAllButton"))->click();
+    QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(20, 50), 0u);
     QCOMPARE(s.events().count(), 0);
     QCOMPARE(s.main().playColumn(), 0);
@@ -271,9 +276,9 @@ void PictureWindowTest::clearAllAsksAndEmptiesTheScore()
 
 void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    ScoreCanvas& canvas = s.app->canvas();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
     const std::uint32_t note = colour::HlsToColour(100, 3, 240);
     // Black pixels enclosed by notes in row 0 and in column 0.
     canvas.SetPixel(0, 0, 0);
@@ -282,36 +287,36 @@ void PictureWindowTest::theBackgroundChangeRecoloursOnlyTheOldBackground()
     canvas.SetPixel(5, 0, note);
     canvas.SetPixel(7, 0, note);
     canvas.SetPixel(6, 1, note);
-    canvas.SetPixel(3, ScoreCanvas::SettingsRow, 0);
+    canvas.SetPixel(3, canvas::ScoreCanvas::SettingsRow, 0);
     QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::white)); // white on black
-    child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->trigger();
     QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::black));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(canvas.GetPixel(0, 0), 0xFFFFFFu);
     QCOMPARE(canvas.GetPixel(6, 0), 0xFFFFFFu);
     QCOMPARE(canvas.GetPixel(300, 100), 0xFFFFFFu);
     QCOMPARE(canvas.GetPixel(5, 0), note);
-    QCOMPARE(canvas.GetPixel(3, ScoreCanvas::SettingsRow), 0u); // the settings row is left alone
+    QCOMPARE(canvas.GetPixel(3, canvas::ScoreCanvas::SettingsRow), 0u); // the settings row is left alone
     QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
-    QVERIFY(child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->isChecked());
+    QVERIFY(support::child<QAction>(s.main(), QStringLiteral("whiteBackgroundAction"))->isChecked());
 
     // "Otro..." choosing the same colour: the item changes, nothing is repainted.
     canvas.SetPixel(9, 9, 0); // would turn if black were the background
     s.main().backgroundMenu().setColourChooser([](std::uint32_t current) { return current; });
-    child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
-    QVERIFY(child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->isChecked());
+    support::child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
+    QVERIFY(support::child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->isChecked());
     QCOMPARE(canvas.GetPixel(9, 9), 0u);
     QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
 
     // Cancel to the question: nothing changes, the checked item stays.
-    boxes.answer(MsgAnswer::Cancel);
-    child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->trigger();
+    boxes.answer(core::MsgAnswer::Cancel);
+    support::child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->trigger();
     QCOMPARE(canvas.backgroundColour(), 0xFFFFFFu);
-    QVERIFY(!child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->isChecked());
+    QVERIFY(!support::child<QAction>(s.main(), QStringLiteral("blackBackgroundAction"))->isChecked());
 
     // Another colour: the pointer turns red on it.
     s.main().backgroundMenu().setColourChooser([](std::uint32_t) { return 0x404040u; });
-    child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("otherBackgroundAction"))->trigger();
     QCOMPARE(canvas.GetPixel(300, 100), 0x404040u);
     QCOMPARE(canvas.GetPixel(5, 0), note);
     QCOMPARE(s.main().markerStrip().pointerColour(), QColor(Qt::red));
@@ -331,10 +336,11 @@ QStringList listed(const QListWidget& list)
 
 void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.path("no-existe/"));
-    child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
+    support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
+        ->setText(s.path("no-existe/"));
+    support::child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown()[0].title, QStringLiteral("Sorry."));
     QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("No se pudo encontrar las Plantillas.")));
@@ -349,12 +355,14 @@ void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
     QVERIFY2(savePictureFile(s.path("uno.bmp"), s.app->canvas(), error), qPrintable(error));
     QFile(s.path("notas.txt")).open(QIODevice::WriteOnly);
     boxes.clear();
-    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
-    child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
+    support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
+        ->setText(s.dir.path() + "/");
+    support::child<QAction>(s.main(), QStringLiteral("useTemplateAction"))->trigger();
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(browser.folder(), QDir(s.dir.path()).absolutePath());
-    QCOMPARE(listed(*child<QListWidget>(browser, QStringLiteral("fileList"))), QStringList{QStringLiteral("uno.bmp")});
-    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    QCOMPARE(listed(*support::child<QListWidget>(browser, QStringLiteral("fileList"))),
+             QStringList{QStringLiteral("uno.bmp")});
+    support::child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(browser.isVisible());
     browser.close();
@@ -362,16 +370,16 @@ void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
 
 void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.main().show();
-    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
+    support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
         ->setText(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/"));
     TemplateBrowser& browser = s.app->templateBrowser();
     s.app->files().showTemplates(false);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(browser.folder(), QDir(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/Plantillas")).absolutePath());
-    auto* files = child<QListWidget>(browser, QStringLiteral("fileList"));
+    auto* files = support::child<QListWidget>(browser, QStringLiteral("fileList"));
     QVERIFY2(files->count() >= 12, qPrintable(listed(*files).join(QLatin1Char(' '))));
 
     // Picking one shows it in the preview, captioned with its path, beside the browser.
@@ -388,12 +396,12 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     // Not as base: the stamp offers it, the canvas and the clipboard stay as they were.
     QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
     const QImage before = s.app->canvas().image().copy();
-    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    support::child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
     QVERIFY(!browser.isVisible());
     QVERIFY(!preview.isVisible());
     QCOMPARE(s.main().stampCommands().selectedArea(), QRect(QPoint(0, 0), picture.size())); // "Posicion de la ventana"
     // The canvas grows to hold it, and nothing is drawn until the stamp is.
-    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(ScoreCanvas::DefaultWidth)));
+    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(canvas::ScoreCanvas::DefaultWidth)));
     QCOMPARE(s.app->canvas().image().copy(0, 0, before.width(), before.height()), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
@@ -401,22 +409,23 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     s.app->files().showTemplates(true);
     QVERIFY(browser.base());
     browser.selectFile(QFileInfo(chosen).fileName());
-    child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
-    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(ScoreCanvas::DefaultWidth)));
+    support::child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
+    QCOMPARE(s.app->canvas().width(), std::max(picture.width(), int(canvas::ScoreCanvas::DefaultWidth)));
     QCOMPARE(s.app->canvas().image().copy(0, 0, picture.width(), picture.height()), picture);
     QCOMPARE(boxes.count(), 0);
 }
 
 void PictureWindowTest::anUnreadablePlaceIsToldAndTheListStays()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     // The home folder is the first place; it goes away after the list was made.
     QTemporaryDir home;
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     QVERIFY(QDir().mkpath(s.path("Plantillas")));
-    child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))->setText(s.dir.path() + "/");
+    support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
+        ->setText(s.dir.path() + "/");
     s.app->files().showTemplates(false);
     TemplateBrowser& browser = s.app->templateBrowser();
     QVERIFY(home.remove());
@@ -434,13 +443,13 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (pdftoppm.isEmpty() || pdfinfo.isEmpty())
         QFAIL("pdftoppm and pdfinfo (poppler-utils) are needed to look at the printed pages");
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    ScoreCanvas& canvas = s.app->canvas();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
     QVERIFY(canvas.setWidth(3000));
     // Notes of several channels across the canvas, the rest black.
     for (int x = 0; x < canvas.width(); ++x)
-        for (int row = 0; row < ScoreCanvas::NoteRows; ++row)
+        for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
             if ((x / 7 + row / 5) % 9 == 0)
                 canvas.SetPixel(x, row, colour::HlsToColour(120, std::uint8_t(1 + (x / 50) % 16), 240));
     const QString pdf = s.path("obra.pdf");
@@ -458,7 +467,7 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
         printer.setFromTo(2, 3);
         return true;
     });
-    QAction* print = child<QAction>(s.main(), QStringLiteral("printAction"));
+    QAction* print = support::child<QAction>(s.main(), QStringLiteral("printAction"));
     QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QVERIFY(print->isVisible());
     print->trigger();
@@ -491,19 +500,19 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
         page.load(s.path("hoja-01.png"));
     QVERIFY(!page.isNull());
     page = page.convertToFormat(QImage::Format_RGB32);
-    const double perColumn = double(page.height()) / ScoreCanvas::NoteRows;
+    const double perColumn = double(page.height()) / canvas::ScoreCanvas::NoteRows;
     QVERIFY(perColumn > 3);
     const int left = layout.columnsPerPage; // page 2 begins here
     int notes = 0, blanks = 0;
     for (int column = 0; column < layout.columnsPerPage; column += 3) {
-        for (int row = 0; row < ScoreCanvas::NoteRows; row += 2) {
+        for (int row = 0; row < canvas::ScoreCanvas::NoteRows; row += 2) {
             const QPoint at(int((column + 0.5) * perColumn), int((row + 0.5) * perColumn));
             if (at.x() >= page.width())
                 continue;
             const QRgb printed = page.pixel(at);
             const QRgb expected = canvas.GetPixel(left + column, row) == 0
                                       ? qRgb(255, 255, 255)
-                                      : colourvalue::toRgb(canvas.GetPixel(left + column, row));
+                                      : core::colourvalue::toRgb(canvas.GetPixel(left + column, row));
             (canvas.GetPixel(left + column, row) == 0 ? blanks : notes)++;
             const int off = std::abs(qRed(printed) - qRed(expected)) + std::abs(qGreen(printed) - qGreen(expected)) +
                             std::abs(qBlue(printed) - qBlue(expected));
@@ -522,7 +531,7 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
 // opened afterwards and "Nuevo" leave it asking for a name.
 void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     const QString logo = s.path("logo.png");
     QVERIFY(Started::picture(100, 20).save(logo));
@@ -539,16 +548,16 @@ void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
     const Case cases[] = {
         {"a picture saved", [] {}, score},
         {"a picture inserted",
-         [&] { QVERIFY(s.app->files().openPictureFile(logo, FileCommands::PictureOpen::Insert)); }, score},
+         [&] { QVERIFY(s.app->files().openPictureFile(logo, app::FileCommands::PictureOpen::Insert)); }, score},
         {"a MIDI file opened", [&] { QVERIFY(s.app->files().openMidiFile(midi)); }, QString()},
         {"a picture opened as the score",
-         [&] { QVERIFY(s.app->files().openPictureFile(score, FileCommands::PictureOpen::Recent)); }, score},
+         [&] { QVERIFY(s.app->files().openPictureFile(score, app::FileCommands::PictureOpen::Recent)); }, score},
         {"a short picture opened (a stamp)",
-         [&] { QVERIFY(s.app->files().openPictureFile(logo, FileCommands::PictureOpen::Open)); }, score},
+         [&] { QVERIFY(s.app->files().openPictureFile(logo, app::FileCommands::PictureOpen::Open)); }, score},
         {"Nuevo",
          [&] {
-             boxes.answer(MsgAnswer::Ok);
-             boxes.answer(MsgAnswer::No);
+             boxes.answer(core::MsgAnswer::Ok);
+             boxes.answer(core::MsgAnswer::No);
              s.app->files().newScore();
          },
          QString()},
@@ -566,7 +575,7 @@ void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
 // prefix still opens.
 void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.paint();
     const QImage painted = s.app->canvas().image();
@@ -601,5 +610,7 @@ void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
     QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona   ") + s.path("prefijo.mid"));
 }
 
-QTEST_MAIN(PictureWindowTest)
+} // namespace lumisona::pictures
+
+QTEST_MAIN(lumisona::pictures::PictureWindowTest)
 #include "PictureWindowTest.moc"

@@ -17,17 +17,19 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace lumisona::playback {
+
 namespace {
 
 constexpr std::int64_t ColumnMicros = 30'000;
 
-struct Started : StartedProgram {
-    Started() : StartedProgram({QStringLiteral("Salida A")}, {}) {}
-    MainWindow& main() { return app->mainWindow(); }
+struct Started : support::StartedProgram {
+    Started() : support::StartedProgram({QStringLiteral("Salida A")}, {}) {}
+    app::MainWindow& main() { return app->mainWindow(); }
     Player& player() { return app->player(); }
     TransportPanel& transport() { return main().transport(); }
-    QToolButton* button(const char* name) { return child<QToolButton>(main(), QLatin1String(name)); }
-    QString positionText() { return child<QLineEdit>(main(), QStringLiteral("positionField"))->text(); }
+    QToolButton* button(const char* name) { return support::child<QToolButton>(main(), QLatin1String(name)); }
+    QString positionText() { return support::child<QLineEdit>(main(), QStringLiteral("positionField"))->text(); }
 
     // Sound runs for some columns, the position timer following it.
     void playFor(int columns)
@@ -116,8 +118,8 @@ void TransportWindowTest::stopThenPlayGoesOnFromTheDisplayedColumn()
 void TransportWindowTest::spaceIsPlayWhileStoppedAndStopWhilePlaying()
 {
     Started s;
-    QAction* play = child<QAction>(s.main(), QStringLiteral("playAction"));
-    QAction* stop = child<QAction>(s.main(), QStringLiteral("stopAction"));
+    QAction* play = support::child<QAction>(s.main(), QStringLiteral("playAction"));
+    QAction* stop = support::child<QAction>(s.main(), QStringLiteral("stopAction"));
     QCOMPARE(play->shortcut(), QKeySequence(Qt::Key_Space));
     QCOMPARE(stop->shortcut(), QKeySequence(Qt::Key_Space));
     QVERIFY(play->isEnabled() && !stop->isEnabled());
@@ -139,16 +141,17 @@ void TransportWindowTest::resetSendsSystemOnOnlyWhenStopped()
     QVERIFY2(!s.sentSystemOn(), "a System On while playing would silence the song");
     s.transport().stopCommand();
     s.midi.clearMessages();
-    child<QAction>(s.main(), QStringLiteral("resetAction"))->trigger();
+    support::child<QAction>(s.main(), QStringLiteral("resetAction"))->trigger();
     QVERIFY(s.sentSystemOn());
 }
 
 void TransportWindowTest::aVideoThatCannotPlayIsToldOnceAndPlayGoesOn()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     s.paintNote(60, 30, 31);
-    s.events().insert(eventkind::Video, eventkind::MediaEventWord, 5, QStringLiteral("/no/existe/video.avi"), false);
+    s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 5,
+                      QStringLiteral("/no/existe/video.avi"), false);
     s.transport().playCommand();
     s.playFor(6);
     QVERIFY(s.player().heldByMedia());
@@ -164,7 +167,7 @@ void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()
     Started s;
     s.main().show();
     s.paintNote(60, 0, 30);
-    child<QCheckBox>(s.main(), QStringLiteral("fullScreenBox"))->setChecked(true);
+    support::child<QCheckBox>(s.main(), QStringLiteral("fullScreenBox"))->setChecked(true);
     s.transport().playCommand();
     PresentationWindow& screen = s.transport().presentation();
     QVERIFY(screen.isVisible());
@@ -184,9 +187,9 @@ void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()
 
 void TransportWindowTest::noOutputDeviceIsWarnedAndNothingPlays()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
-    s.app->ports().setSelected(MidiPortBank::Side::Output, 0, false);
+    s.app->ports().setSelected(midi::MidiPortBank::Side::Output, 0, false);
     s.transport().playCommand();
     QVERIFY(!s.player().playing());
     QCOMPARE(boxes.count(), 1);
@@ -196,5 +199,7 @@ void TransportWindowTest::noOutputDeviceIsWarnedAndNothingPlays()
     QVERIFY(!s.button("playButton")->isChecked());
 }
 
-QTEST_MAIN(TransportWindowTest)
+} // namespace lumisona::playback
+
+QTEST_MAIN(lumisona::playback::TransportWindowTest)
 #include "TransportWindowTest.moc"

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QtEndian>
 
+namespace lumisona::smf {
+
 class MidiSaveWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -30,8 +32,8 @@ private slots:
 
 namespace {
 
-struct Started : StartedProgram {
-    Started() : StartedProgram({QStringLiteral("Salida A")}, {})
+struct Started : support::StartedProgram {
+    Started() : support::StartedProgram({QStringLiteral("Salida A")}, {})
     {
         app->canvas().SetPixel(3, 60, colour::HlsToColour(120, 2, 240));
         app->score().edited();
@@ -48,9 +50,9 @@ struct Started : StartedProgram {
 void MidiSaveWindowTest::savingWritesTheFileAndTheWorkCountsAsSaved()
 {
     Started s;
-    QAction* save = child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAction"));
+    QAction* save = support::child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAction"));
     QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QCOMPARE(child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAsAction"))->shortcut(),
+    QCOMPARE(support::child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAsAction"))->shortcut(),
              QKeySequence(Qt::SHIFT | Qt::Key_F2));
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
     QVERIFY(s.app->files().saveMidiTo(path));
@@ -63,7 +65,7 @@ void MidiSaveWindowTest::savingWritesTheFileAndTheWorkCountsAsSaved()
 
 void MidiSaveWindowTest::aFailedSaveSaysSoKeepsTheWorkUnsavedAndWritesNothing()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("carpeta.mid")));
     QVERIFY(!s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
@@ -106,7 +108,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
     s.app->canvas().SetPixel(100, 10, colour::HlsToColour(120, 5, 240)); // not in the file
     s.app->mainWindow().transport().setTempoPosition(9000);
     QVERIFY(s.app->files().openMidiFile(path));
-    QCOMPARE(s.app->canvas().width(), ScoreCanvas::DefaultWidth);
+    QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(100, 10), 0u);
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
     QCOMPARE(s.app->score().timing().tempo, 4000u);
@@ -114,14 +116,14 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
     QCOMPARE(s.app->mainWindow().windowTitle(), QStringLiteral("Lumisona   ") + path);
     QVERIFY(s.app->midiFileName().isEmpty());
     QVERIFY(s.app->midiInfo().isVisible());
-    auto* notes = child<QListWidget>(s.app->midiInfo(), QStringLiteral("notesList"));
+    auto* notes = support::child<QListWidget>(s.app->midiInfo(), QStringLiteral("notesList"));
     QCOMPARE(notes->count(), 1);
     QCOMPARE(notes->item(0)->text(), QStringLiteral("hola"));
 }
 
 void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
 {
-    ScriptedMessages boxes;
+    support::ScriptedMessages boxes;
     Started s;
     QVERIFY(!s.app->files().openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
     QCOMPARE(boxes.count(), 1);
@@ -129,5 +131,7 @@ void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
 }
 
-QTEST_MAIN(MidiSaveWindowTest)
+} // namespace lumisona::smf
+
+QTEST_MAIN(lumisona::smf::MidiSaveWindowTest)
 #include "MidiSaveWindowTest.moc"

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace lumisona::midi {
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcSynth, "lumisona.synth", QtCriticalMsg)
@@ -219,3 +221,5 @@ QStringList audioDriverCandidates(const QStringList& builtIn, const QString& def
     }
     return candidates;
 }
+
+} // namespace lumisona::midi

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace lumisona::midi {
+
 // One FluidSynth instance: settings, synthesizer, SoundFont and, once startAudio() has
 // succeeded, an audio driver that pulls the sound from a render function. Created in
 // that order and torn down in reverse; FluidSynth's own log never reaches the terminal.
@@ -70,3 +72,5 @@ QStringList audioDriverCandidates(const QStringList& builtIn, const QString& def
 // Sends FluidSynth's log to the "lumisona.synth" logging category, which is silent
 // unless enabled (QT_LOGGING_RULES="lumisona.synth.debug=true"). Idempotent.
 void routeFluidSynthLog();
+
+} // namespace lumisona::midi

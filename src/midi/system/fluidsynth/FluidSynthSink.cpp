@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace lumisona::midi {
+
 namespace {
 
 constexpr int ChannelCount = midi::Channels;
@@ -315,3 +317,5 @@ bool FluidSynthSink::applyMessage(std::uint32_t message)
         return false; // a data byte where the status belongs
     }
 }
+
+} // namespace lumisona::midi

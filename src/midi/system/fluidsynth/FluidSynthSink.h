@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+namespace lumisona::midi {
+
 // The built-in synthesizer as an EventSink. Timed events wait in a queue that the
 // render function drains between FluidSynth's 64-frame blocks, each at the block
 // boundary nearest its time, so an event is off by at most half a block (0.73 ms at
@@ -142,7 +144,7 @@ private:
     std::vector<std::unique_ptr<Heap>> m_storages;       // all of them, kept until the end
 
     // Between the two sides.
-    SpscRing<HandedEvent, RingCapacity> m_ring;
+    core::SpscRing<HandedEvent, RingCapacity> m_ring;
     std::mutex m_overflowMutex; // the rendering thread only ever try-locks it
     std::vector<HandedEvent> m_overflow;
     std::atomic<bool> m_overflowing{false}; // m_overflow has events: the ring must wait
@@ -161,3 +163,5 @@ private:
 
     std::atomic<std::int64_t> m_renderedFrames{0};
 };
+
+} // namespace lumisona::midi

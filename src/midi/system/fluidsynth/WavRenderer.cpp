@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+namespace lumisona::midi {
+
 namespace {
 
 constexpr int ChunkFrames = 4096;
@@ -161,5 +163,7 @@ QString WavRenderer::writeErrorText() const
 {
     const int error = errno;
     return QStringLiteral("No se pudo escribir el archivo %1.\n%2.")
-        .arg(QDir::toNativeSeparators(m_file.fileName()), systemReason(error, m_file.errorString()));
+        .arg(QDir::toNativeSeparators(m_file.fileName()), core::systemReason(error, m_file.errorString()));
 }
+
+} // namespace lumisona::midi

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace lumisona::midi {
+
 class FluidSynthSink;
 
 // The offline renderer of the built-in synthesizer: FluidSynth rendering block by block
@@ -39,3 +41,5 @@ private:
     std::uint64_t m_dataBytes = 0;
     bool m_finished = false;
 };
+
+} // namespace lumisona::midi

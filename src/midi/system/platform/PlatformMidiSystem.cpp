@@ -5,6 +5,8 @@
 #include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
+namespace lumisona::midi {
+
 PlatformMidiSystem::PlatformMidiSystem(SynthesizerOptions synthOptions)
     : m_synthOptions(std::move(synthOptions)), m_ports(std::make_unique<RtMidiBackend>())
 {
@@ -60,3 +62,5 @@ MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback call
 {
     return m_ports->openInput(device, std::move(callback), port);
 }
+
+} // namespace lumisona::midi

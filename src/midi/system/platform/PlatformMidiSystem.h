@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace lumisona::midi {
+
 class FluidSynthSink;
 class RtMidiBackend;
 
@@ -34,3 +36,5 @@ private:
     std::weak_ptr<FluidSynthSink> m_synth; // while the built-in synthesizer is open
     std::unique_ptr<RtMidiBackend> m_ports;
 };
+
+} // namespace lumisona::midi

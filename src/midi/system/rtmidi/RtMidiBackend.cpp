@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+namespace lumisona::midi {
+
 namespace {
 
 const std::string ClientName = "Lumisona";
@@ -303,3 +305,5 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback));
     return midiresult::Ok;
 }
+
+} // namespace lumisona::midi

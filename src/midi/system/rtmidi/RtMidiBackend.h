@@ -10,6 +10,8 @@
 class RtMidiIn;
 class RtMidiOut;
 
+namespace lumisona::midi {
+
 // The system's MIDI ports through RtMidi (the ALSA sequencer on Linux). A machine
 // without a sequencer, which is normal on a server, has no ports: RtMidi is not even
 // asked, because it and the ALSA library complain on the terminal when the sequencer
@@ -46,3 +48,5 @@ private:
     mutable std::unique_ptr<RtMidiIn> m_inputLister;
     mutable bool m_listersTried = false;
 };
+
+} // namespace lumisona::midi

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+namespace lumisona::midi {
+
 namespace {
 
 using Operation = TestMidiSystem::Operation;
@@ -402,3 +404,5 @@ bool TestMidiSystem::injectInputError(unsigned device)
     callback(MidiInputNotification::Error, 0, 0);
     return true;
 }
+
+} // namespace lumisona::midi

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace lumisona::midi {
+
 // A MIDI system without sound for tests and headless runs: a manual clock, every message
 // recorded with its time, input messages injected by the test, and any call made to fail
 // with a chosen result code. Streams run the real timed stream engine on the manual clock.
@@ -95,3 +97,5 @@ private:
     std::shared_ptr<State> m_state;
     double m_synthesizerGain = -1;
 };
+
+} // namespace lumisona::midi
