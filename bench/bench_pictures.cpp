@@ -28,9 +28,8 @@ void BM_SaveBitmapOf20000Columns(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath("obra.bmp");
     for (auto _ : state) {
-        QString error;
-        if (!pictures::savePictureFile(path, canvas, error))
-            state.SkipWithError(qPrintable(error));
+        if (const core::Result saved = pictures::savePictureFile(path, canvas); !saved)
+            state.SkipWithError(qPrintable(saved.text()));
     }
 }
 BENCHMARK(BM_SaveBitmapOf20000Columns)->Unit(benchmark::kMillisecond);
@@ -40,12 +39,12 @@ void BM_OpenBitmapOf20000Columns(benchmark::State& state)
     const canvas::ScoreCanvas canvas = busyCanvas();
     QTemporaryDir dir;
     const QString path = dir.filePath("obra.bmp");
-    QString error;
-    pictures::savePictureFile(path, canvas, error);
+    if (const core::Result saved = pictures::savePictureFile(path, canvas); !saved)
+        state.SkipWithError(qPrintable(saved.text()));
     for (auto _ : state) {
-        const QImage picture = pictures::loadPicture(path, error);
-        if (picture.isNull())
-            state.SkipWithError(qPrintable(error));
+        QImage picture;
+        if (const core::Result loaded = pictures::loadPicture(path, picture); !loaded)
+            state.SkipWithError(qPrintable(loaded.text()));
         benchmark::DoNotOptimize(picture.constBits());
     }
 }

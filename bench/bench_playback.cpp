@@ -265,8 +265,8 @@ void BM_WavExportOfThreeMinutes(benchmark::State& state)
         const playback::WavExportResult result =
             playback::exportWav(dir.filePath("tune.wav"), canvas, events, settings, midi::createOfflineRenderer);
         seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (result.status != playback::WavExportResult::Status::Written) {
-            state.SkipWithError(qPrintable(result.error));
+        if (!result.written()) {
+            state.SkipWithError(qPrintable(result.outcome.text()));
             return;
         }
         audioSeconds = double(result.frames) / 44100.0;

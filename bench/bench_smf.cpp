@@ -53,9 +53,8 @@ void BM_SaveBusyCanvasOf20000Columns(benchmark::State& state)
     QByteArray bytes;
     for (auto _ : state) {
         bytes = smf::buildMidiFile(canvas, events, smf::MidiFileSettings{});
-        QString error;
-        if (!smf::saveMidiFile(path, bytes, error))
-            state.SkipWithError(qPrintable(error));
+        if (const core::Result saved = smf::saveMidiFile(path, bytes); !saved)
+            state.SkipWithError(qPrintable(saved.text()));
     }
     state.counters["file_MB"] = double(bytes.size()) / 1e6;
     // csvmidi writing the same events (the CSV made once by midicsv, outside the timing).

@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)app;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QString error;
-    const QImage picture = lumisona::pictures::decodePicture(bytes, error);
-    if (picture.isNull() == error.isEmpty())
+    QImage picture;
+    const lumisona::core::Result decoded = lumisona::pictures::decodePicture(bytes, picture);
+    // A picture, or a failure that says why: never both, never neither.
+    if (picture.isNull() == decoded.ok() || (!decoded && decoded.text().isEmpty()))
         std::abort();
     return 0;
 }

@@ -143,10 +143,10 @@ public:
     // A drum stroke on channel 10, a sixteenth long with one black column after it.
     void hit(int drum, int velocity, int column) { note(DrumChannel, drum, velocity, column, Sixteenth, 1); }
 
-    bool save(const QString& path, QString& error)
+    core::Result save(const QString& path)
     {
         pictures::writeSettingsRow(m_canvas, m_settings);
-        return pictures::savePictureFile(path, m_canvas, error);
+        return pictures::savePictureFile(path, m_canvas);
     }
 
 private:
@@ -501,9 +501,10 @@ int main(int argc, char** argv)
         }
     }
     for (std::size_t i = 0; i < scores.size(); ++i) {
-        QString error;
-        if (!scores[i].save(out.filePath(QString::fromLatin1(lumisona::tools::allTemplates()[i].file)), error)) {
-            std::fprintf(stderr, "make-templates: %s\n", qPrintable(error));
+        const lumisona::core::Result saved =
+            scores[i].save(out.filePath(QString::fromLatin1(lumisona::tools::allTemplates()[i].file)));
+        if (!saved) {
+            std::fprintf(stderr, "make-templates: %s\n", qPrintable(saved.text()));
             return 1;
         }
     }

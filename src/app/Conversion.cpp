@@ -42,9 +42,8 @@ int convertFile(const QString& input, const QString& output, const QString& sett
                 const std::function<void(int percent)>& progress)
 {
     core::Preferences preferences;
-    if (const core::SettingsLoadResult loaded = preferences.load(settingsPath); !loaded.ok())
-        tell(titled(
-            {core::settingsFailureTitle(), loaded.reason.isEmpty() ? core::settingsFailureText() : loaded.reason}));
+    if (const core::Result loaded = preferences.load(settingsPath); !loaded)
+        tell(titled(loaded.problem()));
 
     // The score as the program has it after opening the input.
     score::Score score(preferences);
@@ -86,8 +85,7 @@ int convertFile(const QString& input, const QString& output, const QString& sett
                       });
         for (const QString& skipped : result.skippedSounds)
             tell(QStringLiteral("El archivo WAV se grabó sin este sonido: %1").arg(skipped));
-        if (result.status != playback::WavExportResult::Status::Written)
-            written = core::Result::failed({}, result.error);
+        written = result.outcome;
         break;
     }
     case OutputKind::Picture:

@@ -157,8 +157,8 @@ bool FileCommands::exportWavTo(const QString& path)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     const midi::OfflineRendererFactory renderers = [this](const QString& file, const midi::SynthesizerOptions& options,
-                                                          QString& error) {
-        return m_midi.createOfflineRenderer(file, options, error);
+                                                          core::Result& failure) {
+        return m_midi.createOfflineRenderer(file, options, failure);
     };
     const playback::WavExportResult result =
         playback::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
@@ -167,15 +167,8 @@ bool FileCommands::exportWavTo(const QString& path)
             return !progress.wasCanceled();
         });
     progress.reset();
-    switch (result.status) {
-    case playback::WavExportResult::Status::Cancelled:
+    if (result.cancelled || !told(result.outcome))
         return false;
-    case playback::WavExportResult::Status::Failed:
-        core::showMessage(QStringLiteral("Lumisona"), result.error, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
-        return false;
-    case playback::WavExportResult::Status::Written:
-        break;
-    }
     if (!result.skippedSounds.isEmpty())
         core::showMessage(QStringLiteral("Lumisona"),
                           QStringLiteral("El archivo WAV se grabó sin estos sonidos:\n%1")
@@ -330,10 +323,9 @@ namespace {
 // be read.
 QImage loadPictureTold(const QString& path)
 {
-    QString error;
-    const QImage picture = pictures::loadPicture(path, error);
-    if (picture.isNull()) {
-        core::showMessage(QStringLiteral("Lumisona"), error, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
+    QImage picture;
+    if (const core::Result loaded = pictures::loadPicture(path, picture); !loaded) {
+        core::showMessage(loaded.problem().title, loaded.problem().text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return {};
     }
     return picture.convertToFormat(QImage::Format_RGB32);

@@ -285,7 +285,7 @@ void LumisonaApp::applyPercussion(int channel, bool on)
 
 void LumisonaApp::loadSettings()
 {
-    const core::SettingsLoadResult result = m_preferences.load(m_settingsPath);
+    const core::Result loaded = m_preferences.load(m_settingsPath);
     // Values read before a failure stay; the windows show them either way.
     const core::SettingsValues& values = m_preferences.values();
     m_score.takePreferredBackground();
@@ -301,10 +301,10 @@ void LumisonaApp::loadSettings()
     m_toolsPalette->showOptions();
     applyPercussion(midi::ChannelSetup::DrumChannel10, values.channel10Drum);
     applyPercussion(midi::ChannelSetup::DrumChannel16, values.channel16Drum);
-    if (!result.ok()) {
+    if (!loaded) {
         // The box keeps its short text; the exact lines and values go to standard error.
-        std::fprintf(stderr, "%s\n", qUtf8Printable(result.reason));
-        core::showMessage(core::settingsFailureTitle(), core::settingsFailureText(), core::MsgButtons::Ok, 0,
+        std::fprintf(stderr, "%s\n", qUtf8Printable(loaded.problem().text));
+        core::showMessage(loaded.problem().title, core::settingsFailureText(), core::MsgButtons::Ok, 0,
                           core::MsgIcon::Error);
     }
     // The dependent state follows the preferences even after a failed load, so that, say,
@@ -339,13 +339,10 @@ bool LumisonaApp::saveSettings()
     values.channel10Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel10);
     values.channel16Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel16);
     m_preferences.replace(values);
-    const core::SettingsStoreResult result = m_preferences.save(m_settingsPath);
-    if (result.ok())
-        return true;
-    core::showMessage(QStringLiteral("Oops!"),
-                      QStringLiteral("No se pudieron guardar las preferencias.\n%1").arg(result.reason),
-                      core::MsgButtons::Ok, 0, core::MsgIcon::Error);
-    return false;
+    const core::Result saved = m_preferences.save(m_settingsPath);
+    if (!saved)
+        core::showMessage(saved.problem().title, saved.problem().text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
+    return saved.ok();
 }
 
 } // namespace lumisona::app

@@ -22,16 +22,25 @@ void Preferences::setSoundWithMagnifier(bool on)
     emit changed();
 }
 
-SettingsLoadResult Preferences::load(const QString& path)
+Result Preferences::load(const QString& path)
 {
     m_typedPolyphony.reset();
     const SettingsLoadResult result = loadSettingsFile(path, m_values);
     keepInRange();
     emit changed();
-    return result;
+    if (result.ok())
+        return {};
+    return Result::failed(settingsFailureTitle(), result.reason.isEmpty() ? settingsFailureText() : result.reason);
 }
 
-SettingsStoreResult Preferences::save(const QString& path) const { return saveSettingsFile(path, m_values); }
+Result Preferences::save(const QString& path) const
+{
+    const SettingsStoreResult result = saveSettingsFile(path, m_values);
+    if (result.ok())
+        return {};
+    return Result::failed(QStringLiteral("Oops!"),
+                          QStringLiteral("No se pudieron guardar las preferencias.\n%1").arg(result.reason));
+}
 
 // What a hand-edited or damaged file holds is brought within what the controls can show, so
 // the program never acts on a value the preferences window does not show.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "core/SettingsValues.h"
 
 #include <QObject>
@@ -45,10 +46,11 @@ public:
     void setSoundWithMagnifier(bool on);
 
     // Reads the settings file; values read before a failure stay, the rest keep their
-    // defaults. changed() either way.
-    SettingsLoadResult load(const QString& path);
+    // defaults. changed() either way. A failure's text gives every line and value that went
+    // wrong (a first run, with no file yet, is no failure).
+    Result load(const QString& path);
     // Writes the settings file (see saveSettingsFile).
-    SettingsStoreResult save(const QString& path) const;
+    Result save(const QString& path) const;
 
     // Notes a column sounds at most: a number the user typed in this run, else the
     // control's position, or UnlimitedPolyphony at its "inf" position (and for a stored

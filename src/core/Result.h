@@ -20,11 +20,15 @@ public:
     Result() = default;
     Result(Problem problem) : m_problem(std::move(problem)) {}
     static Result failed(QString title, QString text) { return Problem{std::move(title), std::move(text)}; }
+    // A problem told under the program's name, as file errors are.
+    static Result failed(QString text) { return failed(QStringLiteral("Lumisona"), std::move(text)); }
 
     bool ok() const { return !m_problem; }
     explicit operator bool() const { return ok(); }
     // Only for a failed result.
     const Problem& problem() const { return *m_problem; }
+    // The problem's text; empty when all went well.
+    QString text() const { return m_problem ? m_problem->text : QString(); }
 
 private:
     std::optional<Problem> m_problem;

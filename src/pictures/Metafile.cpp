@@ -94,8 +94,10 @@ QImage decodeDib(const QByteArray& info, const QByteArray& bits)
     qToLittleEndian<std::uint32_t>(0, file.data() + 6);
     qToLittleEndian<std::uint32_t>(std::uint32_t(14 + info.size()), file.data() + 10);
     file += info + bits;
-    QString ignored;
-    return decodePicture(file, ignored); // with the checks every bitmap gets
+    QImage picture;
+    if (!decodePicture(file, picture)) // with the checks every bitmap gets
+        return {};
+    return picture;
 }
 
 class Reader {

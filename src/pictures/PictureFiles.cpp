@@ -102,27 +102,23 @@ PictureFormat pictureFormat(const QString& path)
     return PictureFormat::Unknown;
 }
 
-bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QString& error)
+core::Result savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas)
 {
     const PictureFormat format = pictureFormat(path);
-    if (format == PictureFormat::Unknown) {
-        error = QStringLiteral("No se grabó %1: Lumisona guarda las imágenes como .bmp, .png, .ico, .emf o .wmf.")
-                    .arg(shown(path));
-        return false;
-    }
+    if (format == PictureFormat::Unknown)
+        return core::Result::failed(
+            QStringLiteral("No se grabó %1: Lumisona guarda las imágenes como .bmp, .png, .ico, .emf o .wmf.")
+                .arg(shown(path)));
     if (format == PictureFormat::EnhancedMetafile || format == PictureFormat::OldMetafile) {
         const QByteArray bytes = format == PictureFormat::EnhancedMetafile ? writeEnhancedMetafile(canvas.image())
                                                                            : writeOldMetafile(canvas.image());
-        if (bytes.isEmpty()) {
-            error =
-                QStringLiteral("No se grabó %1: un metarchivo .wmf no admite más de 32767 columnas.").arg(shown(path));
-            return false;
-        }
+        if (bytes.isEmpty())
+            return core::Result::failed(
+                QStringLiteral("No se grabó %1: un metarchivo .wmf no admite más de 32767 columnas.").arg(shown(path)));
         QString reason;
         if (core::writeWholeFile(path, bytes, reason))
-            return true;
-        error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
-        return false;
+            return {};
+        return core::Result::failed(QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
     }
     QImage picture;
     const char* writerFormat = "bmp";
@@ -141,6 +137,8 @@ bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QSt
         writerFormat = "ico";
         break;
     case PictureFormat::Unknown:
+    case PictureFormat::EnhancedMetafile:
+    case PictureFormat::OldMetafile:
         break;
     }
     // Made in memory first, so that the file is written whole or not at all.
@@ -148,15 +146,13 @@ bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QSt
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, writerFormat);
-    if (!writer.write(picture)) {
-        error = QStringLiteral("No se pudo grabar la imagen %1: no hay memoria para hacerla.").arg(shown(path));
-        return false;
-    }
+    if (!writer.write(picture))
+        return core::Result::failed(
+            QStringLiteral("No se pudo grabar la imagen %1: no hay memoria para hacerla.").arg(shown(path)));
     QString reason;
     if (core::writeWholeFile(path, bytes, reason))
-        return true;
-    error = QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason);
-    return false;
+        return {};
+    return core::Result::failed(QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
 }
 
 namespace {
@@ -302,42 +298,41 @@ bool placePicture(canvas::ScoreCanvas& canvas, const QImage& picture, bool stret
     return true;
 }
 
-QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name)
+core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QString& name)
 {
+    picture = QImage();
     const QString shownName = name.isEmpty() ? QStringLiteral("(sin nombre)") : shown(name);
     if (looksLikeMetafile(bytes)) {
         QString problem;
-        QImage picture = readMetafile(bytes, problem);
+        picture = readMetafile(bytes, problem);
         if (picture.isNull())
-            error = QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem);
-        return picture;
+            return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
+        return {};
     }
     if (bytes.startsWith("BM")) {
-        const QString problem = bitmapProblem(bytes);
-        if (!problem.isEmpty()) {
-            error = QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem);
-            return {};
-        }
+        if (const QString problem = bitmapProblem(bytes); !problem.isEmpty())
+            return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
     }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    QImage picture = reader.read();
+    picture = reader.read();
     if (picture.isNull())
-        error = QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shownName, reader.errorString());
-    return picture;
+        return core::Result::failed(
+            QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shownName, reader.errorString()));
+    return {};
 }
 
-QImage loadPicture(const QString& path, QString& error)
+core::Result loadPicture(const QString& path, QImage& picture)
 {
+    picture = QImage();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shown(path), file.errorString());
-        return {};
-    }
-    return decodePicture(file.readAll(), error, path);
+    if (!file.open(QIODevice::ReadOnly))
+        return core::Result::failed(
+            QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shown(path), file.errorString()));
+    return decodePicture(file.readAll(), picture, path);
 }
 
 } // namespace lumisona::pictures

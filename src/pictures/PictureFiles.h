@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "canvas/ScoreCanvas.h"
+#include "core/Result.h"
 
 namespace lumisona::pictures {
 
@@ -46,8 +47,8 @@ PictureFormat pictureFormat(const QString& path);
 
 // Saves the canvas, all 129 rows, as a 24-bit bitmap, a PNG or a metafile holding it as
 // one bitmap (pixel for pixel), or as a 32 x 32 icon of the whole canvas. Written all at once: a failure, or an
-// extension this program cannot write, leaves no file and any earlier file as it was; false and `error`.
-bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QString& error);
+// extension this program cannot write, leaves no file and any earlier file as it was, and says why.
+core::Result savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas);
 
 // The canvas becomes the picture: the picture's width (at least the canvas's default
 // width), the picture drawn at the top-left, or stretched over all 129 rows when
@@ -55,9 +56,9 @@ bool savePictureFile(const QString& path, const canvas::ScoreCanvas& canvas, QSt
 // there is no memory.
 bool placePicture(canvas::ScoreCanvas& canvas, const QImage& picture, bool stretch);
 
-// Loads a picture file; a null image and `error` when it cannot be read.
-QImage loadPicture(const QString& path, QString& error);
+// Loads a picture file into `picture`; a failure leaves it null and says why.
+core::Result loadPicture(const QString& path, QImage& picture);
 // The same for the bytes of a file (`name` only for the message).
-QImage decodePicture(const QByteArray& bytes, QString& error, const QString& name = {});
+core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QString& name = {});
 
 } // namespace lumisona::pictures

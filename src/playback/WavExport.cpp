@@ -109,10 +109,10 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
 {
     WavExportResult result;
     if (!renderers) {
-        result.error = QStringLiteral("No hay sintetizador con que grabar el sonido.");
+        result.outcome = core::Result::failed(QStringLiteral("No hay sintetizador con que grabar el sonido."));
         return result;
     }
-    const std::shared_ptr<midi::OfflineRenderer> renderer = renderers(path, settings.synth, result.error);
+    const std::shared_ptr<midi::OfflineRenderer> renderer = renderers(path, settings.synth, result.outcome);
     if (!renderer)
         return result;
     const std::shared_ptr<midi::EventSink> sink = renderer->sink();
@@ -168,10 +168,10 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
                 sink->sendAt(e.event & 0x00FFFFFFu, at);
             }
         }
-        if (!renderer->renderUntil(at, result.error))
+        if (result.outcome = renderer->renderUntil(at); !result.outcome)
             return result;
         if (column % ColumnsPerProgressReport == 0 && progress && !progress(int(qint64(column) * 1000 / endColumn))) {
-            result.status = WavExportResult::Status::Cancelled;
+            result.cancelled = true;
             return result;
         }
     }
@@ -180,14 +180,13 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
     for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
         sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), AllNotesOffController, 0), end);
     const std::int64_t soundsEnd = std::llround(double(sounds.endFrame()) * 1e6 / rate);
-    if (!renderer->renderUntil(std::max(end + TailMicros, soundsEnd), result.error))
+    if (result.outcome = renderer->renderUntil(std::max(end + TailMicros, soundsEnd)); !result.outcome)
         return result;
     result.frames = std::llround(double(renderer->nowMicros()) * rate / 1e6);
-    if (!renderer->finish(result.error))
+    if (result.outcome = renderer->finish(); !result.outcome)
         return result;
     if (progress)
         progress(1000);
-    result.status = WavExportResult::Status::Written;
     return result;
 }
 

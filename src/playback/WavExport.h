@@ -48,11 +48,12 @@ struct WavExportSettings {
 };
 
 struct WavExportResult {
-    enum class Status { Written, Cancelled, Failed };
-    Status status = Status::Failed;
-    QString error;             // for Failed, ready to show
+    core::Result outcome;      // a failure says why
+    bool cancelled = false;    // by `progress`: no file, and nothing to tell
     QStringList skippedSounds; // sound files that could not be mixed in
     std::int64_t frames = 0;   // written
+
+    bool written() const { return outcome.ok() && !cancelled; }
 };
 
 // Renders the canvas from its first column to two columns past the last used one, and

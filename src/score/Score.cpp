@@ -239,9 +239,8 @@ QByteArray Score::midiFileBytes(const std::function<void()>& beep, const std::fu
 
 core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
 {
-    QString error;
-    if (!smf::saveMidiFile(path, bytes, error))
-        return core::Result::failed(QStringLiteral("Lumisona"), error);
+    if (core::Result saved = smf::saveMidiFile(path, bytes); !saved)
+        return saved;
     m_midiFileName = path;
     setCaption(CaptionKind::MidiSaved, m_pictureFileName);
     setModified(false);
@@ -286,10 +285,9 @@ core::Result Score::openPicture(const QString& path)
         return core::Result::failed(
             QStringLiteral("Lumisona"),
             QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(path)));
-    QString error;
-    const QImage picture = pictures::loadPicture(path, error);
-    if (picture.isNull())
-        return core::Result::failed(QStringLiteral("Lumisona"), error);
+    QImage picture;
+    if (core::Result loaded = pictures::loadPicture(path, picture); !loaded)
+        return loaded;
     showPictureInCaption(path);
     if (core::Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
         return placed;
@@ -322,9 +320,8 @@ pictures::SettingsRowValues Score::settingsRow() const
 core::Result Score::savePicture(const QString& path)
 {
     pictures::writeSettingsRow(m_canvas, settingsRow());
-    QString error;
-    if (!pictures::savePictureFile(path, m_canvas, error))
-        return core::Result::failed(QStringLiteral("Lumisona"), error);
+    if (core::Result saved = pictures::savePictureFile(path, m_canvas); !saved)
+        return saved;
     m_pictureFileName = path;
     setModified(false);
     return {};

@@ -504,10 +504,11 @@ MidiReadResult Reader::run()
             break;
     }
     if (!header || m_in.overrun()) {
-        m_result.problem = header
-                               ? QStringLiteral("El archivo MIDI termina antes de lo esperado. Se conserva lo leído.")
-                               : QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd.");
-        tell(FileErrorTitle, m_result.problem);
+        m_result.outcome = core::Result::failed(
+            FileErrorTitle, header
+                                ? QStringLiteral("El archivo MIDI termina antes de lo esperado. Se conserva lo leído.")
+                                : QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
+        tell(FileErrorTitle, m_result.outcome.text());
     }
     if (m_canvas.width() > m_width)
         m_canvas.setWidth(m_width);

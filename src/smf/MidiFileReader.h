@@ -54,7 +54,7 @@ struct MidiReadResult {
     bool headerFound = false; // false: not a MIDI file at all
     // The file was cut short or damaged: what was read stays, and this says what happened
     // (already told through the message hook).
-    QString problem;
+    core::Result outcome;
     MidiFileTexts texts;
 };
 

@@ -199,13 +199,13 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
     return file;
 }
 
-bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error)
+core::Result saveMidiFile(const QString& path, const QByteArray& bytes)
 {
     QString reason;
     if (core::writeWholeFile(path, bytes, reason))
-        return true;
-    error = QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason);
-    return false;
+        return {};
+    return core::Result::failed(
+        QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace lumisona::smf

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,7 +40,7 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
                          const std::function<void(int percent)>& progress = {});
 
 // Writes the bytes under `path` all at once: a failure leaves any earlier file of that name
-// as it was and no other file behind. False with `error` ready to show.
-bool saveMidiFile(const QString& path, const QByteArray& bytes, QString& error);
+// as it was and no other file behind, and says why.
+core::Result saveMidiFile(const QString& path, const QByteArray& bytes);
 
 } // namespace lumisona::smf

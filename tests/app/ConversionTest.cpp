@@ -43,8 +43,7 @@ struct Converting : ::testing::Test {
         events::SpecialEventList events;
         smf::MidiFileSettings settings;
         settings.tempoPosition = 4000;
-        QString error;
-        ASSERT_TRUE(smf::saveMidiFile(file, smf::buildMidiFile(canvas, events, settings), error));
+        ASSERT_TRUE(smf::saveMidiFile(file, smf::buildMidiFile(canvas, events, settings)));
     }
     int convert(const QString& in, const QString& out)
     {
@@ -93,11 +92,14 @@ TEST_F(Converting, APictureCarriesTheScoreAndItsSettingsBothWays)
     ASSERT_EQ(convert(path("obra.bmp"), path("obra.png")), 0) << qPrintable(told.join('\n'));
     ASSERT_EQ(convert(path("obra.png"), path("out.mid")), 0) << qPrintable(told.join('\n'));
     expectTune(path("out.mid")); // the notes, and the tempo through the settings row
-    QString error;
-    EXPECT_EQ(pictures::loadPicture(path("obra.bmp"), error).height(), canvas::ScoreCanvas::Height);
+    const auto heightOf = [](const QString& file) {
+        QImage picture;
+        return pictures::loadPicture(file, picture) ? picture.height() : -1;
+    };
+    EXPECT_EQ(heightOf(path("obra.bmp")), canvas::ScoreCanvas::Height);
     // The extension's case never matters.
     EXPECT_EQ(convert(path("obra.bmp"), path("obra.Bmp")), 0) << qPrintable(told.join('\n'));
-    EXPECT_EQ(pictures::loadPicture(path("obra.Bmp"), error).height(), canvas::ScoreCanvas::Height);
+    EXPECT_EQ(heightOf(path("obra.Bmp")), canvas::ScoreCanvas::Height);
     EXPECT_EQ(convert(path("obra.Bmp"), path("otra.Mid")), 0) << qPrintable(told.join('\n'));
     expectTune(path("otra.Mid"));
 }
@@ -126,8 +128,9 @@ TEST_F(Converting, WhatCannotBeReadOrWrittenEndsWithOneAndNoOutput)
         told.clear();
         EXPECT_EQ(convert(path(c.in), path(c.out)), 1) << c.in << " -> " << c.out;
         EXPECT_TRUE(told.join('\n').contains(QLatin1String(c.says))) << qPrintable(told.join('\n'));
-        if (QLatin1String(c.out) != QLatin1String("carpeta.mid"))
+        if (QLatin1String(c.out) != QLatin1String("carpeta.mid")) {
             EXPECT_FALSE(QFile::exists(path(c.out))) << c.out;
+        }
     }
 }
 
@@ -170,9 +173,7 @@ TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
     for (int x = 0; x < canvas.width(); x += 2)
         canvas.SetPixel(x, 60, colour::HlsToColour(120, 1, 240));
     events::SpecialEventList events;
-    QString error;
-    ASSERT_TRUE(
-        smf::saveMidiFile(path("largo.mid"), smf::buildMidiFile(canvas, events, smf::MidiFileSettings{}), error));
+    ASSERT_TRUE(smf::saveMidiFile(path("largo.mid"), smf::buildMidiFile(canvas, events, smf::MidiFileSettings{})));
     QFile previous(path("out.wav"));
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("anterior");
@@ -210,8 +211,7 @@ TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
             row.enabled[c] = c != 9 || channel10Sounds;
         }
         pictures::writeSettingsRow(canvas, row);
-        QString error;
-        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas));
         return path(name);
     };
     // Note-on status bytes of the written track.
@@ -258,8 +258,7 @@ TEST_F(Converting, AWriteTheSystemRefusesLeavesTheEarlierFileAndSaysWhy)
     for (int x = 0; x < canvas.width(); ++x)
         for (int y = 0; y < canvas::ScoreCanvas::NoteRows; ++y)
             canvas.SetPixel(x, y, colour::HlsToColour(std::uint8_t((x * 7 + y * 13) % 240), 2 + (x + y) % 9, 240));
-    QString error;
-    ASSERT_TRUE(pictures::savePictureFile(path("colores.bmp"), canvas, error)) << qPrintable(error);
+    ASSERT_TRUE(pictures::savePictureFile(path("colores.bmp"), canvas));
 
     QStringList made{QStringLiteral("colores.bmp")};
     for (const char* name : {"out.bmp", "out.emf", "out.ico", "out.mid", "out.png", "out.wav"}) {

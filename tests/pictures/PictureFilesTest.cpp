@@ -63,10 +63,12 @@ TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
     const canvas::ScoreCanvas canvas = busyCanvas();
     for (const char* name : {"obra.bmp", "OBRA.BMP", "obra.png", "obra.emf", "obra.WMF"}) {
         const QString path = dir.filePath(QLatin1String(name));
-        QString error;
-        ASSERT_TRUE(savePictureFile(path, canvas, error)) << qPrintable(error);
-        const QImage back = loadPicture(path, error);
-        ASSERT_FALSE(back.isNull()) << qPrintable(error);
+        const core::Result saved = savePictureFile(path, canvas);
+        ASSERT_TRUE(saved) << qPrintable(saved.text());
+        QImage back;
+        const core::Result loaded = loadPicture(path, back);
+        ASSERT_TRUE(loaded) << qPrintable(loaded.text());
+        ASSERT_FALSE(back.isNull());
         EXPECT_TRUE(samePixels(canvas, back)) << name;
     }
     // A 24-bit Windows bitmap.
@@ -106,18 +108,20 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
 {
     QTemporaryDir dir;
     const canvas::ScoreCanvas canvas = busyCanvas();
-    QString error;
     for (const char* name : {"obra.gif", "obra.jpg", "obra"}) {
-        error.clear();
-        EXPECT_FALSE(savePictureFile(dir.filePath(QLatin1String(name)), canvas, error)) << name;
-        EXPECT_TRUE(error.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf"))) << qPrintable(error);
+        const core::Result saved = savePictureFile(dir.filePath(QLatin1String(name)), canvas);
+        EXPECT_FALSE(saved) << name;
+        EXPECT_TRUE(saved.text().contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf"))) << qPrintable(saved.text());
     }
-    EXPECT_FALSE(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas, error));
+    EXPECT_FALSE(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // An icon is the whole canvas in 32 x 32.
-    ASSERT_TRUE(savePictureFile(dir.filePath(QStringLiteral("obra.ico")), canvas, error)) << qPrintable(error);
-    EXPECT_EQ(loadPicture(dir.filePath(QStringLiteral("obra.ico")), error).size(), QSize(32, 32));
+    const core::Result saved = savePictureFile(dir.filePath(QStringLiteral("obra.ico")), canvas);
+    ASSERT_TRUE(saved) << qPrintable(saved.text());
+    QImage icon;
+    ASSERT_TRUE(loadPicture(dir.filePath(QStringLiteral("obra.ico")), icon));
+    EXPECT_EQ(icon.size(), QSize(32, 32));
 }
 
 TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
@@ -127,13 +131,16 @@ TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
         for (const char* folder : {"g", "q", "b"}) {
             const QDir d(suite.filePath(QLatin1String(folder)));
             for (const QString& name : d.entryList({QStringLiteral("*.bmp")}, QDir::Files)) {
-                QString error;
-                const QImage picture = loadPicture(d.filePath(name), error);
-                if (QLatin1String(folder) == QLatin1String("g"))
-                    EXPECT_FALSE(picture.isNull()) << "g/" << qPrintable(name) << ": " << qPrintable(error);
+                QImage picture;
+                const core::Result loaded = loadPicture(d.filePath(name), picture);
+                EXPECT_EQ(loaded.ok(), !picture.isNull()) << qPrintable(name);
+                if (QLatin1String(folder) == QLatin1String("g")) {
+                    EXPECT_TRUE(loaded) << "g/" << qPrintable(name) << ": " << qPrintable(loaded.text());
+                }
                 if (QLatin1String(folder) == QLatin1String("b")) {
-                    EXPECT_TRUE(picture.isNull()) << "b/" << qPrintable(name);
-                    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo leer la imagen"))) << qPrintable(error);
+                    EXPECT_FALSE(loaded) << "b/" << qPrintable(name);
+                    EXPECT_TRUE(loaded.text().startsWith(QStringLiteral("No se pudo leer la imagen")))
+                        << qPrintable(loaded.text());
                 }
             }
         }
@@ -283,8 +290,9 @@ TEST(Metafiles, DamagedOrImpossibleMetafilesAreRefused)
     }
     // An old metafile cannot hold more than 32767 columns.
     canvas::ScoreCanvas wide(40000);
-    EXPECT_FALSE(savePictureFile(QDir::temp().filePath(QStringLiteral("lumisona-ancho.wmf")), wide, error));
-    EXPECT_TRUE(error.contains(QStringLiteral("32767"))) << qPrintable(error);
+    const core::Result saved = savePictureFile(QDir::temp().filePath(QStringLiteral("lumisona-ancho.wmf")), wide);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.text().contains(QStringLiteral("32767"))) << qPrintable(saved.text());
 }
 
 } // namespace lumisona::pictures

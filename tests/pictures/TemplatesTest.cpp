@@ -28,9 +28,9 @@ const QDir folder(QStringLiteral(LUMISONA_TEMPLATES_DIR));
 // The template opened as the program opens a picture: the canvas becomes it.
 canvas::ScoreCanvas opened(const QString& file)
 {
-    QString error;
-    const QImage picture = loadPicture(folder.filePath(file), error);
-    EXPECT_FALSE(picture.isNull()) << qPrintable(file) << ": " << qPrintable(error);
+    QImage picture;
+    const core::Result loaded = loadPicture(folder.filePath(file), picture);
+    EXPECT_TRUE(loaded) << qPrintable(file) << ": " << qPrintable(loaded.text());
     EXPECT_EQ(picture.height(), canvas::ScoreCanvas::Height) << qPrintable(file);
     canvas::ScoreCanvas canvas;
     EXPECT_TRUE(placePicture(canvas, picture, false));

@@ -132,7 +132,7 @@ TEST_F(WavExport, NotesStartAtTheirColumnsTimesWithinTwoMilliseconds)
     const std::vector<int> columns{10, 43, 77, 111, 150};
     paintSnares(columns);
     const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
-    ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
+    ASSERT_TRUE(result.written()) << qPrintable(result.outcome.text());
 
     const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
     ASSERT_TRUE(sound.ok()) << qPrintable(sound.error);
@@ -161,8 +161,7 @@ TEST_F(WavExport, ADisabledOrUnroutedChannelIsSilentAsInPlay)
     for (const bool enabled : {false, true}) {
         WavExportSettings s = settings();
         s.routes[DrumChannel].enabled = enabled;
-        ASSERT_EQ(exportWav(path("out.wav"), canvas, events, s, midi::createOfflineRenderer).status,
-                  WavExportResult::Status::Written);
+        ASSERT_TRUE(exportWav(path("out.wav"), canvas, events, s, midi::createOfflineRenderer).written());
         const DecodedSound sound = decodeWavFile(path("out.wav"), Rate);
         ASSERT_TRUE(sound.ok());
         if (enabled)
@@ -179,7 +178,7 @@ TEST_F(WavExport, SoundFilesOfAudioEventsAreMixedInAtTheirColumns)
     events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 50, path("tono.wav"), false);
     events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 60, path("no-existe.wav"), false);
     const WavExportResult result = exportWav(path("out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
-    ASSERT_EQ(result.status, WavExportResult::Status::Written) << qPrintable(result.error);
+    ASSERT_TRUE(result.written()) << qPrintable(result.outcome.text());
     ASSERT_EQ(result.skippedSounds.size(), 1);
     EXPECT_TRUE(result.skippedSounds.front().startsWith(QStringLiteral("no-existe.wav")));
 
@@ -202,15 +201,17 @@ TEST_F(WavExport, ACancelledOrFailedExportLeavesNoFileAndKeepsAnEarlierOne)
     int reports = 0;
     const WavExportResult cancelled = exportWav(path("out.wav"), canvas, events, settings(),
                                                 midi::createOfflineRenderer, [&reports](int) { return ++reports < 3; });
-    EXPECT_EQ(cancelled.status, WavExportResult::Status::Cancelled);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_TRUE(cancelled.outcome) << "a cancel is not a failure: nothing to tell";
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.wav")}) << "no temporary file";
 
     const WavExportResult failed =
         exportWav(path("no-such-folder/out.wav"), canvas, events, settings(), midi::createOfflineRenderer);
-    EXPECT_EQ(failed.status, WavExportResult::Status::Failed);
-    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_FALSE(failed.outcome);
+    EXPECT_FALSE(failed.cancelled);
+    EXPECT_FALSE(failed.outcome.text().isEmpty());
     EXPECT_FALSE(QFile::exists(path("no-such-folder/out.wav")));
 }
 

@@ -45,8 +45,7 @@ struct AScore : ::testing::Test {
             row.enabled[c] = true;
         }
         pictures::writeSettingsRow(canvas, row);
-        QString error;
-        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas, error)) << qPrintable(error);
+        EXPECT_TRUE(pictures::savePictureFile(path(name), canvas));
         return path(name);
     }
     QString writeMidi(const char* name)
@@ -55,8 +54,7 @@ struct AScore : ::testing::Test {
         canvas.fill(0);
         canvas.SetPixel(5, 60, colour::HlsToColour(120, 1, 240));
         events::SpecialEventList events;
-        QString error;
-        EXPECT_TRUE(smf::saveMidiFile(path(name), smf::buildMidiFile(canvas, events, {}), error));
+        EXPECT_TRUE(smf::saveMidiFile(path(name), smf::buildMidiFile(canvas, events, {})));
         return path(name);
     }
 };

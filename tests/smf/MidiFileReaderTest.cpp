@@ -242,7 +242,7 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error con el archivo|Un byte en offset 12 debería ser menor")));
     EXPECT_EQ(runs(127 - 62), (Runs{{0, 1}}));
-    EXPECT_TRUE(bad.problem.isEmpty());
+    EXPECT_TRUE(bad.outcome);
 
     struct Case {
         const char* what;
@@ -261,12 +261,13 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
         canvas.fill(0);
         const MidiReadResult r = read(c.file);
         EXPECT_LE(messages.size(), 1) << c.what;
-        if (!r.problem.isEmpty())
+        if (!r.outcome) {
             EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Error con el archivo|"))) << c.what;
+        }
     }
     canvas.fill(0);
     const MidiReadResult cut = read(header(0, 1, 120) + track("00903C40 0C803C00 0C903D40 0C", false));
-    EXPECT_FALSE(cut.problem.isEmpty());
+    EXPECT_FALSE(cut.outcome);
     EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << "what was read stays";
 }
 
@@ -287,8 +288,9 @@ TEST(ReadingOthersFiles, EveryFileOfTheCorpusOpens)
             hooks.message = [&messages](const QString&, const QString&) { ++messages; };
             const MidiReadResult r = readMidiFile(f.readAll(), canvas, events, false, hooks);
             if (name.contains(QStringLiteral("not-a-midi")) || name == QStringLiteral("test-empty-file.mid") ||
-                name == QStringLiteral("cut-short.mid"))
-                EXPECT_FALSE(r.problem.isEmpty()) << qPrintable(name);
+                name == QStringLiteral("cut-short.mid")) {
+                EXPECT_FALSE(r.outcome) << qPrintable(name);
+            }
             EXPECT_LE(messages, 16) << qPrintable(name);
             if (name == QStringLiteral("test-c-major-scale.mid")) {
                 int notes = 0;

@@ -188,19 +188,19 @@ TEST(MidiFileSave, ASaveThatFailsLeavesTheEarlierFileAndNothingElse)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("obra.mid"));
-    QString error;
-    ASSERT_TRUE(saveMidiFile(path, QByteArray("primera"), error));
-    ASSERT_TRUE(saveMidiFile(path, QByteArray("segunda"), error));
+    ASSERT_TRUE(saveMidiFile(path, QByteArray("primera")));
+    ASSERT_TRUE(saveMidiFile(path, QByteArray("segunda")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("segunda"));
     f.close();
 
-    EXPECT_FALSE(saveMidiFile(dir.filePath(QStringLiteral("no/existe.mid")), QByteArray("x"), error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("No se pudo grabar el archivo"))) << qPrintable(error);
+    const core::Result failed = saveMidiFile(dir.filePath(QStringLiteral("no/existe.mid")), QByteArray("x"));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(failed.text().startsWith(QStringLiteral("No se pudo grabar el archivo"))) << qPrintable(failed.text());
     // A folder where the file should go: nothing can be written, nothing is left.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta.mid")));
-    EXPECT_FALSE(saveMidiFile(dir.filePath(QStringLiteral("carpeta.mid")), QByteArray("tercera"), error));
+    EXPECT_FALSE(saveMidiFile(dir.filePath(QStringLiteral("carpeta.mid")), QByteArray("tercera")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("segunda"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("obra.mid")});

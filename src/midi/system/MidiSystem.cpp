@@ -50,12 +50,13 @@ std::optional<QString> standardMidiErrorText(MidiResult code)
 
 std::optional<QString> MidiSystem::errorText(MidiResult code) const { return standardMidiErrorText(code); }
 
-std::shared_ptr<OfflineRenderer> MidiSystem::createOfflineRenderer(const QString& path,
-                                                                   const SynthesizerOptions& options, QString& error)
+std::shared_ptr<OfflineRenderer>
+MidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions& options, core::Result& failure)
 {
     static_cast<void>(path);
     static_cast<void>(options);
-    error = QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido.");
+    failure =
+        core::Result::failed(QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido."));
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -149,8 +151,8 @@ public:
     virtual void setSynthesizerGain(double gain) { static_cast<void>(gain); }
     // The built-in synthesizer rendering into a sound file (see OfflineRenderer). A system
     // without one makes none and says so in `error`.
-    virtual std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path,
-                                                                   const SynthesizerOptions& options, QString& error);
+    virtual std::shared_ptr<OfflineRenderer>
+    createOfflineRenderer(const QString& path, const SynthesizerOptions& options, core::Result& failure);
 };
 
 // Spanish texts of the codes above; shared by every implementation.

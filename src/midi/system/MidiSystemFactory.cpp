@@ -8,9 +8,9 @@ namespace lumisona::midi {
 std::unique_ptr<MidiSystem> createMidiSystem() { return std::make_unique<PlatformMidiSystem>(); }
 
 std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
-                                                       QString& error)
+                                                       core::Result& failure)
 {
-    return WavRenderer::create(path, options, error);
+    return WavRenderer::create(path, options, failure);
 }
 
 } // namespace lumisona::midi

@@ -14,6 +14,6 @@ std::unique_ptr<MidiSystem> createMidiSystem();
 // The built-in synthesizer rendering into a file, without opening any live device: what
 // a conversion from the command line uses.
 std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
-                                                       QString& error);
+                                                       core::Result& failure);
 
 } // namespace lumisona::midi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Result.h"
 #include "midi/system/EventSink.h"
 #include "midi/system/SynthesizerOptions.h"
 
@@ -28,17 +29,17 @@ public:
     virtual double sampleRate() const = 0;
 
     // Renders up to `micros`; a time already rendered does nothing.
-    virtual bool renderUntil(std::int64_t micros, QString& error) = 0;
+    virtual core::Result renderUntil(std::int64_t micros) = 0;
     // Adds further sound to every block the synthesizer renders, before it is written:
     // `frames` frames from frame `firstFrame` on, into both buffers.
     using Mixer = std::function<void(std::int64_t firstFrame, int frames, float* left, float* right)>;
     virtual void setMixer(Mixer mixer) = 0;
-    virtual bool finish(QString& error) = 0;
+    virtual core::Result finish() = 0;
 };
 
-// Makes a renderer writing to `path`; on failure an empty pointer and `error` holds a
-// text ready to show. Shared, because a stream that feeds the sink also runs on its clock.
+// Makes a renderer writing to `path`; on failure an empty pointer, and `failure` says why.
+// Shared, because a stream that feeds the sink also runs on its clock.
 using OfflineRendererFactory = std::function<std::shared_ptr<OfflineRenderer>(
-    const QString& path, const SynthesizerOptions& options, QString& error)>;
+    const QString& path, const SynthesizerOptions& options, core::Result& failure)>;
 
 } // namespace lumisona::midi

@@ -226,9 +226,8 @@ void TemplateBrowser::fileSelected()
     const QString path = selectedFile();
     if (!templates::isPreviewable(path))
         return;
-    QString error;
-    const QImage picture = loadPicture(path, error);
-    if (picture.isNull()) {
+    QImage picture;
+    if (!loadPicture(path, picture)) {
         m_preview->hide(); // "Abrir" tells what is wrong with it
         return;
     }

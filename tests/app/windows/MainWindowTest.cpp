@@ -540,8 +540,8 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     }
     pictures::writeSettingsRow(canvas, row);
     const QString picture = s.dir.filePath(QStringLiteral("obra.bmp"));
-    QString error;
-    QVERIFY2(pictures::savePictureFile(picture, canvas, error), qPrintable(error));
+    const core::Result saved = pictures::savePictureFile(picture, canvas);
+    QVERIFY2(saved, qPrintable(saved.text()));
 
     QVERIFY(s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent));
     const QString fromProgram = s.dir.filePath(QStringLiteral("programa.mid"));

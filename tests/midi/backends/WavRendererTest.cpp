@@ -104,17 +104,19 @@ protected:
 
     std::shared_ptr<WavRenderer> create(const QString& file, double sampleRate = 44100)
     {
-        QString error;
+        core::Result error;
         auto renderer = WavRenderer::create(file, offlineOptions(sampleRate), error);
-        EXPECT_TRUE(renderer) << qPrintable(error);
+        EXPECT_TRUE(renderer) << qPrintable(error.text());
         return renderer;
     }
 
     static void finish(WavRenderer& renderer, std::int64_t micros)
     {
-        QString error;
-        ASSERT_TRUE(renderer.renderUntil(micros, error)) << qPrintable(error);
-        ASSERT_TRUE(renderer.finish(error)) << qPrintable(error);
+        core::Result error;
+        error = renderer.renderUntil(micros);
+        ASSERT_TRUE(error) << qPrintable(error.text());
+        error = renderer.finish();
+        ASSERT_TRUE(error) << qPrintable(error.text());
     }
 
     QTemporaryDir m_dir;
@@ -163,13 +165,15 @@ TEST_F(WavRendererTest, AStreamOnTheRendererClockPlaysItsNotesOnTime)
     ASSERT_EQ(stream.queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
     ASSERT_EQ(stream.restart(), midiresult::Ok);
 
-    QString error;
+    core::Result error;
     // Steps shorter than the sink's lookahead: every event is placed before its time.
     for (std::int64_t t = 0; t < endOfNotes(); t += 10'000) {
         stream.runDue();
-        ASSERT_TRUE(renderer->renderUntil(t + 10'000, error)) << qPrintable(error);
+        error = renderer->renderUntil(t + 10'000);
+        ASSERT_TRUE(error) << qPrintable(error.text());
     }
-    ASSERT_TRUE(renderer->finish(error)) << qPrintable(error);
+    error = renderer->finish();
+    ASSERT_TRUE(error) << qPrintable(error.text());
 
     const auto audio = readWav(path("stream.wav"));
     ASSERT_TRUE(audio);
@@ -208,8 +212,9 @@ TEST_F(WavRendererTest, AnUnfinishedRenderLeavesTheEarlierFileAlone)
     {
         auto renderer = create(target);
         ASSERT_TRUE(renderer);
-        QString error;
-        ASSERT_TRUE(renderer->renderUntil(100'000, error));
+        core::Result error;
+        error = renderer->renderUntil(100'000);
+        ASSERT_TRUE(error);
     }
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -221,20 +226,21 @@ TEST_F(WavRendererTest, RefusesToGoOnAfterFinishing)
     auto renderer = create(path("done.wav"));
     ASSERT_TRUE(renderer);
     finish(*renderer, 10'000);
-    QString error;
-    EXPECT_FALSE(renderer->renderUntil(20'000, error));
-    EXPECT_FALSE(error.isEmpty());
-    error.clear();
-    EXPECT_FALSE(renderer->finish(error));
-    EXPECT_FALSE(error.isEmpty());
+    core::Result error;
+    error = renderer->renderUntil(20'000);
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(error.text().isEmpty());
+    error = renderer->finish();
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(error.text().isEmpty());
 }
 
 TEST_F(WavRendererTest, AFolderThatDoesNotExistIsReportedInSpanish)
 {
-    QString error;
+    core::Result error;
     const QString target = path("no/such/folder/out.wav");
     EXPECT_FALSE(WavRenderer::create(target, offlineOptions(44100), error));
-    EXPECT_EQ(error, QStringLiteral("No se pudo escribir el archivo %1.\nLa carpeta no existe.").arg(target));
+    EXPECT_EQ(error.text(), QStringLiteral("No se pudo escribir el archivo %1.\nLa carpeta no existe.").arg(target));
 }
 
 TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)
@@ -242,10 +248,10 @@ TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)
     QTemporaryDir empty;
     SynthesizerOptions options;
     options.soundFontFolder = empty.path();
-    QString error;
+    core::Result error;
     StderrCapture stderrText;
     EXPECT_FALSE(WavRenderer::create(empty.filePath(QStringLiteral("out.wav")), options, error));
-    EXPECT_EQ(error, standardMidiErrorText(midiresult::NoSoundFont).value());
+    EXPECT_EQ(error.text(), standardMidiErrorText(midiresult::NoSoundFont).value());
     EXPECT_EQ(stderrText.text(), QByteArray());
     EXPECT_FALSE(QFile::exists(empty.filePath(QStringLiteral("out.wav"))));
 }
@@ -266,9 +272,9 @@ TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
     for (const double gain : {0.3, 0.6}) {
         SynthesizerOptions options = offlineOptions(44100);
         options.gain = gain;
-        QString error;
+        core::Result error;
         auto renderer = WavRenderer::create(path("gain.wav"), options, error);
-        ASSERT_TRUE(renderer) << qPrintable(error);
+        ASSERT_TRUE(renderer) << qPrintable(error.text());
         for (const TimedMessage& m : noteStream())
             renderer->sink()->sendAt(m.message, m.micros);
         finish(*renderer, endOfNotes());
@@ -284,9 +290,10 @@ TEST_F(WavRendererTest, TheGainScalesTheLevelAndCanChangeWhileRendering)
     ASSERT_TRUE(renderer);
     for (const TimedMessage& m : noteStream())
         renderer->sink()->sendAt(m.message, m.micros);
-    QString error;
+    core::Result error;
     const std::int64_t half = noteTimes()[5] - 20'000;
-    ASSERT_TRUE(renderer->renderUntil(half, error));
+    error = renderer->renderUntil(half);
+    ASSERT_TRUE(error);
     auto* synth = dynamic_cast<FluidSynthSink*>(renderer->sink().get());
     ASSERT_TRUE(synth);
     synth->setBaseGain(SynthesizerOptions::DefaultGain / 3);

@@ -351,8 +351,8 @@ void PictureWindowTest::aMissingTemplatesPathSaysSorryAndTheBrowserStillOpens()
 
     // A path holding pictures but no "Plantillas": its own pictures are listed, and "Abrir"
     // with none picked reports the loader's message and changes nothing.
-    QString error;
-    QVERIFY2(savePictureFile(s.path("uno.bmp"), s.app->canvas(), error), qPrintable(error));
+    const core::Result saved = savePictureFile(s.path("uno.bmp"), s.app->canvas());
+    QVERIFY2(saved, qPrintable(saved.text()));
     QFile(s.path("notas.txt")).open(QIODevice::WriteOnly);
     boxes.clear();
     support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
@@ -385,9 +385,10 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     // Picking one shows it in the preview, captioned with its path, beside the browser.
     files->setCurrentRow(0);
     const QString chosen = browser.selectedFile();
-    QString error;
-    const QImage picture = loadPicture(chosen, error).convertToFormat(QImage::Format_RGB32);
-    QVERIFY2(!picture.isNull(), qPrintable(error));
+    QImage picture;
+    const core::Result loaded = loadPicture(chosen, picture);
+    QVERIFY2(loaded, qPrintable(loaded.text()));
+    picture = picture.convertToFormat(QImage::Format_RGB32);
     TemplatePreview& preview = browser.preview();
     QVERIFY(preview.isVisible());
     QCOMPARE(preview.windowTitle(), QDir::toNativeSeparators(chosen));

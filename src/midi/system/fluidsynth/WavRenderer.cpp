@@ -61,17 +61,18 @@ qint16 toPcm16(float sample) { return qint16(std::lrint(std::clamp(sample, -1.0f
 
 } // namespace
 
-std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const SynthesizerOptions& options, QString& error)
+std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const SynthesizerOptions& options,
+                                                 core::Result& failure)
 {
     std::unique_ptr<FluidSynthDevice> device;
     if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok) {
-        error = standardMidiErrorText(result).value_or(
-            QStringLiteral("No se pudo poner en marcha el sintetizador interno."));
+        failure = core::Result::failed(standardMidiErrorText(result).value_or(
+            QStringLiteral("No se pudo poner en marcha el sintetizador interno.")));
         return nullptr;
     }
     std::shared_ptr<WavRenderer> renderer(new WavRenderer(path, std::make_shared<FluidSynthSink>(std::move(device))));
     if (!renderer->m_file.open(QIODevice::WriteOnly) || !renderer->writeHeader(0)) {
-        error = renderer->writeErrorText();
+        failure = core::Result::failed(renderer->writeErrorText());
         return nullptr;
     }
     return renderer;
@@ -93,27 +94,23 @@ std::int64_t WavRenderer::nowMicros() const
 
 double WavRenderer::sampleRate() const { return m_sink->sampleRate(); }
 
-bool WavRenderer::renderUntil(std::int64_t micros, QString& error)
+core::Result WavRenderer::renderUntil(std::int64_t micros)
 {
-    if (m_finished) {
-        error = QStringLiteral("El archivo WAV ya está cerrado.");
-        return false;
-    }
+    if (m_finished)
+        return core::Result::failed(QStringLiteral("El archivo WAV ya está cerrado."));
     const std::int64_t target = std::llround(double(micros) * m_sink->sampleRate() / 1e6);
     while (m_sink->renderedFrames() < target) {
         const int frames = int(std::min<std::int64_t>(ChunkFrames, target - m_sink->renderedFrames()));
-        if (!writeFrames(frames, error))
-            return false;
+        if (core::Result written = writeFrames(frames); !written)
+            return written;
     }
-    return true;
+    return {};
 }
 
-bool WavRenderer::writeFrames(int frames, QString& error)
+core::Result WavRenderer::writeFrames(int frames)
 {
-    if (m_dataBytes + std::uint64_t(frames) * BytesPerFrame > MaxDataBytes) {
-        error = QStringLiteral("La grabación es demasiado larga para un archivo WAV.");
-        return false;
-    }
+    if (m_dataBytes + std::uint64_t(frames) * BytesPerFrame > MaxDataBytes)
+        return core::Result::failed(QStringLiteral("La grabación es demasiado larga para un archivo WAV."));
     std::vector<float> left(frames, 0.0f);
     std::vector<float> right(frames, 0.0f);
     const std::int64_t firstFrame = m_sink->renderedFrames();
@@ -127,30 +124,24 @@ bool WavRenderer::writeFrames(int frames, QString& error)
     }
     const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
     errno = 0;
-    if (m_file.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes) {
-        error = writeErrorText();
-        return false;
-    }
+    if (m_file.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes)
+        return core::Result::failed(writeErrorText());
     m_dataBytes += std::uint64_t(bytes);
-    return true;
+    return {};
 }
 
-bool WavRenderer::finish(QString& error)
+core::Result WavRenderer::finish()
 {
-    if (m_finished) {
-        error = QStringLiteral("El archivo WAV ya está cerrado.");
-        return false;
-    }
+    if (m_finished)
+        return core::Result::failed(QStringLiteral("El archivo WAV ya está cerrado."));
     m_finished = true;
     // The explicit flush matters: commit() does not notice a buffered write that the disk
     // refused, and would put a cut-off file in place of an earlier one.
     errno = 0;
     if (!m_file.flush() || !m_file.seek(0) || !writeHeader(std::uint32_t(m_dataBytes)) || !m_file.flush() ||
-        !m_file.commit()) {
-        error = writeErrorText();
-        return false;
-    }
-    return true;
+        !m_file.commit())
+        return core::Result::failed(writeErrorText());
+    return {};
 }
 
 bool WavRenderer::writeHeader(std::uint32_t dataBytes)

@@ -19,20 +19,21 @@ class WavRenderer final : public OfflineRenderer {
 public:
     // Shared, because a stream that feeds the sink also runs on this clock. On failure
     // the pointer is empty and `error` holds a text ready to show.
-    static std::shared_ptr<WavRenderer> create(const QString& path, const SynthesizerOptions& options, QString& error);
+    static std::shared_ptr<WavRenderer> create(const QString& path, const SynthesizerOptions& options,
+                                               core::Result& failure);
     ~WavRenderer() override;
 
     std::shared_ptr<EventSink> sink() const override;
     std::int64_t nowMicros() const override;
     double sampleRate() const override;
-    bool renderUntil(std::int64_t micros, QString& error) override;
+    core::Result renderUntil(std::int64_t micros) override;
     void setMixer(Mixer mixer) override { m_mixer = std::move(mixer); }
-    bool finish(QString& error) override;
+    core::Result finish() override;
 
 private:
     WavRenderer(const QString& path, std::shared_ptr<FluidSynthSink> sink);
     bool writeHeader(std::uint32_t dataBytes);
-    bool writeFrames(int frames, QString& error);
+    core::Result writeFrames(int frames);
     QString writeErrorText() const;
 
     std::shared_ptr<FluidSynthSink> m_sink;

@@ -52,9 +52,9 @@ void PlatformMidiSystem::setSynthesizerGain(double gain)
 }
 
 std::shared_ptr<OfflineRenderer>
-PlatformMidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions& options, QString& error)
+PlatformMidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions& options, core::Result& failure)
 {
-    return WavRenderer::create(path, options, error);
+    return WavRenderer::create(path, options, failure);
 }
 
 MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,

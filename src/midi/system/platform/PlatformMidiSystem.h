@@ -27,7 +27,7 @@ public:
     MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
     void setSynthesizerGain(double gain) override;
     std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
-                                                           QString& error) override;
+                                                           core::Result& failure) override;
 
     static constexpr unsigned SynthesizerDevice = 0;
 
