@@ -125,6 +125,72 @@ void BM_OpenMultiTrackFileOf1MB(benchmark::State& state)
 }
 BENCHMARK(BM_OpenMultiTrackFileOf1MB)->Unit(benchmark::kMillisecond);
 
+// About 1.2 MB of format 1, division 480: sixteen tracks, each on its own channel with 6000
+// notes (half a beat long, a beat apart) and 6000 controllers.
+QByteArray sixteenTrackFile()
+{
+    QByteArray file = QByteArray("MThd") + bigEndian(6, 4) + bigEndian(1, 2) + bigEndian(16, 2) + bigEndian(480, 2);
+    for (int t = 0; t < 16; ++t) {
+        QByteArray events;
+        if (t == 0)
+            events += QByteArray::fromHex("00FF510307A120");
+        for (int i = 0; i < 6000; ++i) {
+            const char note = char(36 + (i * 7 + t * 5) % 60);
+            // On, a beat after the previous one; off half a beat later (running status);
+            // a modulation controller with it.
+            events += i == 0 ? QByteArray(1, '\0') : bigEndian(0x8170, 2); // 240 ticks
+            events += char(0x90 | t);
+            events += note;
+            events += char(40 + i % 80);
+            events += bigEndian(0x8170, 2);
+            events += note;
+            events += char(0);
+            events += char(0);
+            events += char(0xB0 | t);
+            events += char(1);
+            events += char(i % 128);
+        }
+        events += QByteArray::fromHex("00FF2F00");
+        file += QByteArray("MTrk") + bigEndian(std::uint32_t(events.size()), 4) + events;
+    }
+    return file;
+}
+
+void BM_ReadSixteenTrackFile(benchmark::State& state)
+{
+    const QByteArray file = sixteenTrackFile();
+    for (auto _ : state) {
+        canvas::ScoreCanvas canvas(725);
+        canvas.fill(0);
+        events::SpecialEventList events;
+        const smf::MidiReadResult r = smf::readMidiFile(file, canvas, events, false);
+        benchmark::DoNotOptimize(r.tempoPosition);
+        state.counters["columns"] = canvas.width();
+    }
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+}
+BENCHMARK(BM_ReadSixteenTrackFile)->Unit(benchmark::kMillisecond);
+
+// The whole program converting that file to MIDI (`lumisona -o`), beside the whole of
+// midicsv reading it, when midicsv is installed.
+void BM_ConvertSixteenTrackFileAsAProgram(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("dieciseis.mid");
+    QFile out(in);
+    out.open(QIODevice::WriteOnly);
+    out.write(sixteenTrackFile());
+    out.close();
+    for (auto _ : state) {
+        if (timeCommand(QStringLiteral(LUMISONA_PROGRAM), {"-o", dir.filePath("x.mid"), in}) < 0)
+            state.SkipWithError("lumisona -o failed");
+    }
+    const double midicsv = timeCommand("midicsv", {in, dir.filePath("x.csv")});
+    if (midicsv >= 0)
+        state.counters["midicsv_ms"] = midicsv * 1000;
+}
+BENCHMARK(BM_ConvertSixteenTrackFileAsAProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 } // namespace lumisona::bench

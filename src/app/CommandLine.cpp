@@ -28,6 +28,9 @@ const QStringList QtOptionsWithValue{QStringLiteral("platform"),
 const QStringList QtOptionsAlone{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
                                  QStringLiteral("dograb"), QStringLiteral("sync")};
 
+// The widest canvas a MIDI file can ever give.
+constexpr int MaxColumns = 1'000'000;
+
 QString optionName(const QString& arg)
 {
     if (arg.startsWith(QLatin1String("--")))
@@ -71,6 +74,7 @@ CommandLine parseCommandLine(const QStringList& allArgs)
             return result;
         }
     }
+    bool maxColumnsGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("-o") || arg == QLatin1String("--output") ||
@@ -87,6 +91,24 @@ CommandLine parseCommandLine(const QStringList& allArgs)
             result.output = value;
             continue;
         }
+        if (arg == QLatin1String("--max-columns") || arg.startsWith(QLatin1String("--max-columns="))) {
+            const bool joined = arg.startsWith(QLatin1String("--max-columns="));
+            const QString value = joined ? arg.mid(14) : args.value(i + 1);
+            if (!joined)
+                ++i;
+            bool number = false;
+            const int columns = value.toInt(&number);
+            if (!number || columns < canvas::canvassize::MinimumWidth || columns > MaxColumns) {
+                result.action = CommandLine::Action::Error;
+                result.error = QStringLiteral("--max-columns pide un número de columnas entre %1 y %2.")
+                                   .arg(canvas::canvassize::MinimumWidth)
+                                   .arg(MaxColumns);
+                return result;
+            }
+            result.maxColumns = columns;
+            maxColumnsGiven = true;
+            continue;
+        }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
             result.action = CommandLine::Action::Error;
             result.error = QStringLiteral("Opción desconocida: %1. Use --help para ver las opciones.").arg(arg);
@@ -100,7 +122,10 @@ CommandLine parseCommandLine(const QStringList& allArgs)
         if (result.file.isEmpty())
             result.file = arg;
     }
-    if (result.action == CommandLine::Action::Convert && result.file.isEmpty()) {
+    if (maxColumnsGiven && result.action != CommandLine::Action::Convert) {
+        result.action = CommandLine::Action::Error;
+        result.error = QStringLiteral("--max-columns solo sirve al convertir con -o.");
+    } else if (result.action == CommandLine::Action::Convert && result.file.isEmpty()) {
         result.action = CommandLine::Action::Error;
         result.error = QStringLiteral("Falta el archivo de entrada: lumisona -o SALIDA ENTRADA.");
     } else if (result.action == CommandLine::Action::Convert && outputKind(result.output) == OutputKind::Unknown) {
@@ -123,6 +148,8 @@ QString commandLineHelp()
         "                   o una imagen (.bmp, .png, .ico, .emf, .wmf). Termina con 0\n"
         "                   si SALIDA se escribió, 1 si ENTRADA no se pudo leer o SALIDA no se\n"
         "                   pudo escribir (entonces no queda SALIDA), 2 si la orden está mal.\n"
+        "  --max-columns N  con -o, lee un archivo MIDI hasta N columnas (20000 si no\n"
+        "                   se dice; de 725 a 1000000): pasadas ellas, sus pistas terminan\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
         "  --version        muestra la versión y termina\n"
         "  --help           muestra esta ayuda y termina\n");

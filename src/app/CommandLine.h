@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/CanvasSize.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +11,10 @@ namespace lumisona::app {
 struct CommandLine {
     enum class Action { Run, Help, Version, ListDevices, Convert, Error };
     Action action = Action::Run;
-    QString file;   // Run: the optional file to open; Convert: the input
-    QString output; // Convert: the file to write
-    QString error;  // Error: what was wrong, in the program's words
+    QString file;                                   // Run: the optional file to open; Convert: the input
+    QString output;                                 // Convert: the file to write
+    int maxColumns = canvas::canvassize::SoftLimit; // Convert: the widest canvas a MIDI file may need
+    QString error;                                  // Error: what was wrong, in the program's words
 };
 
 // args without the program name. Qt's own options (-platform, -style, -display, ...) are

@@ -39,7 +39,7 @@ playback::WavExportSettings wavSettings(const score::Score& score, const core::P
 
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
                 const midi::OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
-                const std::function<void(int percent)>& progress)
+                const std::function<void(int percent)>& progress, int maxColumns)
 {
     core::Preferences preferences;
     if (const core::Result loaded = preferences.load(settingsPath); !loaded)
@@ -52,6 +52,18 @@ int convertFile(const QString& input, const QString& output, const QString& sett
     if (pictures::opensAsMidi(input)) {
         smf::MidiReadHooks hooks;
         hooks.message = [&tell](const QString& title, const QString& text) { tell(titled({title, text})); };
+        bool toldLimit = false;
+        hooks.allowWidth = [&](int width) {
+            if (width <= maxColumns)
+                return true;
+            if (!toldLimit)
+                tell(QStringLiteral("%1 pide más de %2 columnas: se convierte hasta la columna %2. Para ir más allá, "
+                                    "use --max-columns N.")
+                         .arg(input)
+                         .arg(maxColumns));
+            toldLimit = true;
+            return false;
+        };
         if (progress)
             hooks.progress = [&progress](int percent) {
                 progress(percent / 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/CanvasSize.h"
 #include "midi/system/OfflineRenderer.h"
 
 #include <QString>
@@ -13,9 +14,10 @@ namespace lumisona::app {
 // rendered by what `renderers` makes. What the windows would show goes to `tell`;
 // `progress` gets 0..100 now and then (may be empty).
 // 0 when OUT was written; 1 when IN could not be read or OUT could not be written (no OUT
-// is left then).
+// is left then). A MIDI file is read up to `maxColumns` columns (what the window asks
+// about before going further); past them its tracks end, and `tell` says so.
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
                 const midi::OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
-                const std::function<void(int percent)>& progress = {});
+                const std::function<void(int percent)>& progress = {}, int maxColumns = canvas::canvassize::SoftLimit);
 
 } // namespace lumisona::app

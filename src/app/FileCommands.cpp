@@ -134,14 +134,26 @@ bool FileCommands::told(const core::Result& result) const
     return result.ok();
 }
 
+bool mayReplaceWithExtension(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return core::showMessage(QStringLiteral("Lumisona"),
+                             QStringLiteral("Ya existe %1.\n¿Quiere reemplazarlo?").arg(QDir::toNativeSeparators(path)),
+                             core::MsgButtons::YesNo, 1, core::MsgIcon::Question) == core::MsgAnswer::Yes;
+}
+
 void FileCommands::exportWav()
 {
     QString path = QFileDialog::getSaveFileName(&m_window, QStringLiteral("Exportar WAV"), QString(),
                                                 QStringLiteral("Sonido WAV (*.wav)"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive))
+    if (!path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".wav");
+        if (!mayReplaceWithExtension(path))
+            return;
+    }
     exportWavTo(path);
 }
 
@@ -186,8 +198,11 @@ void FileCommands::saveMidi(bool askName)
                                             QStringLiteral("Midi Files (*.mid);;All Files (*)"));
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
+        if (QFileInfo(path).suffix().isEmpty()) {
             path += QStringLiteral(".mid");
+            if (!mayReplaceWithExtension(path))
+                return;
+        }
     }
     saveMidiTo(path);
 }
@@ -251,14 +266,20 @@ bool FileCommands::openMidiFile(const QString& path)
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A box met while reading must stay answerable: the progress window steps aside (its
+    // timer would otherwise show it, modal, over the box) and comes back with the next step.
+    const auto stepAside = [&progress] {
+        progress.reset();
+        QApplication::restoreOverrideCursor();
+    };
     smf::MidiReadHooks hooks;
     // Past the soft limit the user is asked once for the whole file.
     std::optional<bool> pastLimit;
-    hooks.allowWidth = [&pastLimit](int width) {
+    hooks.allowWidth = [&pastLimit, &stepAside](int width) {
         if (width <= canvas::canvassize::SoftLimit)
             return true;
         if (!pastLimit) {
-            QApplication::restoreOverrideCursor();
+            stepAside();
             pastLimit = core::showMessage(QStringLiteral("Lumisona"), canvas::canvassize::limitQuestion(),
                                           core::MsgButtons::OkCancel, 0, core::MsgIcon::Warning) == core::MsgAnswer::Ok;
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -270,8 +291,8 @@ bool FileCommands::openMidiFile(const QString& path)
         m_channels.sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
     };
     hooks.beep = [] { QApplication::beep(); };
-    hooks.message = [](const QString& title, const QString& text) {
-        QApplication::restoreOverrideCursor();
+    hooks.message = [&stepAside](const QString& title, const QString& text) {
+        stepAside();
         core::showMessage(title, text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     };
@@ -460,12 +481,15 @@ void FileCommands::savePicture(bool askName)
                                             &filter);
         if (path.isEmpty())
             return;
-        if (QFileInfo(path).suffix().isEmpty())
+        if (QFileInfo(path).suffix().isEmpty()) {
             path += filter.startsWith(QLatin1String("PNG"))         ? QStringLiteral(".png")
                     : filter.startsWith(QLatin1String("Icons"))     ? QStringLiteral(".ico")
                     : filter.startsWith(QLatin1String("Enhanced"))  ? QStringLiteral(".emf")
                     : filter.startsWith(QLatin1String("Metafiles")) ? QStringLiteral(".wmf")
                                                                     : QStringLiteral(".bmp");
+            if (!mayReplaceWithExtension(path))
+                return;
+        }
     }
     savePictureTo(path);
 }

@@ -38,6 +38,11 @@ class MidiInfoWindow;
 
 namespace lumisona::app {
 
+// The save dialogs ask before replacing the file named as typed; when the program adds the
+// extension afterwards, replacing that file is asked here (No by default). False when the
+// user says no.
+bool mayReplaceWithExtension(const QString& path);
+
 class MainWindow;
 
 // The file menu's commands: MIDI files, pictures, templates, the WAV export and the recent

@@ -61,7 +61,8 @@ int run(int argc, char** argv)
                     shown = percent;
                     std::fprintf(stderr, "\r%3d %%", percent);
                 }
-            });
+            },
+            cmd.maxColumns);
         if (terminal && shown >= 0)
             std::fputs("\n", stderr);
         return rc;

@@ -1,10 +1,23 @@
 #include "core/FileWriting.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 
 namespace lumisona::core {
+
+QString readFailureReason(const QString& path, const QString& systemText)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("El archivo no existe");
+    if (info.isDir())
+        return QStringLiteral("Es una carpeta, no un archivo");
+    if (!info.isReadable())
+        return QStringLiteral("No tiene permiso para leerlo");
+    return systemText.isEmpty() ? QStringLiteral("El sistema no dijo por qué") : systemText;
+}
 
 QString systemReason(int error, const QString& systemText)
 {

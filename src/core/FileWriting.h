@@ -10,6 +10,10 @@ namespace lumisona::core {
 // system words it.
 QString systemReason(int error, const QString& systemText);
 
+// Why a file could not be opened for reading, in the program's words (it does not exist, it
+// is a folder, no permission), or as the system words it.
+QString readFailureReason(const QString& path, const QString& systemText);
+
 // Writes `bytes` to `path` whole or not at all: every write is checked before the new file
 // takes the old one's place, so a full disk or any other failure leaves an earlier file of
 // that name as it was. False, and in `reason` why, when it could not.

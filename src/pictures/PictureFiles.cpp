@@ -210,6 +210,24 @@ bool runLengthFits(const uchar* data, qsizetype size, int width, int height, int
 // What is wrong with a Windows bitmap, in the program's words, or nothing. The picture
 // loader underneath forgives much that other programs do not; a score must not come
 // from a file that lies about itself.
+// What the image reader could not do, in the program's words.
+QString imageReadProblem(const QImageReader& reader)
+{
+    switch (reader.error()) {
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("No es una imagen que Lumisona sepa leer");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("Los datos de la imagen están dañados o incompletos");
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("El archivo no existe");
+    case QImageReader::DeviceError:
+        return QStringLiteral("No se pudo leer el archivo");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("La imagen no se pudo leer");
+}
+
 QString bitmapProblem(const QByteArray& file)
 {
     const auto* b = reinterpret_cast<const uchar*>(file.constData());
@@ -321,7 +339,7 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
     picture = reader.read();
     if (picture.isNull())
         return core::Result::failed(
-            QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shownName, reader.errorString()));
+            QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shownName, imageReadProblem(reader)));
     return {};
 }
 
@@ -330,8 +348,8 @@ core::Result loadPicture(const QString& path, QImage& picture)
     picture = QImage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return core::Result::failed(
-            QStringLiteral("No se pudo leer la imagen %1.\n%2").arg(shown(path), file.errorString()));
+        return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1.\n%2.")
+                                        .arg(shown(path), core::readFailureReason(path, file.errorString())));
     return decodePicture(file.readAll(), picture, path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
+#include "core/FileWriting.h"
 #include "core/Preferences.h"
 #include "events/ScoreExtent.h"
 #include "smf/MidiFileWriter.h"
@@ -171,9 +172,10 @@ core::Result Score::readFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return core::Result::failed(QStringLiteral("Error con el archivo"),
-                                    QStringLiteral("No se pudo abrir el archivo %1.\n%2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return core::Result::failed(
+            QStringLiteral("Error con el archivo"),
+            QStringLiteral("No se pudo abrir el archivo %1.\n%2.")
+                .arg(QDir::toNativeSeparators(path), core::readFailureReason(path, file.errorString())));
     bytes = file.readAll();
     return {};
 }

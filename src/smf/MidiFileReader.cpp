@@ -160,7 +160,8 @@ private:
             m_hooks.message(title, text);
     }
     bool grow(int column);
-    bool readHeader();
+    enum class Header { Missing, Cut, Read };
+    Header readHeader();
     TrackEnd readEvent(int column);
     TrackEnd readMeta(int column);
     void storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file = {});
@@ -176,6 +177,8 @@ private:
 
     int m_format = 0;
     int m_tracksLeft = 0;
+    int m_tracksDeclared = 0;
+    int m_tracksRead = 0;
     int m_k = 1;
     std::uint32_t m_division = 120;
     std::int64_t m_tempo = DefaultTempo;
@@ -207,16 +210,16 @@ bool Reader::grow(int column)
     return true;
 }
 
-bool Reader::readHeader()
+Reader::Header Reader::readHeader()
 {
     if (!m_in.find("MThd", true))
-        return false;
+        return Header::Missing;
     const std::uint32_t length = m_in.bigEndian(4);
     m_format = int(m_in.bigEndian(2));
-    m_tracksLeft = int(m_in.bigEndian(2));
+    m_tracksLeft = m_tracksDeclared = int(m_in.bigEndian(2));
     std::uint32_t division = m_in.bigEndian(2);
     if (m_in.overrun())
-        return false;
+        return Header::Cut;
     if (division & 0x8000) {
         // Time code: frames per second times ticks per frame, as ticks per second, read
         // as ticks per quarter note at 120 quarter notes a minute.
@@ -235,7 +238,7 @@ bool Reader::readHeader()
     raiseColumnDivisor();
     if (length > 6)
         m_in.skip(length - 6);
-    return true;
+    return Header::Read;
 }
 
 void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file)
@@ -452,7 +455,8 @@ MidiReadResult Reader::run()
 {
     m_tempoMap.fill({-1, -1});
     m_width = m_canvas.width();
-    const bool header = readHeader();
+    const Header found = readHeader();
+    const bool header = found == Header::Read;
     m_result.headerFound = header;
     int events = 0;
     bool stop = !header;
@@ -467,6 +471,7 @@ MidiReadResult Reader::run()
             m_time = 0;
         if (m_in.atEnd() || !m_in.find("MTrk", false))
             break;
+        ++m_tracksRead;
         const std::uint32_t length = m_in.bigEndian(4);
         const qsizetype first = m_in.pos();
         for (;;) {
@@ -503,12 +508,21 @@ MidiReadResult Reader::run()
         if (!stop && (m_in.atEnd() || m_tracksLeft == 0))
             break;
     }
-    if (!header || m_in.overrun()) {
-        m_result.outcome = core::Result::failed(
-            FileErrorTitle, header
-                                ? QStringLiteral("El archivo MIDI termina antes de lo esperado. Se conserva lo leído.")
-                                : QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
-        tell(FileErrorTitle, m_result.outcome.text());
+    QString problem;
+    if (found == Header::Missing)
+        problem = QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd.");
+    else if (found == Header::Cut)
+        problem = QStringLiteral("El archivo MIDI termina dentro de su cabecera (MThd).");
+    else if (m_in.overrun())
+        problem = QStringLiteral("El archivo MIDI termina antes de lo esperado. Se conserva lo leído.");
+    else if (!m_result.cancelled && m_tracksRead < m_tracksDeclared)
+        problem = QStringLiteral("El archivo MIDI termina antes de lo esperado: declara %1 pistas y tiene %2. "
+                                 "Se conserva lo leído.")
+                      .arg(m_tracksDeclared)
+                      .arg(m_tracksRead);
+    if (!problem.isEmpty()) {
+        m_result.outcome = core::Result::failed(FileErrorTitle, problem);
+        tell(FileErrorTitle, problem);
     }
     if (m_canvas.width() > m_width)
         m_canvas.setWidth(m_width);
@@ -527,6 +541,10 @@ core::Result checkMidiFile(const QByteArray& file)
     if (header < 0)
         return core::Result::failed(FileErrorTitle,
                                     QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
+    // The header: its length, format, number of tracks and division.
+    if (file.size() - header < 14)
+        return core::Result::failed(FileErrorTitle,
+                                    QStringLiteral("El archivo MIDI termina dentro de su cabecera (MThd)."));
     if (file.indexOf("MTrk", header + 4) < 0)
         return core::Result::failed(
             FileErrorTitle, QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "

@@ -71,4 +71,35 @@ TEST(CommandLine, OptionsAndFile)
     EXPECT_TRUE(parseCommandLine({"--bogus"}).error.contains(QStringLiteral("--bogus")));
 }
 
+TEST(CommandLine, MaxColumnsGoesWithAConversion)
+{
+    struct Case {
+        QStringList args;
+        int maxColumns; // 0: an error
+    };
+    const Case cases[] = {
+        {{"-o", "out.mid", "in.mid"}, 20000},
+        {{"-o", "out.mid", "--max-columns", "50000", "in.mid"}, 50000},
+        {{"--max-columns=725", "-o", "out.wav", "in.mid"}, 725},
+        {{"-o", "out.mid", "--max-columns", "1000000", "in.mid"}, 1000000},
+        {{"-o", "out.mid", "--max-columns", "1000001", "in.mid"}, 0},
+        {{"-o", "out.mid", "--max-columns", "724", "in.mid"}, 0},
+        {{"-o", "out.mid", "--max-columns", "mucho", "in.mid"}, 0},
+        {{"-o", "out.mid", "in.mid", "--max-columns"}, 0},
+        {{"--max-columns", "30000", "in.mid"}, 0}, // nothing to convert
+    };
+    for (const Case& c : cases) {
+        const CommandLine cmd = parseCommandLine(c.args);
+        const std::string shown = c.args.join(' ').toStdString();
+        if (c.maxColumns == 0) {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Error) << shown;
+            EXPECT_TRUE(cmd.error.contains(QStringLiteral("--max-columns"))) << shown;
+        } else {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Convert) << shown;
+            EXPECT_EQ(cmd.file, QStringLiteral("in.mid")) << shown;
+            EXPECT_EQ(cmd.maxColumns, c.maxColumns) << shown;
+        }
+    }
+}
+
 } // namespace lumisona::app

@@ -134,6 +134,48 @@ TEST_F(Converting, WhatCannotBeReadOrWrittenEndsWithOneAndNoOutput)
     }
 }
 
+// A MIDI file is read up to 20000 columns unless the command asks for more; past them its
+// tracks end, what was read is written, and the conversion says so.
+TEST_F(Converting, AMidiFileIsReadUpToTheColumnsAllowed)
+{
+    canvas::ScoreCanvas canvas(26000);
+    canvas.fill(0);
+    for (const int x : {100, 19000, 25000})
+        for (int w = 0; w < 10; ++w)
+            canvas.SetPixel(x + w, 60, colour::HlsToColour(120, 1, 240));
+    events::SpecialEventList events;
+    ASSERT_TRUE(smf::saveMidiFile(path("largo.mid"), smf::buildMidiFile(canvas, events, smf::MidiFileSettings{})));
+    const auto notesAt = [this](const char* file) {
+        canvas::ScoreCanvas back;
+        back.fill(0);
+        events::SpecialEventList none;
+        smf::readMidiFile(read(path(file)), back, none, false);
+        std::vector<int> starts;
+        for (int x = 0; x < back.width(); ++x)
+            if (back.GetPixel(x, 60) != 0 && (x == 0 || back.GetPixel(x - 1, 60) == 0))
+                starts.push_back(x);
+        return std::pair{starts, back.width()};
+    };
+    const auto convertUpTo = [this](const char* out, int columns) {
+        return convertFile(
+            path("largo.mid"), path(out), path("no-settings.reg"), midi::createOfflineRenderer,
+            [this](const QString& t) { told << t; }, {}, columns);
+    };
+
+    ASSERT_EQ(convert(path("largo.mid"), path("corto.mid")), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(told.size(), 1) << qPrintable(told.join('\n'));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("20000 columnas"))) << qPrintable(told[0]);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("--max-columns"))) << qPrintable(told[0]);
+    const auto [cut, cutWidth] = notesAt("corto.mid");
+    EXPECT_EQ(cut, (std::vector<int>{100, 19000}));
+    EXPECT_LE(cutWidth, 20000);
+
+    told.clear();
+    ASSERT_EQ(convertUpTo("entero.mid", 30000), 0);
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
+    EXPECT_EQ(notesAt("entero.mid").first, (std::vector<int>{100, 19000, 25000}));
+}
+
 // The program itself, with no display at all: no window system is touched.
 TEST_F(Converting, TheProgramConvertsWithoutADisplay)
 {

@@ -132,10 +132,15 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
             << qPrintable(r.problem().text);
     }
     // Bytes that are not a MIDI file change nothing either (the command line reads them so).
-    for (const QByteArray& bytes : {QByteArray("texto"), QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60")}) {
+    const std::pair<QByteArray, const char*> notMidi[] = {
+        {QByteArray("texto"), "no es un archivo MIDI"},
+        {QByteArray("MThd\0\0\0\6\0\0", 10), "termina dentro de su cabecera"},
+        {QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60", 14), "no es un archivo MIDI completo"},
+    };
+    for (const auto& [bytes, says] : notMidi) {
         const Score::MidiLoad load = score.loadMidiBytes(bytes, path("x.mid"));
         ASSERT_FALSE(load.result);
-        EXPECT_TRUE(load.result.problem().text.contains(QStringLiteral("no es un archivo MIDI")));
+        EXPECT_TRUE(load.result.text().contains(QString::fromUtf8(says))) << qPrintable(load.result.text());
     }
     EXPECT_EQ(score.canvas().image(), before);
     EXPECT_TRUE(score.modified());

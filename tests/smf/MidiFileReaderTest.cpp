@@ -244,17 +244,21 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
     EXPECT_EQ(runs(127 - 62), (Runs{{0, 1}}));
     EXPECT_TRUE(bad.outcome);
 
+    // What the message says, where the case has one of its own.
     struct Case {
         const char* what;
         QByteArray file;
+        const char* says;
     } cases[] = {
-        {"no header", QByteArray("no es midi")},
-        {"cut in the header", header(0, 1, 120).left(10)},
-        {"cut in an event", header(0, 1, 120) + track("00903C40 0C90", false)},
-        {"a length past the end", header(0, 1, 120) + track("00903C40 00FF017F 41", false)},
-        {"a sysex past the end", header(0, 1, 120) + track("00F0FFFFFF7F", false)},
-        {"a delta of five bytes", header(0, 1, 120) + track("FFFFFFFF7F 903C40", false)},
-        {"data before any status", header(0, 1, 120) + track("003C40 00903C40 0C803C00")},
+        {"no header", QByteArray("no es midi"), "no tiene la cabecera MThd"},
+        {"cut in the header", header(0, 1, 120).left(10), "termina dentro de su cabecera (MThd)"},
+        {"cut in an event", header(0, 1, 120) + track("00903C40 0C90", false), "termina antes de lo esperado"},
+        {"tracks declared and missing", header(1, 20, 120) + track("00903C40 0C803C00"),
+         "declara 20 pistas y tiene 1. Se conserva lo leído."},
+        {"a length past the end", header(0, 1, 120) + track("00903C40 00FF017F 41", false), nullptr},
+        {"a sysex past the end", header(0, 1, 120) + track("00F0FFFFFF7F", false), nullptr},
+        {"a delta of five bytes", header(0, 1, 120) + track("FFFFFFFF7F 903C40", false), nullptr},
+        {"data before any status", header(0, 1, 120) + track("003C40 00903C40 0C803C00"), nullptr},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -264,11 +268,44 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
         if (!r.outcome) {
             EXPECT_TRUE(messages.value(0).startsWith(QStringLiteral("Error con el archivo|"))) << c.what;
         }
+        if (c.says) {
+            EXPECT_FALSE(r.outcome) << c.what;
+            EXPECT_TRUE(messages.value(0).contains(QString::fromUtf8(c.says)))
+                << c.what << ": " << qPrintable(messages.value(0));
+        }
     }
+    // Every declared track there, and more after them: nothing to tell.
+    messages.clear();
+    EXPECT_TRUE(read(header(1, 1, 120) + track("00903C40 0C803C00") + track("00903E40 0C803E00")).outcome);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
     canvas.fill(0);
     const MidiReadResult cut = read(header(0, 1, 120) + track("00903C40 0C803C00 0C903D40 0C", false));
     EXPECT_FALSE(cut.outcome);
     EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << "what was read stays";
+}
+
+// Before anything of the score is touched: a file that is not a whole MIDI file is refused
+// with what is wrong with it.
+TEST_F(Reading, WhatIsNotAWholeMidiFileIsRefusedFirst)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* says; // nullptr: accepted
+    } cases[] = {
+        {"no header", QByteArray("RIFF....WAVE"), "no tiene la cabecera MThd"},
+        {"cut in the header", header(0, 1, 120).left(11), "termina dentro de su cabecera (MThd)"},
+        {"a header and no track", header(0, 1, 120), "no tiene ninguna pista (MTrk)"},
+        {"a header and a track", header(0, 1, 120) + track("00903C40 0C803C00"), nullptr},
+    };
+    for (const Case& c : cases) {
+        const core::Result checked = checkMidiFile(c.file);
+        EXPECT_EQ(checked.ok(), c.says == nullptr) << c.what;
+        if (c.says) {
+            EXPECT_TRUE(checked.text().contains(QString::fromUtf8(c.says)))
+                << c.what << ": " << qPrintable(checked.text());
+        }
+    }
 }
 
 // Files written by others: every one opens without a crash; the ones that are not MIDI

@@ -7,6 +7,7 @@
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,8 +15,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace lumisona::smf {
@@ -28,6 +32,8 @@ private slots:
     void theClipboardGetsTheSameBytes();
     void openingAFileReplacesTheScoreAndShowsItsTexts();
     void aFileThatCannotBeOpenedIsToldAndChangesNothing();
+    void aBoxMetWhileReadingStaysAnswerable();
+    void anExtensionAddedAfterTheDialogAsksBeforeReplacing();
 };
 
 namespace {
@@ -129,6 +135,77 @@ void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().front().title, QStringLiteral("Error con el archivo"));
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
+}
+
+// A real, modal box: the damaged first track is told while the reading waits; the progress
+// window must not come up over the box (its own timer shows it after four seconds) and
+// leave the box impossible to answer.
+void MidiSaveWindowTest::aBoxMetWhileReadingStaysAnswerable()
+{
+    Started s;
+    s.app->mainWindow().show();
+    QByteArray file = QByteArray("MThd") + QByteArray::fromHex("00000006 0001 0002 0078");
+    for (const char* events : {"00903C40 0C903CF0 00FF2F00", "00903E40 0C803E00 00FF2F00"}) {
+        const QByteArray track = QByteArray::fromHex(events);
+        QByteArray length(4, '\0');
+        qToBigEndian(quint32(track.size()), length.data());
+        file += QByteArray("MTrk") + length + track;
+    }
+    const QString path = s.dir.filePath(QStringLiteral("dañado.mid"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+
+    ui::QtMessagePresenter presenter;
+    core::setMessagePresenter(&presenter);
+    QString onTop;
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (!box || seen)
+            return;
+        seen = true;
+        QTest::qWait(4500); // past the progress window's own delay
+        QWidget* modal = QApplication::activeModalWidget();
+        onTop = modal ? QString::fromLatin1(modal->metaObject()->className()) : QString();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    const bool opened = s.app->files().openMidiFile(path);
+    watch.stop();
+    core::setMessagePresenter(nullptr);
+    QVERIFY(seen);
+    QCOMPARE(onTop, QStringLiteral("QMessageBox"));
+    QVERIFY(opened);
+    QVERIFY2(s.app->canvas().GetPixel(1, 127 - 62) != 0, "the second track was read after the answer");
+}
+
+// "obra" typed in a save dialog becomes obra.mid after it: the dialog did not ask about
+// replacing obra.mid, so the program does, with No as the default answer.
+void MidiSaveWindowTest::anExtensionAddedAfterTheDialogAsksBeforeReplacing()
+{
+    support::ScriptedMessages boxes;
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("obra.mid"));
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("antes");
+    f.close();
+
+    QVERIFY(app::mayReplaceWithExtension(dir.filePath(QStringLiteral("nueva.mid"))));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!app::mayReplaceWithExtension(existing)); // the default answer
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.shown().front().text.startsWith(QStringLiteral("Ya existe ") + existing));
+    QCOMPARE(boxes.shown().front().defaultButton, 1);
+    boxes.answer(core::MsgAnswer::Yes);
+    QVERIFY(app::mayReplaceWithExtension(existing));
 }
 
 } // namespace lumisona::smf
