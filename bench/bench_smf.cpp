@@ -171,8 +171,8 @@ void BM_ReadSixteenTrackFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSixteenTrackFile)->Unit(benchmark::kMillisecond);
 
-// The whole program converting that file to MIDI (`lumisona -o`), beside the whole of
-// midicsv reading it, when midicsv is installed.
+// The whole program converting that file to MIDI (`lumisona -o`, every column of it read),
+// beside the whole of midicsv reading it, when midicsv is installed.
 void BM_ConvertSixteenTrackFileAsAProgram(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -182,7 +182,8 @@ void BM_ConvertSixteenTrackFileAsAProgram(benchmark::State& state)
     out.write(sixteenTrackFile());
     out.close();
     for (auto _ : state) {
-        if (timeCommand(QStringLiteral(LUMISONA_PROGRAM), {"-o", dir.filePath("x.mid"), in}) < 0)
+        if (timeCommand(QStringLiteral(LUMISONA_PROGRAM),
+                        {"-o", dir.filePath("x.mid"), "--max-columns", "1000000", in}) < 0)
             state.SkipWithError("lumisona -o failed");
     }
     const double midicsv = timeCommand("midicsv", {in, dir.filePath("x.csv")});
