@@ -148,8 +148,8 @@ QString commandLineHelp()
         "                   o una imagen (.bmp, .png, .ico, .emf, .wmf). Termina con 0\n"
         "                   si SALIDA se escribió, 1 si ENTRADA no se pudo leer o SALIDA no se\n"
         "                   pudo escribir (entonces no queda SALIDA), 2 si la orden está mal.\n"
-        "  --max-columns N  con -o, lee un archivo MIDI hasta N columnas (20000 si no\n"
-        "                   se dice; de 725 a 1000000): pasadas ellas, sus pistas terminan\n"
+        "  --max-columns N  con -o, lee un archivo MIDI hasta N columnas (de 725 a\n"
+        "                   1000000; 20000 si no se indica) y avisa si el archivo pide más\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
         "  --version        muestra la versión y termina\n"
         "  --help           muestra esta ayuda y termina\n");
