@@ -342,11 +342,22 @@ void PaintSession::playNote(int row)
     // Notes outside the keyboard are never sent, rainbow or not: they would not be MIDI.
     if (row < 0 || row >= midi::Notes || m_channel < 0 || m_channel >= midi::Channels)
         return;
+    // Painting with the background colour (or black) erases: the note painted last ends and
+    // nothing sounds.
+    if (m_colour == m_canvas.backgroundColour() || m_colour == 0) {
+        if (m_lastNoteRow >= 0 && m_lastNoteRow < midi::Notes)
+            m_channels.sendOnChannelDevice(m_lastNoteChannel, midi::status(midi::NoteOff, m_lastNoteChannel),
+                                           std::uint8_t(127 - m_lastNoteRow), 0);
+        m_lastNoteRow = -1;
+        return;
+    }
     const auto velocity = std::uint8_t(std::clamp(m_velocity, 0, 127));
-    m_channels.sendOnChannelDevice(m_channel, midi::status(midi::NoteOff, m_channel), std::uint8_t(127 - m_lastNoteRow),
-                                   velocity);
+    if (m_lastNoteRow >= 0)
+        m_channels.sendOnChannelDevice(m_lastNoteChannel, midi::status(midi::NoteOff, m_lastNoteChannel),
+                                       std::uint8_t(127 - m_lastNoteRow), velocity);
     m_channels.sendOnChannelDevice(m_channel, midi::status(midi::NoteOn, m_channel), std::uint8_t(127 - row), velocity);
     m_lastNoteRow = row;
+    m_lastNoteChannel = m_channel;
     m_lastNoteVelocity = m_velocity;
 }
 
@@ -365,8 +376,12 @@ void PaintSession::listen(int column)
     const std::uint32_t background = m_canvas.backgroundColour();
     for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
         Heard& heard = m_listened[std::size_t(row)];
-        const std::uint32_t pixel = m_canvas.GetPixel(column, row);
-        if (pixel == canvas::ScoreCanvas::InvalidColour || (pixel == background && heard.velocity == 0))
+        std::uint32_t pixel = m_canvas.GetPixel(column, row);
+        if (pixel == canvas::ScoreCanvas::InvalidColour)
+            continue;
+        if (pixel == background)
+            pixel = 0; // silence, as black is
+        if (pixel == 0 && heard.velocity == 0)
             continue;
         const colour::NoteColour note = colour::DecodeNote(pixel);
         if (note.channel != heard.channel) {

@@ -134,7 +134,8 @@ private:
     QPoint m_end;
     bool m_buttonsCrossed = false;
     bool m_fromMagnifier = false;
-    int m_lastNoteRow = 0;
+    int m_lastNoteRow = 0; // -1 after erasing: no note to end
+    int m_lastNoteChannel = 0;
     int m_lastNoteVelocity = 0;
     int m_channelBeforeRainbow = 0;
     int m_rainbowCountdown = 0;

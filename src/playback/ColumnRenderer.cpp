@@ -22,9 +22,10 @@ std::uint32_t shortWord(std::uint8_t status, int note, int velocity)
 
 } // namespace
 
-void ColumnRenderer::resetRows(std::uint32_t colourValue)
+void ColumnRenderer::resetRows(std::uint32_t background)
 {
-    m_rowRgb.fill(core::colourvalue::toRgb(colourValue) & RgbMask);
+    m_silentRgb = core::colourvalue::toRgb(background) & RgbMask;
+    m_rowRgb.fill(0);
     forgetBlock();
 }
 
@@ -81,7 +82,9 @@ void ColumnRenderer::render(const canvas::ScoreCanvas& canvas, int column, Colum
     int started = 0;
     bool complete = true;
     for (int row = Rows - 1; row >= 0; --row) {
-        const std::uint32_t rgb = m_blockRows[std::size_t(row)][k] & RgbMask;
+        std::uint32_t rgb = m_blockRows[std::size_t(row)][k] & RgbMask;
+        if (rgb == m_silentRgb)
+            rgb = 0;
         std::uint32_t& held = m_rowRgb[std::size_t(row)];
         if (rgb == held)
             continue;

@@ -30,7 +30,7 @@ using ChannelRoutes = std::array<ChannelRoute, 16>;
 
 // Turns canvas columns into note events. It remembers the colour each of the 128 note rows
 // had in the last column rendered: a row whose colour changes ends its old note (note-off)
-// and starts the new one (note-on). Black is silence whatever the background colour.
+// and starts the new one (note-on). Black and the background colour are silence.
 //
 // Rows are looked at from the bottom (lowest note) up; once more new notes than the
 // polyphony limit have started in a column, the rows above are left for a later column.
@@ -39,9 +39,9 @@ public:
     static constexpr int Rows = 128;
     static constexpr int Unlimited = 128; // the polyphony "inf"
 
-    // Every row as if it had held this colour (0x00BBGGRR): play starts from the
-    // background, so background pixels do not sound.
-    void resetRows(std::uint32_t colourValue);
+    // Every row silent, and this colour (0x00BBGGRR), the canvas's background, silence
+    // from now on as black is: a note ending in the background ends there.
+    void resetRows(std::uint32_t background);
     void setPolyphonyLimit(int limit) { m_polyphonyLimit = limit; }
     int polyphonyLimit() const { return m_polyphonyLimit; }
     void setRoute(int channel, ChannelRoute route) { m_routes[std::size_t(channel)] = route; }
@@ -69,7 +69,8 @@ private:
     void loadBlock(const canvas::ScoreCanvas& canvas, int column);
     const Decoded& decode(std::uint32_t rgb);
 
-    std::array<std::uint32_t, Rows> m_rowRgb{}; // 0x00RRGGBB, as the canvas stores it
+    std::array<std::uint32_t, Rows> m_rowRgb{}; // 0x00RRGGBB, as the canvas stores it; 0 silent
+    std::uint32_t m_silentRgb = 0;              // the background, silence as black is
     std::array<std::uint8_t, Rows> m_rowChannel{};
     ChannelRoutes m_routes{};
     int m_polyphonyLimit = 32;

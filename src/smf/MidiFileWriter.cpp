@@ -124,6 +124,8 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
     for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row)
         rows[std::size_t(row)] = reinterpret_cast<const QRgb*>(image.constScanLine(row));
     std::array<std::uint32_t, canvas::ScoreCanvas::NoteRows> previous{};
+    // The background colour is silence, as black is.
+    const std::uint32_t background = canvas.backgroundColour();
     const int eventCount = events.count();
     int cursor = 0;
     const auto writeEventsOf = [&](int column) {
@@ -157,8 +159,9 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
             writeEventsOf(column);
         } else {
             for (int row = 0; row < canvas::ScoreCanvas::NoteRows; ++row) {
-                const std::uint32_t colour =
-                    column < width ? core::colourvalue::fromRgb(rows[std::size_t(row)][column]) : 0;
+                std::uint32_t colour = column < width ? core::colourvalue::fromRgb(rows[std::size_t(row)][column]) : 0;
+                if (colour == background)
+                    colour = 0;
                 std::uint32_t& held = previous[std::size_t(row)];
                 if (colour != held) {
                     const auto note = std::uint8_t(127 - row);

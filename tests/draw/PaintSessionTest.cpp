@@ -109,6 +109,27 @@ TEST_F(Painting, AClickWithThePointToolPaintsOneSquareAndSoundsItsNote)
     EXPECT_EQ(sent().size(), 2 + 16) << "the release silences every channel";
 }
 
+// Painting with the background colour erases: on a white canvas a white pen sounds no note
+// of white's own channel; it only ends the note painted before it.
+TEST_F(Painting, PaintingWithTheBackgroundColourSoundsNothing)
+{
+    const std::uint32_t white = 0xFFFFFF;
+    canvas.setBackgroundColour(white);
+    canvas.fill(white);
+    session.setTool(Tool::Point);
+    session.press({10, 20}, Qt::LeftButton, Qt::LeftButton);
+    session.release({10, 20}, Qt::LeftButton, Qt::NoButton);
+    system.clearMessages();
+    const colour::NoteColour decoded = colour::DecodeNote(white);
+    session.setColour(white, decoded.channel, decoded.velocity, 120);
+    session.press({10, 40}, Qt::LeftButton, Qt::LeftButton);
+    session.move({10, 41}, Qt::LeftButton);
+    session.release({10, 41}, Qt::LeftButton, Qt::NoButton);
+    for (const QByteArray& m : sent())
+        EXPECT_FALSE((quint8(m.at(0)) & 0xF0) == 0x90 && quint8(m.at(2)) > 0) << m.toHex(' ').toStdString();
+    EXPECT_EQ(sent().value(0), msg(0x80, 107, 0)) << "the note painted before it ends";
+}
+
 TEST_F(Painting, AHorizontalStrokeHoldsOneNote)
 {
     session.setTool(Tool::Point);

@@ -103,6 +103,36 @@ TEST_F(Playback, ARowOverTenColumnsIsOneNoteOfSevenThousandTwoHundredTicks)
     EXPECT_EQ(sent(), expected);
 }
 
+// The background colour is silence as black is: the same painted notes on a black, a white
+// and a coloured background give the same messages (no note of the background's own
+// channel after each one).
+TEST_F(Playback, TheBackgroundColourIsSilenceWhateverItIs)
+{
+    std::vector<Sent> onBlack;
+    for (const std::uint32_t background : {0x000000u, 0xFFFFFFu, colour::HlsToColour(200, 7, 120)}) {
+        canvas.setBackgroundColour(background);
+        canvas.fill(background);
+        paintRow(60, 10, 19, noteColour(2));
+        paintRow(70, 12, 15, noteColour(5, 80));
+        paintRow(70, 16, 17, 0); // black in the middle of it: silence too
+        system.clearMessages();
+        ASSERT_EQ(player.play(false), Player::StartResult::Started);
+        playFor(30);
+        player.stop();
+        std::vector<Sent> notes = sent();
+        // Each play's stream starts its ticks where the last one left them: times from the
+        // first note on.
+        for (Sent& s : notes)
+            s.tick -= sent().front().tick - 10 * 720;
+        if (background == 0)
+            onBlack = notes;
+        else
+            EXPECT_EQ(notes, onBlack) << "background " << std::hex << background;
+        player.rewind();
+    }
+    ASSERT_EQ(onBlack.size(), 4u);
+}
+
 // Painting goes on while the canvas plays: what is painted ahead of the rendered columns
 // sounds, also in a column next to one already rendered.
 TEST_F(Playback, NotesPaintedWhilePlayingAheadOfTheRenderedColumnsSound)

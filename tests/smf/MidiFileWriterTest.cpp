@@ -184,6 +184,24 @@ TEST_F(Writer, MediaNamesAndEventsAreThePrivateMetaEvents)
                                              "00FF2F00"));
 }
 
+// The background colour is silence as black is: a white or coloured canvas saves its painted
+// notes and nothing of the background.
+TEST_F(Writer, TheBackgroundColourIsSilenceWhateverItIs)
+{
+    QByteArray onBlack;
+    for (const std::uint32_t background : {0x000000u, 0xFFFFFFu, colour::HlsToColour(200, 7, 120)}) {
+        canvas.setBackgroundColour(background);
+        canvas.fill(background);
+        paint(60, 10, 19, colourWithVelocity(2, 64));
+        paint(70, 12, 15, colourWithVelocity(5, 100));
+        const QByteArray file = notes();
+        if (background == 0)
+            onBlack = file;
+        else
+            EXPECT_EQ(file.toHex(' '), onBlack.toHex(' ')) << "background " << std::hex << background;
+    }
+}
+
 TEST(MidiFileSave, ASaveThatFailsLeavesTheEarlierFileAndNothingElse)
 {
     QTemporaryDir dir;
