@@ -16,9 +16,10 @@ int lastUsedColumn(const canvas::ScoreCanvas& canvas, const SpecialEventList& ev
     const std::uint32_t background = core::colourvalue::toRgb(canvas.backgroundColour()) & RgbMask;
     int last = previous;
     bool found = false;
-    // Row by row from the right: the first differing pixel of a row bounds the rest.
+    // Row by row from the right: the first differing pixel of a row bounds the rest. Only the
+    // note rows: the settings row below them is no music (and stays black on any background).
     int bound = -1;
-    for (int row = 0; row < image.height(); ++row) {
+    for (int row = 0; row < std::min(image.height(), canvas::ScoreCanvas::NoteRows); ++row) {
         const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(row));
         for (int x = image.width() - 1; x > bound; --x) {
             if ((line[x] & RgbMask) != background) {

@@ -428,6 +428,15 @@ TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
     canvas.SetPixel(120, 5, 0x0000FF);
     events.clear();
     EXPECT_EQ(lastUsedColumn(canvas, events, 0), 299); // every other pixel now differs
+
+    // The settings row is no music: a white canvas with its settings row black is empty.
+    canvas.setBackgroundColour(0xFFFFFF);
+    canvas.fill(0xFFFFFF);
+    for (int x = 0; x < canvas.width(); ++x)
+        canvas.SetPixel(x, canvas::ScoreCanvas::SettingsRow, 0);
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 0);
+    canvas.SetPixel(42, 60, 0x0000FF);
+    EXPECT_EQ(lastUsedColumn(canvas, events, 0), 42);
 }
 
 } // namespace lumisona::playback
