@@ -142,7 +142,10 @@ void LumisonaApp::connectWindows()
             Qt::SingleShotConnection);
     });
     connect(&m_score, &score::Score::replaced, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    // The automatic stop follows every edit: painting, clearing, undo, cuts, size edits, files.
     connect(&m_score, &score::Score::replaced, m_player.get(), &playback::Player::computeLastUsedColumn);
+    connect(&m_score, &score::Score::changed, m_player.get(), &playback::Player::computeLastUsedColumn);
+    connect(&m_score, &score::Score::eventsChanged, m_player.get(), &playback::Player::computeLastUsedColumn);
     connect(&m_score, &score::Score::channelsLoaded, m_channels.get(), &midi::ChannelSetup::announceValues);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &draw::ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &draw::ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
@@ -168,7 +171,9 @@ void LumisonaApp::connectWindows()
             &midi::MidiDevicesDialog::setPlaying);
 
     // Special events by hand: at the column play is at, on the channel slider's channel.
-    m_insertEvent->setPlace([this] { return m_player->currentColumn(); },
+    // At the column being heard, as the pointer shows it (while playing, the player feeds
+    // columns well ahead of it).
+    m_insertEvent->setPlace([this] { return m_mainWindow->playColumn(); },
                             [main] { return main->colourSelection().channelPosition; });
     m_eventList->setPointer([main] { return main->playColumn(); });
     connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);

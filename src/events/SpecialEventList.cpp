@@ -132,6 +132,11 @@ QString SpecialEventList::takeRefusal(InsertResult result)
             return {};
         m_refusalTold = true;
     }
+    return refusalText(result);
+}
+
+QString SpecialEventList::refusalText(InsertResult result)
+{
     return result == InsertResult::ListFull
                ? QStringLiteral("La lista de eventos especiales está llena (65535 eventos). "
                                 "El evento no se agregó; borre eventos para hacer lugar.")

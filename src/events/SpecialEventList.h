@@ -70,6 +70,9 @@ public:
     // changes nothing; the caller shows the outcome's refusal text when it has one.
     InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName,
                          bool allowDuplicate);
+    // What a refusal says (ListFull, MediaTableFull), for an insertion the user asked for:
+    // every one of those is told.
+    static QString refusalText(InsertResult result);
     void remove(int index);
     // The event at index takes these values and keeps its place, even out of column order.
     // False for an index with no event or an event word of 0 (that would end the list).

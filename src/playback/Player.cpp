@@ -80,7 +80,8 @@ void Player::setAutoStop(bool on)
 
 void Player::computeLastUsedColumn()
 {
-    m_lastUsedColumn = events::lastUsedColumn(m_canvas, m_events, m_lastUsedColumn);
+    // An empty score ends at once: nothing of an earlier score is kept.
+    m_lastUsedColumn = events::lastUsedColumn(m_canvas, m_events, 0);
 }
 
 int Player::firstEventFrom(int column) const

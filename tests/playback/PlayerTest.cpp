@@ -227,6 +227,22 @@ TEST_F(Playback, AutomaticStopEndsAfterTheLastUsedColumn)
     EXPECT_EQ(sent(), expected);
 }
 
+// A cleared canvas has no last note: the automatic stop does not wait for the old one.
+TEST_F(Playback, AfterTheCanvasIsClearedTheAutomaticStopComesAtOnce)
+{
+    paintRow(40, 95, 100, noteColour(6));
+    player.setAutoStop(true);
+    player.computeLastUsedColumn();
+    EXPECT_EQ(player.lastUsedColumn(), 100);
+    canvas.fill(0);
+    player.computeLastUsedColumn();
+    EXPECT_EQ(player.lastUsedColumn(), 0);
+    player.play(false);
+    playFor(20);
+    EXPECT_FALSE(player.playing());
+    EXPECT_LE(player.currentColumn(), 4);
+}
+
 TEST_F(Playback, LoopPlaysColumnZeroRightAfterTheLastRenderedColumn)
 {
     canvas.setWidth(50);

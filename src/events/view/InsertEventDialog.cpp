@@ -239,9 +239,11 @@ bool InsertEventDialog::insertEvent()
         std::uint8_t(k), *m, m_column ? m_column() : 0, eventkind::isMedia(std::uint8_t(k)) ? file : QString(), false);
     if (outcome.result != SpecialEventList::InsertResult::Inserted &&
         outcome.result != SpecialEventList::InsertResult::Replaced) {
-        if (!outcome.refusal.isEmpty())
-            core::showMessage(QStringLiteral("Lumisona"), outcome.refusal, core::MsgButtons::Ok, 0,
-                              core::MsgIcon::Warning);
+        // The user asked for this one: told every time, not only the first (as recording does).
+        if (outcome.result == SpecialEventList::InsertResult::ListFull ||
+            outcome.result == SpecialEventList::InsertResult::MediaTableFull)
+            core::showMessage(QStringLiteral("Lumisona"), SpecialEventList::refusalText(outcome.result),
+                              core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
         else if (outcome.result == SpecialEventList::InsertResult::ColumnOutOfRange)
             core::showMessage(
                 QStringLiteral("Lumisona"),

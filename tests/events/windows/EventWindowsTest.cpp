@@ -77,6 +77,8 @@ private slots:
     void theInsertionDialogBuildsTheMessageOfEachKind();
     void wrongNumbersAreToldAndNothingIsInserted();
     void aSoundFileEventTakesTheChosenFile();
+    void everyRefusedInsertionIsTold();
+    void anEventInsertedWhilePlayingGoesWhereThePointerIs();
     void theEventListShowsAndStoresRows();
     void theEventListDuplicatesAndDeletes();
     void recordingAPhraseWhilePlaying();
@@ -180,6 +182,46 @@ void EventWindowsTest::aSoundFileEventTakesTheChosenFile()
     QCOMPARE(s.events().count(), 1);
     QCOMPARE(int(s.events().at(0).kindNumber()), 6);
     QCOMPARE(s.events().mediaName(s.events().at(0).mediaIndex()), QStringLiteral("/musica/gong.wav"));
+}
+
+// With 128 sound files named already, each new one the user inserts is refused and told,
+// the second as much as the first.
+void EventWindowsTest::everyRefusedInsertionIsTold()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    for (int n = 0; n < SpecialEventList::MediaNames; ++n)
+        s.events().insert(eventkind::Audio, 0, n, QStringLiteral("/musica/%1.wav").arg(n), false);
+    s.dialog().show();
+    support::child<QRadioButton>(s.dialog(), QStringLiteral("kind5Button"))->click();
+    s.dialog().setFileChooser([](int) { return std::optional(std::pair(QStringLiteral("/musica/nuevo.wav"), 5)); });
+    support::child<QPushButton>(s.dialog(), QStringLiteral("browseButton"))->click();
+    QVERIFY(!s.dialog().insertEvent());
+    QVERIFY(!s.dialog().insertEvent());
+    QCOMPARE(boxes.count(), 2);
+    for (const core::MessageRequest& shown : boxes.shown())
+        QVERIFY(shown.text.startsWith(QStringLiteral("Ya hay 128 archivos de sonido y video")));
+    QCOMPARE(s.events().count(), SpecialEventList::MediaNames);
+}
+
+void EventWindowsTest::anEventInsertedWhilePlayingGoesWhereThePointerIs()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.app->canvas().SetPixel(600, 60, colour::HlsToColour(120, 2, 240));
+    QCOMPARE(s.player().play(false), playback::Player::StartResult::Started);
+    s.playFor(40);
+    QVERIFY(s.player().playing());
+    const int heard = s.main().playColumn();
+    QVERIFY2(s.player().currentColumn() > heard, "the player feeds ahead of the pointer");
+    s.dialog().show();
+    support::child<QRadioButton>(s.dialog(), QStringLiteral("kind1Button"))->click();
+    s.field("firstDataField")->setText(QStringLiteral("7"));
+    s.field("secondDataField")->setText(QStringLiteral("100"));
+    QVERIFY(s.dialog().insertEvent());
+    s.player().stop();
+    QCOMPARE(s.events().count(), 1);
+    QCOMPARE(s.events().at(0).column, heard);
 }
 
 void EventWindowsTest::theEventListShowsAndStoresRows()
