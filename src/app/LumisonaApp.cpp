@@ -181,6 +181,7 @@ void LumisonaApp::connectWindows()
     connect(m_insertEvent.get(), &events::InsertEventDialog::inserted, &m_score, &score::Score::eventsEdited);
     connect(m_eventList.get(), &events::EventListWindow::listChanged, main, &MainWindow::showMarkers);
     connect(m_eventList.get(), &events::EventListWindow::eventsEdited, &m_score, [this] { m_score.edited(); });
+    connect(&m_score, &score::Score::eventsChanged, m_eventList.get(), &events::EventListWindow::followList);
 
     // Recording and echo follow the channel slider, the preferences and the channels' devices.
     events::MidiRecorder* recorder = m_recorder.get();

@@ -154,12 +154,20 @@ void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
     changed |= QRect(from, row, to - from, 1);
 }
 
-void MidiRecorder::wrap(int canvasWidth)
+QRect MidiRecorder::wrap(int loopEnd, const Timing& timing)
 {
-    const int back = canvasWidth - 1;
-    m_offset -= back;
+    const QRect changed = step(loopEnd + 1, timing);
+    m_offset -= loopEnd;
     for (Held& h : m_held)
-        h.lineStart -= back;
+        h.lineStart = 0;
+    return changed;
+}
+
+void MidiRecorder::shift(int columns)
+{
+    m_offset += columns;
+    for (Held& h : m_held)
+        h.lineStart += columns;
 }
 
 } // namespace lumisona::events

@@ -71,8 +71,13 @@ public:
     // Each position step: what arrived is stored, and held notes are drawn up to the
     // displayed column. Returns the part of the canvas that changed.
     QRect step(int displayedColumn, const Timing& timing);
-    // Play went back to the left edge: input time goes on from there.
-    void wrap(int canvasWidth);
+    // Play looped back to the left edge from `loopEnd`, the first column that does not
+    // sound: what arrived is stored, held notes are drawn up to the loop's end and go on
+    // from column 0, and input time goes on from there. Returns the part that changed.
+    QRect wrap(int loopEnd, const Timing& timing);
+    // The user moved the pointer while playing: input time goes on `columns` further along
+    // the canvas (back when negative), held notes with it.
+    void shift(int columns);
     // The canvas column of an input time.
     int column(std::uint32_t timestamp, const Timing& timing) const;
 

@@ -63,6 +63,7 @@ MidiResult MidiPort::openOutput(std::uint8_t device)
             std::lock_guard lock(m_sendMutex);
             m_stream = std::move(stream);
         }
+        m_inFlight = m_staleReturns = 0; // a new stream owes nothing
         attachStream();
         m_outputOpen = true;
         // Opening is told through the event loop, as the system's own notifications are.
@@ -188,6 +189,7 @@ void MidiPort::sendBuffer()
         return;
     }
     m_free[index] = false;
+    ++m_inFlight;
     check(m_stream ? m_stream->queueBuffer(m_sendIndex, m_buffers[index].data(), m_count[index])
                    : midiresult::InvalidHandle);
     m_sendIndex = next(m_sendIndex);
@@ -214,9 +216,14 @@ void MidiPort::pause() { check(m_stream ? m_stream->pause() : midiresult::Invali
 void MidiPort::stop()
 {
     m_canSend = false;
+    // The stream gives back every buffer it holds, later, through the event loop: those
+    // returns belong to the play that ended, not to the rewound ring of the next one.
+    m_staleReturns += m_inFlight;
+    m_inFlight = 0;
     check(m_stream ? m_stream->stop() : midiresult::InvalidHandle);
     store(midiresult::Ok);
     resetRing(false);
+    m_canQueue = m_outputOpen; // every buffer is free again
 }
 
 void MidiPort::reset() { check(m_stream ? m_stream->reset() : midiresult::InvalidHandle); }
@@ -319,6 +326,11 @@ void MidiPort::resetRing(bool readyToSend)
 // are the same buffer, and out of lockstep the fill buffer may hold a batch not yet sent.
 void MidiPort::returnBuffer()
 {
+    if (m_staleReturns > 0) {
+        --m_staleReturns;
+        return;
+    }
+    m_inFlight = std::max(0, m_inFlight - 1);
     const auto returned = static_cast<std::size_t>(m_doneIndex);
     store(midiresult::Ok);
     m_free[returned] = true;

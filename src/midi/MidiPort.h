@@ -160,6 +160,9 @@ private:
     int m_sendIndex = 0;
     int m_fillIndex = 0;
     int m_doneIndex = 0;
+    // Buffers handed to the stream and not yet back; a stop makes their returns stale.
+    int m_inFlight = 0;
+    int m_staleReturns = 0;
     bool m_canSend = false;
     bool m_canQueue = false;
     bool m_full = false;

@@ -107,17 +107,12 @@ Player::StartResult Player::play(bool sendPrograms)
         }
     }
     m_playing = true;
-    m_renderer.resetRows(m_canvas.backgroundColour());
     routeChannels();
     m_startColumn = m_currentColumn;
     m_lastPlayedColumn = m_displayedColumn;
-    m_feedCursor = m_callbackCursor = firstEventFrom(m_startColumn);
-    for (auto& pending : m_pending)
-        pending.clear();
     m_channels.sendPans();
     if (m_autoStop)
         computeLastUsedColumn();
-    m_referenceColumn.fill(m_currentColumn);
     for (int d = 0; d < Devices; ++d) {
         if (!m_ports.outputSelected(d))
             continue;
@@ -132,6 +127,19 @@ Player::StartResult Player::play(bool sendPrograms)
     }
     emit playingChanged(true);
     m_positionTimer.start();
+    startStreams();
+    return StartResult::Started;
+}
+
+// Every selected stream starts from the current column with its buffers primed.
+void Player::startStreams()
+{
+    m_renderer.resetRows(m_canvas.backgroundColour());
+    m_feedCursor = firstEventFrom(m_currentColumn);
+    m_mediaQueued.clear();
+    for (auto& pending : m_pending)
+        pending.clear();
+    m_referenceColumn.fill(m_currentColumn);
     m_priming = true;
     if (m_ports.outputSelected(m_ports.referenceDevice()))
         for (int i = 0; i < midi::MidiPort::BufferCount; ++i)
@@ -140,7 +148,29 @@ Player::StartResult Player::play(bool sendPrograms)
     for (int d = 0; d < Devices; ++d)
         if (m_ports.outputSelected(d))
             m_ports.port(d).restart();
-    return StartResult::Started;
+}
+
+// What the streams hold is dropped and the devices fall silent.
+void Player::silenceStreams()
+{
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d))
+            m_ports.port(d).stop();
+    for (int d = 0; d < Devices; ++d)
+        if (m_ports.outputSelected(d))
+            m_ports.port(d).reset();
+    for (auto& pending : m_pending)
+        pending.clear();
+    m_mediaQueued.clear();
+}
+
+// The first column that does not sound: play wraps (loop) or ends there. The last column
+// of the canvas never sounds; with the automatic stop play goes two columns past the last
+// used one, so its notes end.
+int Player::endColumn() const
+{
+    const int canvasEnd = m_canvas.width() - 1;
+    return m_autoStop ? std::min(m_lastUsedColumn + 3, canvasEnd) : canvasEnd;
 }
 
 bool Player::allSelectedCanQueue() const
@@ -204,7 +234,12 @@ void Player::queueSpecialEvents()
         const events::SpecialEvent e = m_events.at(m_feedCursor);
         if (e.column != m_currentColumn)
             break;
-        queueAt(m_channels.channel(e.channel & 0x0F).device, m_currentColumn, e.event);
+        const int device = m_channels.channel(e.channel & 0x0F).device;
+        if ((e.kindNumber() == events::eventkind::Audio || e.kindNumber() == events::eventkind::Video) &&
+            m_ports.outputSelected(device))
+            m_mediaQueued.push_back(
+                {e.kindNumber() == events::eventkind::Video, m_events.mediaName(e.mediaIndex()).left(255)});
+        queueAt(device, m_currentColumn, e.event);
         ++m_feedCursor;
     }
 }
@@ -241,7 +276,7 @@ void Player::feed()
         for (int d = 0; d < Devices; ++d)
             if (m_ports.outputSelected(d) && !flushPending(d))
                 anyFull = true;
-        while (m_currentColumn < m_canvas.width() - 1 && !anyFull) {
+        while (m_currentColumn < endColumn() && !anyFull) {
             m_renderer.render(m_canvas, m_currentColumn, output);
             queueSpecialEvents();
             ++m_currentColumn;
@@ -257,8 +292,7 @@ void Player::feed()
         endBatch();
         const bool pendingLeft =
             std::any_of(m_pending.begin(), m_pending.end(), [](const auto& p) { return !p.empty(); });
-        if (!pendingLeft &&
-            (m_currentColumn >= m_canvas.width() - 1 || (m_autoStop && m_lastUsedColumn < m_currentColumn))) {
+        if (!pendingLeft && m_currentColumn >= endColumn()) {
             if (m_loop) {
                 m_referenceColumn.fill(0);
                 m_currentColumn = 0;
@@ -285,36 +319,68 @@ int Player::playedColumn()
 
 void Player::positionStep()
 {
-    if (!m_playing)
+    if (!m_playing || m_askingToGrow)
         return;
     const int played = playedColumn();
     const int delta = played - m_lastPlayedColumn;
     m_displayedColumn += delta;
     if (m_presenting && delta > 0)
         emit columnsPlayed(m_displayedColumn, delta);
-    const bool atEnd =
-        m_canvas.width() - 2 < m_displayedColumn || (m_autoStop && m_lastUsedColumn + 2 < m_displayedColumn);
-    if (atEnd) {
-        if (m_loop) {
-            m_displayedColumn = 1;
-            emit wrapped();
-        } else if (m_recording) {
-            emit growthRequested(RecordingGrowth);
-        } else {
-            stop();
+    const bool atCanvasEnd = m_canvas.width() - 2 < m_displayedColumn;
+    if (const int end = endColumn(); m_loop && m_displayedColumn >= end) {
+        m_displayedColumn = 1;
+        emit wrapped(end);
+    } else if (m_recording) {
+        if (atCanvasEnd && !growForRecording())
             return;
-        }
+    } else if (m_displayedColumn >= endColumn()) {
+        stop();
+        return;
     }
     emit displayedColumnChanged(m_displayedColumn);
     m_lastPlayedColumn = played;
 }
 
+// Recording reached the canvas end: the window grows the canvas, perhaps after asking.
+// While the question is open no step runs, so it is asked once; a refusal ends play there.
+bool Player::growForRecording()
+{
+    const int before = m_canvas.width();
+    m_askingToGrow = true;
+    emit growthRequested(RecordingGrowth);
+    m_askingToGrow = false;
+    if (!m_playing)
+        return false;
+    if (m_canvas.width() > before)
+        return true;
+    stop();
+    return false;
+}
+
 void Player::movePointer(int column)
 {
+    if (m_playing && m_currentColumn != column) {
+        continueFrom(column);
+        return;
+    }
     m_currentColumn = column;
     m_displayedColumn = column;
     if (!m_playing)
         m_startColumn = column;
+}
+
+// The sound goes on from `column` at once, as if play had started there: the streams drop
+// what they hold, the notes sounding end, and they start again primed from the column.
+void Player::continueFrom(int column)
+{
+    const int from = m_displayedColumn;
+    silenceStreams();
+    m_ports.allNotesOff();
+    m_heldByMedia = false;
+    m_currentColumn = m_startColumn = m_displayedColumn = m_lastPlayedColumn = column;
+    m_feeding = true;
+    startStreams();
+    emit jumped(column - from);
 }
 
 void Player::stop()
@@ -329,18 +395,11 @@ void Player::stop()
         m_startColumn = m_displayedColumn;
         m_presenting = false;
         m_ports.stopSelectedInputs();
-        for (int d = 0; d < Devices; ++d)
-            if (m_ports.outputSelected(d))
-                m_ports.port(d).stop();
-        for (int d = 0; d < Devices; ++d)
-            if (m_ports.outputSelected(d))
-                m_ports.port(d).reset();
+        silenceStreams();
         if (m_echo)
             for (int d = 0; d < Devices; ++d)
                 if (m_ports.inputSelected(d))
                     m_ports.port(d).startInput();
-        for (auto& pending : m_pending)
-            pending.clear();
     }
     m_currentColumn = m_startColumn;
     m_displayedColumn = m_startColumn;
@@ -397,33 +456,23 @@ void Player::resetDevices()
     m_channels.sendPans();
 }
 
-// A sound or video special event was played by a stream: its file is played now.
+// A sound or video special event was played by a stream: its file is played now. The
+// event is the first of those handed to a stream; one on a device not in use never was.
 void Player::mediaEventReached()
 {
-    const int count = m_events.count();
-    auto skipToMedia = [&] {
-        while (m_callbackCursor < count && m_callbackCursor < EventSearchLimit &&
-               m_events.at(m_callbackCursor).kindNumber() < events::eventkind::Audio)
-            ++m_callbackCursor;
-    };
-    skipToMedia();
-    if (m_callbackCursor >= count)
+    if (!m_playing || m_mediaQueued.empty())
         return;
-    const events::SpecialEvent e = m_events.at(m_callbackCursor);
-    const QString path = m_events.mediaName(e.mediaIndex()).left(255);
-    ++m_callbackCursor;
-    skipToMedia();
-    if (e.kindNumber() == events::eventkind::Audio) {
-        emit soundRequested(path);
+    const QueuedMedia media = m_mediaQueued.front();
+    m_mediaQueued.pop_front();
+    if (!media.video) {
+        emit soundRequested(media.path);
         return;
     }
-    if (e.kindNumber() != events::eventkind::Video || !m_playing)
-        return;
     m_heldByMedia = true;
     for (int d = 0; d < Devices; ++d)
         if (m_ports.outputSelected(d))
             m_ports.port(d).pause();
-    emit videoRequested(path);
+    emit videoRequested(media.path);
 }
 
 // The streams go on from where they were paused; their rings are left as they are, so no

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace lumisona::canvas {
@@ -69,7 +70,9 @@ public:
     // The position step: follows the stream, and ends, loops or grows at the end.
     void positionStep();
 
-    // The pointer moved by the user (scroll bar, a canvas click): play starts there.
+    // The pointer moved by the user (scroll bar, a canvas click): play starts there. While
+    // playing, the sound goes on from there at once: what was queued for the old place is
+    // dropped and the notes sounding there end.
     void movePointer(int column);
     int currentColumn() const { return m_currentColumn; }
     int startColumn() const { return m_startColumn; }
@@ -107,7 +110,9 @@ public:
     bool presenting() const { return m_presenting; }
     // MIDI echo: the inputs start again after a stop.
     void setEcho(bool on) { m_echo = on; }
-    // Recording: at the end the canvas grows instead of stopping.
+    // Recording: at the end of the canvas it grows instead of stopping (the automatic stop
+    // does not end a recording). When the window does not grow it (the user refused to go
+    // past the size limit), play stops there; the question is asked once at a time.
     void setRecording(bool on) { m_recording = on; }
     bool recording() const { return m_recording; }
 
@@ -125,12 +130,15 @@ signals:
     void displayedColumnChanged(int column);
     // Columns played since the last step, for the presentation.
     void columnsPlayed(int displayedColumn, int delta);
-    // Play looped back to the start of the canvas.
-    void wrapped();
+    // Play looped back to the start of the canvas from `loopEnd`, the first column that
+    // does not sound (the sound went back by that many columns).
+    void wrapped(int loopEnd);
     // A long feeding pass lets the window repaint.
     void repaintRequested();
     // Recording reached the end: the canvas should grow by this many columns.
     void growthRequested(int columns);
+    // While playing, the user moved the pointer: the sound jumped by this many columns.
+    void jumped(int columns);
     // After every stop, also when nothing played; wasPlaying tells which.
     void stopped(bool wasPlaying);
     // A special event with a file was reached: play it. A video holds play meanwhile.
@@ -145,6 +153,11 @@ private:
     };
 
     void routeChannels();
+    int endColumn() const;
+    void startStreams();
+    void silenceStreams();
+    void continueFrom(int column);
+    bool growForRecording();
     bool allSelectedCanQueue() const;
     bool anySelectedFull() const;
     void queueAt(int device, int column, std::uint32_t word);
@@ -164,13 +177,19 @@ private:
     std::array<int, 16> m_referenceColumn{};
     // Events a full buffer could not take; they go first into the device's next buffer.
     std::array<std::vector<PendingEvent>, 8> m_pending;
+    // The sound and video events handed to a stream, in order, with their files: each
+    // flagged event a stream reaches is the first of them.
+    struct QueuedMedia {
+        bool video;
+        QString path;
+    };
+    std::deque<QueuedMedia> m_mediaQueued;
     int m_currentColumn = 0;
     int m_startColumn = 0;
     int m_displayedColumn = 0;
     int m_lastPlayedColumn = 0;
     int m_lastUsedColumn = 0;
     int m_feedCursor = 0;
-    int m_callbackCursor = 0;
     core::ScoreTiming& m_timing;
     bool m_playing = false;
     bool m_feeding = false;
@@ -181,6 +200,7 @@ private:
     bool m_echo = false;
     bool m_recording = false;
     bool m_heldByMedia = false;
+    bool m_askingToGrow = false;
 };
 
 } // namespace lumisona::playback

@@ -487,7 +487,7 @@ MidiReadResult Reader::run()
             TrackEnd end = readEvent(column);
             if (m_in.overrun())
                 break;
-            if (m_width <= column && !grow(column)) {
+            if (m_width < column && !grow(column)) {
                 beep();
                 end = TrackEnd::Track;
             }

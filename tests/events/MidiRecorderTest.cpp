@@ -171,17 +171,19 @@ TEST_F(Recording, OtherMessagesAreKeptAtTheColumnsWhereTheyArrived)
 TEST_F(Recording, AfterALoopInputTimeGoesOnFromTheLeftEdge)
 {
     player.setLoop(true);
-    QObject::connect(&player, &playback::Player::wrapped, [this] { recorder.wrap(canvas.width()); });
+    QObject::connect(&player, &playback::Player::wrapped, [this](int loopEnd) {
+        recorder.wrap(loopEnd, {player.tempo(), player.timeDivision()});
+    });
     startRecording();
     ASSERT_TRUE(send(word(0x90, 60, 50), 190));
     playFor(205); // past the end: play wraps
     const int wraps = int(canvas.width()) - 1;
     EXPECT_EQ(recorder.offset(), -wraps);
-    // The held note was drawn to the end, and goes on from the left edge.
+    // The held note was drawn to the right edge, and goes on from the left edge.
     const std::vector<int> drawn = columnsOf(67, noteColour(0, 50));
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.front(), 0);
-    EXPECT_GE(drawn.back(), canvas.width() - 3);
+    EXPECT_EQ(drawn.back(), canvas.width() - 1);
     // A message after the wrap lands where it is heard.
     ASSERT_TRUE(send(word(0xB0, 10, 20), 205));
     playFor(1);

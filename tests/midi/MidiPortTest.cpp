@@ -333,21 +333,34 @@ TEST(MidiPortPlay, PauseKeepsTheBuffersAndRestartResumes)
     EXPECT_EQ(p.outDone, 1);
 }
 
-TEST(MidiPortPlay, StopReturnsEveryBufferThroughTheEventLoop)
+// A stop leaves the ring rewound with every buffer free. The stream gives its buffers back
+// later through the event loop; those returns belong to the play that ended and must not
+// move the rewound ring, so the next play can hand over all four again.
+TEST(MidiPortPlay, AStopRewindsTheRingAndTheStreamsLateReturnsLeaveItSo)
 {
-    Port p;
-    p.batch({{720, NoteOn}});
-    p.batch({{720, NoteOn}});
-    p.batch({{720, NoteOn}});
-    p.system.advance(10000);
-    p.port.stop();
-    EXPECT_EQ(p.outDone, 0) << "bufferDone is never emitted inside stop()";
-    EXPECT_EQ(ringOf(p.port), (RingState{0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}}));
-    deliverNotifications();
-    EXPECT_EQ(p.outDone, 3);
-    p.system.advance(200000);
-    EXPECT_TRUE(p.system.messages(0).isEmpty());
-    EXPECT_EQ(p.port.position(), 0);
+    for (const int inFlight : {3, 4}) {
+        Port p;
+        for (int i = 0; i < inFlight; ++i)
+            p.batch({{720, NoteOn}});
+        p.system.advance(10000);
+        p.port.stop();
+        const RingState rewound{0, 0, 0, F, T, F, {0, 0, 0, 0}, {T, T, T, T}};
+        EXPECT_EQ(ringOf(p.port), rewound) << inFlight;
+        deliverNotifications();
+        EXPECT_EQ(p.outDone, 0) << "the stopped play's buffers are not told back";
+        EXPECT_EQ(ringOf(p.port), rewound) << inFlight;
+        p.system.advance(200000);
+        EXPECT_TRUE(p.system.messages(0).isEmpty());
+        EXPECT_EQ(p.port.position(), 0);
+        // The next play: four batches handed over, each told back once it has played.
+        for (int i = 0; i < 4; ++i)
+            p.batch({{720, NoteOn}});
+        EXPECT_EQ(ringOf(p.port), (RingState{0, 0, 0, F, F, F, {1, 1, 1, 1}, {F, F, F, F}})) << inFlight;
+        p.port.restart();
+        p.system.advance(4 * 30000);
+        EXPECT_EQ(p.outDone, 4) << inFlight;
+        EXPECT_EQ(p.system.messages(0).size(), 4) << inFlight;
+    }
 }
 
 TEST(MidiPortPlay, AFlaggedEventIsToldWhenReached)

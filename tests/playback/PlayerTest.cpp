@@ -8,9 +8,12 @@
 #include "midi/MidiPortBank.h"
 #include "midi/system/test/TestMidiSystem.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace lumisona::playback {
 
@@ -426,6 +429,164 @@ TEST_F(Playback, ASoundEventAsksForItsFileAndPlayGoesOn)
     ASSERT_EQ(sound.count(), 1);
     EXPECT_EQ(sound.at(0).at(0).toString(), QStringLiteral("/tmp/golpe.wav"));
     EXPECT_FALSE(player.heldByMedia());
+}
+
+// The pointer moved while playing: the sound goes on from the new column at once, forwards
+// and back, and the note sounding at the old place ends.
+TEST_F(Playback, MovingThePointerWhilePlayingGoesOnFromThereAtOnce)
+{
+    paintRow(40, 60, 120, noteColour(5));  // sounding when the pointer moves
+    paintRow(30, 150, 160, noteColour(3)); // heard after the move forwards
+    paintRow(20, 5, 8, noteColour(1));     // heard after the move back
+    // When the first message of this status and first data byte came after `since`.
+    const auto firstAfter = [this](std::int64_t since, int status, int data1) -> std::optional<std::int64_t> {
+        for (const auto& m : system.messages(0))
+            if (m.micros >= since && quint8(m.bytes.at(0)) == status && quint8(m.bytes.at(1)) == data1)
+                return m.micros;
+        return std::nullopt;
+    };
+    player.play(false);
+    playFor(80);
+    struct Case {
+        int to;
+        int noteOn, note;
+    };
+    for (const Case c : {Case{148, 0x93, 127 - 30}, Case{3, 0x91, 127 - 20}}) {
+        const std::int64_t movedAt = system.nowMicros();
+        player.movePointer(c.to);
+        playFor(12);
+        ASSERT_TRUE(player.playing()) << c.to;
+        const auto heard = firstAfter(movedAt, c.noteOn, c.note);
+        ASSERT_TRUE(heard) << "nothing sounded after the move to " << c.to;
+        EXPECT_LE(*heard - movedAt, 3 * ColumnMicros) << c.to;
+        EXPECT_NEAR(player.displayedColumn(), c.to + 12, 2) << c.to;
+    }
+    // The long note was ended by the first move: nothing of row 40 after it but its end.
+    EXPECT_FALSE(firstAfter(system.nowMicros() - 20 * ColumnMicros, 0x95, 127 - 40));
+}
+
+// Loop with the automatic stop: the sound and the display go back to the start at the same
+// column, two past the last used one.
+TEST_F(Playback, LoopWithTheAutomaticStopWrapsTheSoundWhereTheDisplayWraps)
+{
+    paintRow(64, 40, 50, noteColour(0));
+    player.setAutoStop(true);
+    player.setLoop(true);
+    int wrapStep = -1;
+    int loopEnd = -1;
+    int step = 0;
+    QObject::connect(&player, &Player::wrapped, [&](int end) {
+        if (wrapStep < 0) {
+            wrapStep = step;
+            loopEnd = end;
+        }
+    });
+    player.play(false);
+    for (; step < 120; ++step) {
+        system.advance(ColumnMicros);
+        player.positionStep();
+    }
+    player.stop();
+    std::vector<std::uint32_t> onTicks;
+    for (const Sent& s : sent())
+        if (s.status == 0x90)
+            onTicks.push_back(s.tick);
+    EXPECT_EQ(loopEnd, 53);
+    ASSERT_GE(onTicks.size(), 2u);
+    EXPECT_EQ(onTicks[1] - onTicks[0], 53u * 720);
+    EXPECT_NEAR(wrapStep, 53, 2);
+}
+
+// After a stop the buffers the streams give back belong to the play that ended: the next
+// play primes its full set, as the first one did. A stop near the end, when the feeding has
+// ended and only some buffers are still out, showed it.
+TEST_F(Playback, EveryPlayStartsWithItsFourBuffersPrimed)
+{
+    // Eight rows changing colour every column: a buffer fills in 40 columns.
+    canvas.setWidth(400);
+    canvas.fill(0);
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = 60; row < 68; ++row)
+            canvas.SetPixel(x, row, noteColour(x % 2));
+    const auto buffersHandedOver = [this] {
+        int held = 0;
+        for (int i = 0; i < midi::MidiPort::BufferCount; ++i)
+            held += ports.port(0).isFree(i) ? 0 : 1;
+        return held;
+    };
+    for (int round = 0; round < 3; ++round) {
+        player.movePointer(0);
+        player.play(false);
+        EXPECT_EQ(buffersHandedOver(), midi::MidiPort::BufferCount) << round;
+        player.stop();
+        player.movePointer(310); // ninety columns from the end: three buffers, the last ones
+        player.play(false);
+        playFor(50);
+        player.stop();
+        // The stopped streams' returns come through the event loop before the next play.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
+
+// Recording at the canvas end asks to grow once; a refusal ends play there. The automatic
+// stop does not end a recording, nor grow the canvas before its end.
+TEST_F(Playback, RecordingAtTheEndAsksToGrowOnceAndARefusalStops)
+{
+    struct Case {
+        bool grow;
+        bool autoStop;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        player.stop();
+        canvas.setWidth(200);
+        canvas.fill(0);
+        paintRow(60, 10, 12, noteColour(0));
+        player.setAutoStop(c.autoStop);
+        player.movePointer(0);
+        int asked = 0;
+        const auto connection = QObject::connect(&player, &Player::growthRequested, [&](int columns) {
+            ++asked;
+            // While the question is open, the position timer goes on in its event loop.
+            for (int i = 0; i < 5; ++i)
+                player.positionStep();
+            if (c.grow)
+                canvas.setWidth(canvas.width() + columns);
+        });
+        player.play(false);
+        player.setRecording(true);
+        playFor(150);
+        EXPECT_EQ(asked, 0) << "not before the canvas end, autostop " << c.autoStop;
+        EXPECT_TRUE(player.playing());
+        playFor(60);
+        EXPECT_EQ(asked, 1) << c.grow;
+        EXPECT_EQ(player.playing(), c.grow);
+        EXPECT_EQ(canvas.width(), c.grow ? 400 : 200);
+        QObject::disconnect(connection);
+    }
+}
+
+// Each sound event plays its own file; one on a channel whose device is not in use plays
+// nothing and moves no other.
+TEST_F(Playback, EachMediaEventPlaysItsOwnFileOrNothing)
+{
+    channels.setDevice(3, 1); // device 1 is not in use
+    const auto soundAt = [this](int column, int channel, const char* file) {
+        events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord | std::uint32_t(channel), column,
+                      QString::fromLatin1(file), false);
+    };
+    soundAt(5, 3, "/tmp/a.wav");
+    soundAt(10, 0, "/tmp/b.wav");
+    soundAt(15, 0, "/tmp/c.wav");
+    std::vector<std::pair<int, QString>> heard;
+    QObject::connect(&player, &Player::soundRequested,
+                     [&](const QString& path) { heard.emplace_back(player.displayedColumn(), path); });
+    player.play(false);
+    playFor(30);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].second, QStringLiteral("/tmp/b.wav"));
+    EXPECT_EQ(heard[1].second, QStringLiteral("/tmp/c.wav"));
+    EXPECT_NEAR(heard[0].first, 10, 2);
+    EXPECT_NEAR(heard[1].first, 15, 2);
 }
 
 TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)

@@ -198,6 +198,28 @@ TEST_F(Reading, NoteOnsAndOffsCases)
     EXPECT_TRUE(runs(127 - 64).empty());
 }
 
+// The canvas grows only when an event's column c is past its width, to c + 60: an event at
+// the width itself does not grow it, so a later event a few columns on decides.
+TEST_F(Reading, TheWidthAfterReadingFollowsTheGrowthRule)
+{
+    struct Case {
+        const char* name;
+        const char* events; // 6 ticks a column at division 120; A17E is 4350 ticks, column 725
+        int width;
+    };
+    const Case cases[] = {
+        {"an event at the width", "00903C40 A17E803C00", 725},
+        {"one column past it", "00903C40 A204803C00", 786},
+        {"at the width, then six columns on", "00903C40 A17E803C00 24903E40 00803E00", 791},
+    };
+    for (const Case& c : cases) {
+        canvas.setWidth(725);
+        canvas.fill(0);
+        read(header(0, 1, 120) + track(c.events));
+        EXPECT_EQ(canvas.width(), c.width) << c.name;
+    }
+}
+
 TEST_F(Reading, TheCanvasGrowsSixtyColumnsPastTheLastEventBeyondItsEnd)
 {
     // 6 ticks a column at division 120: 6000 ticks is column 1000.

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumisona::events {
 
 namespace {
@@ -22,6 +24,20 @@ constexpr std::uint32_t DefaultEvent = 0x7007B0; // controller 7 (volume) at 112
 bool isMidiKind(std::uint8_t kind) { return kind <= eventkind::ChannelAfterTouch; }
 
 int pitchOf(std::uint32_t event) { return int(event >> 16 & 0x7F) * 128 + int(event >> 8 & 0x7F) - 8192; }
+
+// Where the event at `row` of `from` is in `to`: the same occurrence of an equal event (equal
+// events are interchangeable); -1 when `to` has no such one.
+int sameEventIn(const std::vector<SpecialEvent>& from, int row, const std::vector<SpecialEvent>& to)
+{
+    if (row < 0 || row >= int(from.size()))
+        return -1;
+    const SpecialEvent& shown = from[std::size_t(row)];
+    int occurrence = int(std::count(from.begin(), from.begin() + row, shown));
+    for (std::size_t i = 0; i < to.size(); ++i)
+        if (to[i] == shown && occurrence-- == 0)
+            return int(i);
+    return -1;
+}
 
 } // namespace
 
@@ -37,6 +53,23 @@ void EventListModel::rebuild()
     m_typed.clear();
     endResetModel();
 }
+
+int EventListModel::follow(int row)
+{
+    const std::vector<SpecialEvent> now = m_list.events();
+    std::map<std::pair<int, int>, QString> typed;
+    for (const auto& [cell, text] : m_typed)
+        if (const int moved = sameEventIn(m_events, cell.first, now); moved >= 0)
+            typed[{moved, cell.second}] = text;
+    const int shown = sameEventIn(m_events, row, now);
+    beginResetModel();
+    m_events = now;
+    m_typed = std::move(typed);
+    endResetModel();
+    return shown >= 0 ? shown : std::clamp(row, 0, rowCount() - 1);
+}
+
+int EventListModel::liveIndex(int row) const { return sameEventIn(m_events, row, m_list.events()); }
 
 int EventListModel::rowCount(const QModelIndex& parent) const
 {
@@ -148,7 +181,13 @@ bool EventListModel::storeRow(int row, QString& problem)
     }
     e.column = column;
     e.channel = channel;
-    m_list.set(row, e);
+    const int index = liveIndex(row);
+    if (index < 0) {
+        problem = QStringLiteral("El evento de esa fila ya no está en la lista.");
+        rebuild();
+        return false;
+    }
+    m_list.set(index, e);
     rebuild();
     return true;
 }
@@ -159,7 +198,7 @@ void EventListModel::duplicateRow(int row, int column)
         // The empty row becomes an event first, and then it is copied.
         for (int i = 0; i < 2; ++i)
             m_list.insert(eventkind::Controller, DefaultEvent, column, QString(), true);
-    } else if (row >= 0 && row < int(m_events.size())) {
+    } else if (liveIndex(row) >= 0) {
         const SpecialEvent& e = m_events[std::size_t(row)];
         const QString file = eventkind::isMedia(e.kindNumber()) ? m_list.mediaName(e.mediaIndex()) : QString();
         const std::uint32_t message = eventkind::isMedia(e.kindNumber()) ? std::uint32_t(e.channel) : e.event;
@@ -170,8 +209,8 @@ void EventListModel::duplicateRow(int row, int column)
 
 void EventListModel::deleteRow(int row)
 {
-    if (row >= 0 && row < int(m_events.size()))
-        m_list.remove(row);
+    if (const int index = liveIndex(row); index >= 0)
+        m_list.remove(index);
     rebuild();
 }
 
@@ -184,7 +223,8 @@ void EventListModel::stepKind(int row, int step)
     if ((step > 0 && kind >= eventkind::Video) || (step < 0 && kind <= 0))
         return;
     e.kind = (e.kind & ~0xFFu) | std::uint32_t(kind + (step > 0 ? 1 : -1));
-    m_list.set(row, e);
+    if (const int index = liveIndex(row); index >= 0)
+        m_list.set(index, e);
     rebuild();
 }
 
@@ -283,6 +323,15 @@ void EventListWindow::pressKey(int key)
     }
     m_table->setCurrentIndex(m_model->index(keep, column));
     emit listChanged();
+}
+
+void EventListWindow::followList()
+{
+    if (!isVisible()) // it reads the list when it opens
+        return;
+    const QModelIndex current = m_table->currentIndex();
+    const int row = m_model->follow(current.isValid() ? current.row() : 0);
+    m_table->setCurrentIndex(m_model->index(row, std::max(0, current.column())));
 }
 
 bool EventListWindow::eventFilter(QObject* watched, QEvent* event)

@@ -24,6 +24,10 @@ public:
 
     // The table is made again from the list; what was typed and not stored is forgotten.
     void rebuild();
+    // The list changed outside the table (recording added events): the rows follow it, and
+    // what was typed stays with its event while that is still there. Returns the row that
+    // now shows the event `row` showed, or the nearest row when it is gone.
+    int follow(int row);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,6 +49,10 @@ public:
     int eventCount() const { return int(m_events.size()); }
 
 private:
+    // The event a row shows, in the list as it is now (the list may have changed since the
+    // table was made); -1 when it is no longer there.
+    int liveIndex(int row) const;
+
     SpecialEventList& m_list;
     std::vector<SpecialEvent> m_events;
     std::map<std::pair<int, int>, QString> m_typed;
@@ -64,6 +72,9 @@ public:
     QTableView& table() const { return *m_table; }
     // A key on the selected row, as from the keyboard.
     void pressKey(int key);
+    // The list changed while the window may be open: the table follows, the selection stays
+    // on its event.
+    void followList();
 
 signals:
     // After every key and on closing: the markers are to be drawn again.

@@ -137,6 +137,7 @@ MidiResult ScheduledStream::pause()
 MidiResult ScheduledStream::stop()
 {
     std::lock_guard lock(m_mutex);
+    ++m_stops;
     dropEventsPlacedAhead(m_clock->nowMicros());
     returnAllBuffers();
     m_state = State::Stopped;
@@ -318,7 +319,12 @@ void ScheduledStream::postBufferDone(int bufferId)
 void ScheduledStream::postFlaggedEvent()
 {
     QMetaObject::invokeMethod(
-        this, [this] { emit flaggedEventReached(); }, Qt::QueuedConnection);
+        this,
+        [this, stops = m_stops.load()] {
+            if (stops == m_stops.load())
+                emit flaggedEventReached();
+        },
+        Qt::QueuedConnection);
 }
 
 void ScheduledStream::wake()

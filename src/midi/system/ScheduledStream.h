@@ -113,6 +113,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wakeup;
     std::atomic<std::uint64_t> m_generation{0}; // bumped by every change the scheduler must see
+    // Bumped by every stop: a flagged event reached before it is not told after it.
+    std::atomic<std::uint64_t> m_stops{0};
     bool m_quit = false;
 
     State m_state = State::Stopped;

@@ -436,7 +436,14 @@ void TransportPanel::setRecorder(events::MidiRecorder* recorder, midi::MidiPortB
     recorder->setEcho(m_echoBox->isChecked());
     // Each position step stores what arrived and draws the held notes up to the pointer.
     connect(&m_player, &Player::displayedColumnChanged, this, &TransportPanel::recordUpTo);
-    connect(&m_player, &Player::wrapped, recorder, [this] { m_recorder->wrap(m_canvas.width()); });
+    connect(&m_player, &Player::wrapped, recorder, [this](int loopEnd) {
+        if (!m_recorder->recording())
+            return;
+        const QRect area = m_recorder->wrap(loopEnd, {m_player.tempo(), m_player.timeDivision()});
+        if (!area.isEmpty())
+            emit recorded(area);
+    });
+    connect(&m_player, &Player::jumped, recorder, [this](int columns) { m_recorder->shift(columns); });
     connect(&m_player, &Player::stopped, recorder, [this] {
         recordUpTo(m_player.displayedColumn()); // what arrived before the stop is still kept
         m_recorder->stop();
@@ -458,6 +465,7 @@ void TransportPanel::recordCommand()
     if (!m_recorder)
         return;
     if (m_recorder->recording()) {
+        recordUpTo(m_player.displayedColumn()); // what arrived since the last step is kept too
         m_recorder->stop();
         m_player.setRecording(false);
         m_recordButton->setChecked(false);

@@ -1,9 +1,11 @@
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
+#include "canvas/CanvasSize.h"
 #include "canvas/ColourSelection.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
 #include "colour/ColourModel.h"
+#include "core/Messages.h"
 #include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
 #include "events/view/EventListWindow.h"
@@ -11,20 +13,24 @@
 #include "events/view/MarkerStripView.h"
 #include "playback/Player.h"
 #include "playback/view/TransportPanel.h"
+#include "score/Score.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lumisona::events {
@@ -81,7 +87,10 @@ private slots:
     void anEventInsertedWhilePlayingGoesWhereThePointerIs();
     void theEventListShowsAndStoresRows();
     void theEventListDuplicatesAndDeletes();
+    void theEventListActsOnTheEventItShowsWhileTheListChanges();
     void recordingAPhraseWhilePlaying();
+    void theRecordButtonKeepsWhatArrivedSinceTheLastStep();
+    void recordingPastTheSizeLimitAsksOnceAndCancelEndsIt();
 };
 
 void EventWindowsTest::theInsertionDialogBuildsTheMessageOfEachKind()
@@ -314,6 +323,51 @@ void EventWindowsTest::theEventListDuplicatesAndDeletes()
     QVERIFY(s.app->score().modified());
 }
 
+// Recording adds events while the list window is open: a key acts on the event its row
+// shows, whether the table has followed the list yet or not, and what was typed stays with
+// its event.
+void EventWindowsTest::theEventListActsOnTheEventItShowsWhileTheListChanges()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.events().insert(eventkind::Controller, word(0xB0, 7, 100), 100, {}, false);
+    s.events().insert(eventkind::Controller, word(0xB0, 7, 90), 200, {}, false);
+    s.list().show();
+    const auto columns = [&] {
+        QList<int> out;
+        for (int i = 0; i < s.events().count(); ++i)
+            out << s.events().at(i).column;
+        return out;
+    };
+    const auto recordAt = [&](int column, bool told) {
+        s.events().insert(eventkind::Controller, word(0xB0, 10, 64), column, {}, false);
+        if (told)
+            s.app->score().eventsEdited(); // as the recorder's store does
+    };
+    for (const bool told : {false, true}) {
+        // The row showing 200 is selected; an event is recorded at 5 meanwhile.
+        s.list().table().setCurrentIndex(s.list().model().index(1, EventListModel::Time));
+        recordAt(5, told);
+        s.list().pressKey(Qt::Key_Delete);
+        QCOMPARE(columns(), (QList<int>{5, 100}));
+        // Put 200 back, start typing into its row, and record again before Enter.
+        s.events().insert(eventkind::Controller, word(0xB0, 7, 90), 200, {}, false);
+        s.list().model().rebuild();
+        s.type(2, EventListModel::Time, QStringLiteral("250"));
+        recordAt(6, told);
+        if (told)
+            QCOMPARE(s.cell(3, EventListModel::Time), QStringLiteral("250")); // the typed cell moved with its row
+        s.list().pressKey(Qt::Key_Return);
+        QCOMPARE(columns(), (QList<int>{5, 6, 100, 250}));
+        QCOMPARE(boxes.count(), 0);
+        // Back to the two events of the start.
+        s.events().clear();
+        s.events().insert(eventkind::Controller, word(0xB0, 7, 100), 100, {}, false);
+        s.events().insert(eventkind::Controller, word(0xB0, 7, 90), 200, {}, false);
+        s.list().model().rebuild();
+    }
+}
+
 void EventWindowsTest::recordingAPhraseWhilePlaying()
 {
     support::ScriptedMessages boxes;
@@ -355,6 +409,61 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
     // The canvas as the user sees it, kept for a look.
     auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
     QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));
+}
+
+// The button ends recording between two position steps: a message that arrived after the
+// last step is stored as the stop would store it.
+void EventWindowsTest::theRecordButtonKeepsWhatArrivedSinceTheLastStep()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    auto* record = support::child<QToolButton>(s.main(), QStringLiteral("recordButton"));
+    record->click();
+    s.playFor(20);
+    QVERIFY(s.app->recorder().recording());
+    QVERIFY(s.midi.injectInput(0, word(0xB0, 7, 90), std::uint32_t(s.player().displayedColumn() * 30)));
+    record->click();
+    QVERIFY(!s.app->recorder().recording());
+    s.player().stop();
+    QCOMPARE(s.events().count(), 1);
+    QCOMPARE(s.events().at(0).event, word(0xB0, 7, 90));
+}
+
+// Recording reaches the end of a canvas near the size limit: the question comes once, with
+// a real box left open while the position timer runs; Cancel ends recording and play there.
+void EventWindowsTest::recordingPastTheSizeLimitAsksOnceAndCancelEndsIt()
+{
+    Started s;
+    s.main().show();
+    const int width = 19900;
+    QCOMPARE(s.app->score().enlarge(width - s.app->canvas().width(), {}), canvas::canvassize::Growth::Grown);
+    s.main().transport().setPointer(width - 20);
+    auto* record = support::child<QToolButton>(s.main(), QStringLiteral("recordButton"));
+    ui::QtMessagePresenter presenter;
+    core::setMessagePresenter(&presenter);
+    int boxes = 0;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("counted").toBool())
+            return;
+        box->setProperty("counted", true);
+        ++boxes;
+        QTest::qWait(600); // the position timer runs on while the box is open
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watch.start();
+    record->click();
+    s.playFor(60);
+    QTest::qWait(300);
+    watch.stop();
+    core::setMessagePresenter(nullptr);
+    QCOMPARE(boxes, 1);
+    QVERIFY(!s.player().playing());
+    QVERIFY(!s.app->recorder().recording());
+    QVERIFY(!record->isChecked());
+    QCOMPARE(s.app->canvas().width(), width);
 }
 
 } // namespace lumisona::events
