@@ -25,12 +25,19 @@ void MediaPlayback::playSound(const QString& path)
     auto* player = new QMediaPlayer(this);
     auto* output = new QAudioOutput(player);
     player->setAudioOutput(output);
-    const auto finish = [player] { player->deleteLater(); };
-    connect(player, &QMediaPlayer::errorOccurred, player, finish);
-    connect(player, &QMediaPlayer::mediaStatusChanged, player, [finish](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-            finish();
-    });
+    // Released from the event loop, once the player's own signal has returned.
+    const auto finish = [player] {
+        player->disconnect();
+        player->deleteLater();
+    };
+    connect(player, &QMediaPlayer::errorOccurred, player, finish, Qt::QueuedConnection);
+    connect(
+        player, &QMediaPlayer::mediaStatusChanged, player,
+        [finish](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                finish();
+        },
+        Qt::QueuedConnection);
     m_sounds.emplace_back(player);
     player->setSource(fileUrl(path));
     player->play();
@@ -40,6 +47,8 @@ void MediaPlayback::playVideo(const QString& path, QWidget* display)
 {
     endVideo(false);
     m_video = new QMediaPlayer(this);
+    m_videoPath = path;
+    const int serial = ++m_videoSerial;
     m_video->setAudioOutput(new QAudioOutput(m_video));
     if (display) {
         m_videoWidget = new QVideoWidget(display);
@@ -53,22 +62,43 @@ void MediaPlayback::playVideo(const QString& path, QWidget* display)
     m_videoWidget->setObjectName(QStringLiteral("videoWidget"));
     m_video->setVideoOutput(m_videoWidget);
     m_videoWidget->show();
-    // Play waits for the video; one that cannot play is told once and play goes on.
-    const auto fail = [this, path](const QString& why) {
-        emit videoFailed(QStringLiteral("Lumisona"),
-                         QStringLiteral("No se pudo reproducir el archivo \"%1\".\n%2").arg(path, why));
-        endVideo(true);
+    // Play waits for the video. Its end or its first failure is noted, the player's signals
+    // are let go at once (a failure often comes twice: an invalid medium and an error), and
+    // the rest runs from the event loop.
+    QMediaPlayer* video = m_video;
+    const auto ended = [this, video, serial](const QString& failure) {
+        video->disconnect(this);
+        QMetaObject::invokeMethod(
+            this, [this, serial, failure] { videoEnded(serial, failure); }, Qt::QueuedConnection);
     };
-    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [this, fail](QMediaPlayer::MediaStatus status) {
+    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [ended](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
-            endVideo(true);
+            ended(QString());
         else if (status == QMediaPlayer::InvalidMedia)
-            fail(QStringLiteral("El formato del archivo no es compatible."));
+            ended(QStringLiteral("El formato del archivo no es compatible."));
     });
-    connect(m_video, &QMediaPlayer::errorOccurred, this,
-            [fail](QMediaPlayer::Error, const QString& text) { fail(text); });
+    connect(m_video, &QMediaPlayer::errorOccurred, this, [ended](QMediaPlayer::Error, const QString& text) {
+        ended(text.isEmpty() ? QStringLiteral("Error desconocido.") : text);
+    });
     m_video->setSource(fileUrl(path));
     m_video->play();
+}
+
+// From the event loop: the video that ended is still the one playing (a stop or another
+// video may have come first). A failure is told once per file, then play goes on.
+void MediaPlayback::videoEnded(int serial, const QString& failure)
+{
+    if (!m_video || serial != m_videoSerial)
+        return;
+    if (!failure.isEmpty() && !m_failedFiles.contains(m_videoPath)) {
+        m_failedFiles.append(m_videoPath);
+        const QString path = m_videoPath;
+        emit videoFailed(QStringLiteral("Lumisona"),
+                         QStringLiteral("No se pudo reproducir el archivo \"%1\".\n%2").arg(path, failure));
+        if (!m_video || serial != m_videoSerial) // stopped while the message showed
+            return;
+    }
+    endVideo(true);
 }
 
 void MediaPlayback::endVideo(bool tell)
@@ -96,6 +126,7 @@ void MediaPlayback::stopAll()
         }
     m_sounds.clear();
     endVideo(false);
+    m_failedFiles.clear();
 }
 
 } // namespace lumisona::playback

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -15,7 +16,13 @@ namespace lumisona::playback {
 // The files special events play: sounds asynchronously, any number at once, and one video
 // at a time, to its end, shown in a given window (the presentation) or in a window of its
 // own. A sound that cannot be played is skipped silently; a video that cannot is told
-// once through videoFailed, and videoFinished follows either way so play goes on.
+// through videoFailed, once per file until stopAll(), and videoFinished follows either way
+// so play goes on.
+//
+// A player's signals are only noted while they run: what follows (telling, releasing the
+// player, going on) runs from the event loop after the signal has returned, so a message
+// box opened then cannot let the same player's next signal run inside it, and no player is
+// deleted while Qt is still inside it.
 class MediaPlayback : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +41,12 @@ signals:
 
 private:
     void endVideo(bool tell);
+    void videoEnded(int serial, const QString& failure);
 
     std::vector<QPointer<QMediaPlayer>> m_sounds;
+    QStringList m_failedFiles; // told since the last stopAll()
+    QString m_videoPath;
+    int m_videoSerial = 0; // which video a late notice is about
     QMediaPlayer* m_video = nullptr;
     QPointer<QVideoWidget> m_videoWidget;
 };

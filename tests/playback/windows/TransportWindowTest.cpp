@@ -1,6 +1,7 @@
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "core/Messages.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
 #include "playback/Player.h"
@@ -9,12 +10,19 @@
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lumisona::playback {
@@ -72,6 +80,7 @@ private slots:
     void spaceIsPlayWhileStoppedAndStopWhilePlaying();
     void resetSendsSystemOnOnlyWhenStopped();
     void aVideoThatCannotPlayIsToldOnceAndPlayGoesOn();
+    void brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWithoutACrash();
     void thePresentationDrawsThePlayedColumnsAndAClickStops();
     void noOutputDeviceIsWarnedAndNothingPlays();
 };
@@ -160,6 +169,57 @@ void TransportWindowTest::aVideoThatCannotPlayIsToldOnceAndPlayGoesOn()
     s.playFor(30);
     QCOMPARE(s.noteOnTicks().size(), 1); // the note after the video sounds, once
     s.transport().stopCommand();
+}
+
+// A sound and a video event naming a file that is no medium (a text renamed .avi), played
+// again and again with real message boxes left open a while: one box per play, for the
+// video (a sound that cannot play is passed over), and play goes on after it each time.
+void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWithoutACrash()
+{
+    Started s;
+    QTemporaryDir dir;
+    const QString fake = dir.filePath(QStringLiteral("pelicula.avi"));
+    QFile text(fake);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("Esto no es un video, es un texto.\n");
+    text.close();
+    s.events().insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 6, fake, false);
+    s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 10, fake, false);
+    s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 14, fake, false);
+    s.paintNote(60, 30, 31);
+
+    ui::QtMessagePresenter presenter;
+    core::setMessagePresenter(&presenter);
+    int boxes = 0;
+    QTimer watch;
+    watch.setInterval(30);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("counted").toBool())
+            return;
+        box->setProperty("counted", true);
+        ++boxes;
+        QTest::qWait(250); // the media keep reporting while the box is open
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    constexpr int Plays = 8;
+    for (int play = 0; play < Plays; ++play) {
+        s.transport().setPointer(0);
+        s.midi.clearMessages();
+        s.transport().playCommand();
+        for (int column = 0; column < 40 && s.player().playing(); ++column) {
+            s.playFor(1);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.player().heldByMedia(), 10000);
+        }
+        QCOMPARE(s.noteOnTicks().size(), 1); // the note after the videos sounds, once
+        s.transport().stopCommand();
+        QCOMPARE(boxes, play + 1);
+    }
+    QTest::qWait(300); // whatever the players still report comes in now
+    watch.stop();
+    core::setMessagePresenter(nullptr);
+    QCOMPARE(boxes, Plays);
 }
 
 void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()
