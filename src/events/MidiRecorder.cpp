@@ -58,10 +58,23 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
         message = (message & ~0x0Fu) | std::uint32_t(m_channel.load(std::memory_order_relaxed));
     if (m_recording.load(std::memory_order_relaxed))
         m_queue.push(device, {message, timestamp});
-    if (m_echo.load(std::memory_order_relaxed) && status < 0xF0) {
+    if (!m_echo.load(std::memory_order_relaxed))
+        return;
+    if (status < 0xF0) {
         const int out = m_channelDevice[message & 0x0F].load(std::memory_order_relaxed);
         if (midi::MidiPortBank::inRange(out))
             m_ports.port(out).sendShortWord(std::int32_t(message));
+        return;
+    }
+    // A system message (clock, active sensing, song position...) belongs to no channel: as
+    // through a MIDI thru, it goes unchanged to every device the channels use, once each.
+    unsigned sent = 0;
+    for (const auto& device : m_channelDevice) {
+        const int out = device.load(std::memory_order_relaxed);
+        if (!midi::MidiPortBank::inRange(out) || (sent & (1u << out)))
+            continue;
+        sent |= 1u << out;
+        m_ports.port(out).sendShortWord(std::int32_t(message));
     }
 }
 

@@ -222,6 +222,31 @@ TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
     EXPECT_EQ(events.count(), 0);
 }
 
+// Clock, active sensing and other system messages have no channel: they are echoed
+// unchanged (the slider's channel does not touch them) to each device in use, once, and
+// not recorded.
+TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
+{
+    recorder.setChannel(6);
+    recorder.setUseInputChannel(false);
+    recorder.setEcho(true);
+    ports.startSelectedInputs();
+    startRecording();
+    for (const std::uint32_t message : {0xF8u, 0xFEu, 0xFAu, word(0xF2, 0x10, 0x02)}) {
+        system.clearMessages();
+        ASSERT_TRUE(send(message, 0));
+        const int length = message > 0xFF ? 3 : 1;
+        const QByteArray bytes = QByteArray(reinterpret_cast<const char*>(&message), length);
+        for (unsigned device : {0u, 1u}) {
+            const QList<midi::TestMidiSystem::Message> sent = system.messages(device);
+            ASSERT_EQ(sent.size(), 1) << std::hex << message << " on " << device;
+            EXPECT_EQ(sent.front().bytes, bytes);
+        }
+    }
+    playFor(2);
+    EXPECT_EQ(events.count(), 0);
+}
+
 TEST_F(Recording, WhatTheInputThreadSendsWhileTheWindowStepsIsAllKept)
 {
     startRecording();
