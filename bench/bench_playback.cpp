@@ -12,16 +12,24 @@
 #include "playback/ColumnRenderer.h"
 #include "playback/Player.h"
 #include "playback/WavExport.h"
+#include "playback/view/MediaPlayback.h"
 #include "playback/view/PresentationWindow.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include "support/BenchSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -297,5 +305,110 @@ void BM_WavExportOfThreeMinutes(benchmark::State& state)
 BENCHMARK(BM_WavExportOfThreeMinutes)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
+
+// How long a sound event's file takes from its request until it is heard, opened when it
+// is requested (range 0) or ahead of time, as play does two seconds before its column
+// (range 1). Heard is measured on the audio server: the first loud sample recorded from
+// the default sink's monitor (parec), so the output's latency is included. Needs a
+// PulseAudio server (a null sink will do) and parec.
+void BM_SoundEventStart(benchmark::State& state)
+{
+    const bool prepared = state.range(0) == 1;
+    constexpr int Rate = 44100;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("golpe.wav"));
+    {
+        // One second of a 440 Hz tone, 16-bit mono.
+        QByteArray samples;
+        for (int i = 0; i < Rate; ++i) {
+            const auto v = qint16(12000 * std::sin(2 * 3.14159265 * 440 * i / Rate));
+            samples.append(reinterpret_cast<const char*>(&v), 2);
+        }
+        QByteArray wav("RIFF");
+        const auto le32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+        const auto le16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+        le32(quint32(36 + samples.size()));
+        wav += "WAVEfmt ";
+        le32(16), le16(1), le16(1), le32(Rate), le32(Rate * 2), le16(2), le16(16);
+        wav += "data";
+        le32(quint32(samples.size()));
+        wav += samples;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(wav) != wav.size()) {
+            state.SkipWithError("could not write the sound file");
+            return;
+        }
+    }
+    // The sink's monitor, read as it comes: each chunk's arrival time dates its samples.
+    QProcess monitor;
+    monitor.start(QStringLiteral("parec"),
+                  {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                   QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"),
+                   QStringLiteral("--latency-msec=2")});
+    if (!monitor.waitForStarted(3000)) {
+        state.SkipWithError("parec is not there");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // The clock time of the first loud sample after `since` (ns), or -1. The event loop
+    // runs meanwhile: the media player needs it to get going.
+    const auto heardAfter = [&](qint64 since, int waitMs) -> qint64 {
+        QByteArray pending;
+        while ((clock.nsecsElapsed() - since) / 1000000 < waitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (monitor.bytesAvailable() < 2)
+                continue;
+            const qint64 arrived = clock.nsecsElapsed();
+            pending += monitor.readAll();
+            const int whole = int(pending.size() / 2);
+            const auto* v = reinterpret_cast<const qint16*>(pending.constData());
+            for (int i = 0; i < whole; ++i)
+                if (std::abs(int(v[i])) > 2000) {
+                    const qint64 at = arrived - qint64(whole - i) * 1000000000 / Rate;
+                    if (at >= since)
+                        return at;
+                }
+            pending.remove(0, whole * 2);
+        }
+        return -1;
+    };
+    const auto settle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    std::vector<double> starts;
+    for (auto _ : state) {
+        playback::MediaPlayback media;
+        if (prepared) {
+            media.prepareSound(path);
+            settle(2000); // the two seconds play gives it
+        }
+        settle(100);
+        monitor.readAll(); // what came before is not this sound
+        const qint64 requested = clock.nsecsElapsed();
+        media.playSound(path);
+        const qint64 heard = heardAfter(requested, 3000);
+        if (heard < 0) {
+            state.SkipWithError("the sound was not heard (no audio server?)");
+            return;
+        }
+        const double seconds = double(heard - requested) / 1e9;
+        state.SetIterationTime(seconds);
+        starts.push_back(seconds * 1000);
+        media.stopAll();
+        settle(1200);
+    }
+    monitor.kill();
+    monitor.waitForFinished();
+    std::sort(starts.begin(), starts.end());
+    if (!starts.empty()) {
+        state.counters["median_ms"] = starts[starts.size() / 2];
+        state.counters["worst_ms"] = starts.back();
+    }
+}
+BENCHMARK(BM_SoundEventStart)->Arg(0)->Arg(1)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace lumisona::bench

@@ -18,6 +18,8 @@ namespace {
 constexpr int Devices = midi::MidiPortBank::Count;
 // Special events are searched no further than this index.
 constexpr int EventSearchLimit = 65535;
+// How long before its column a sound event's file is opened.
+constexpr std::int64_t SoundLeadMicros = 2'000'000;
 // Recording at the end of the canvas grows it by this much.
 constexpr int RecordingGrowth = 200;
 // Room a buffer keeps for the event that ends the batch.
@@ -135,8 +137,9 @@ Player::StartResult Player::play(bool sendPrograms)
 void Player::startStreams()
 {
     m_renderer.resetRows(m_canvas.backgroundColour());
-    m_feedCursor = firstEventFrom(m_currentColumn);
+    m_feedCursor = m_aheadCursor = firstEventFrom(m_currentColumn);
     m_mediaQueued.clear();
+    announceSoundsAhead();
     for (auto& pending : m_pending)
         pending.clear();
     m_referenceColumn.fill(m_currentColumn);
@@ -329,6 +332,7 @@ void Player::positionStep()
     const bool atCanvasEnd = m_canvas.width() - 2 < m_displayedColumn;
     if (const int end = endColumn(); m_loop && m_displayedColumn >= end) {
         m_displayedColumn = 1;
+        m_aheadCursor = 0;
         emit wrapped(end);
     } else if (m_recording) {
         if (atCanvasEnd && !growForRecording())
@@ -339,6 +343,26 @@ void Player::positionStep()
     }
     emit displayedColumnChanged(m_displayedColumn);
     m_lastPlayedColumn = played;
+    announceSoundsAhead();
+}
+
+// The sound events up to SoundLeadMicros past the displayed column, each told once.
+void Player::announceSoundsAhead()
+{
+    const std::int64_t columnMicros =
+        std::int64_t(m_timing.tempo) * TicksPerColumn / std::max<std::int64_t>(1, m_timing.timeDivision);
+    const int lead = int(std::clamp<std::int64_t>(SoundLeadMicros / std::max<std::int64_t>(1, columnMicros), 1,
+                                                  std::int64_t(m_canvas.width())));
+    const int until = m_displayedColumn + lead;
+    const int count = m_events.count();
+    for (; m_aheadCursor < count && m_aheadCursor < EventSearchLimit; ++m_aheadCursor) {
+        const events::SpecialEvent e = m_events.at(m_aheadCursor);
+        if (e.column > until)
+            break;
+        if (e.kindNumber() == events::eventkind::Audio && e.column >= m_displayedColumn &&
+            m_ports.outputSelected(m_channels.channel(e.channel & 0x0F).device))
+            emit soundAhead(m_events.mediaName(e.mediaIndex()).left(255));
+    }
 }
 
 // Recording reached the canvas end: the window grows the canvas, perhaps after asking.

@@ -144,6 +144,9 @@ signals:
     // A special event with a file was reached: play it. A video holds play meanwhile.
     void soundRequested(const QString& path);
     void videoRequested(const QString& path);
+    // A sound event is a couple of seconds ahead: its file can be opened now, so that it
+    // starts at once when it is requested.
+    void soundAhead(const QString& path);
 
 private:
     class StreamOutput;
@@ -166,6 +169,7 @@ private:
     void endBatch();
     void mediaEventReached();
     int firstEventFrom(int column) const;
+    void announceSoundsAhead();
 
     canvas::ScoreCanvas& m_canvas;
     midi::MidiPortBank& m_ports;
@@ -190,6 +194,7 @@ private:
     int m_lastPlayedColumn = 0;
     int m_lastUsedColumn = 0;
     int m_feedCursor = 0;
+    int m_aheadCursor = 0; // the next event soundAhead() may tell
     core::ScoreTiming& m_timing;
     bool m_playing = false;
     bool m_feeding = false;

@@ -589,6 +589,26 @@ TEST_F(Playback, EachMediaEventPlaysItsOwnFileOrNothing)
     EXPECT_NEAR(heard[1].first, 15, 2);
 }
 
+// A sound event's file is announced two seconds ahead (66 columns of 30 ms), once, so it
+// can be opened before it is requested; from play's start too when it is that near.
+TEST_F(Playback, ASoundIsAnnouncedTwoSecondsBeforeItsColumnOnce)
+{
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 30, QStringLiteral("/tmp/a.wav"), false);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 150, QStringLiteral("/tmp/b.wav"),
+                  false);
+    std::vector<std::pair<int, QString>> ahead;
+    QObject::connect(&player, &Player::soundAhead,
+                     [&](const QString& path) { ahead.emplace_back(player.displayedColumn(), path); });
+    player.play(false);
+    ASSERT_EQ(ahead.size(), 1u);
+    EXPECT_EQ(ahead[0], (std::pair<int, QString>{0, QStringLiteral("/tmp/a.wav")}));
+    playFor(160);
+    ASSERT_EQ(ahead.size(), 2u);
+    EXPECT_EQ(ahead[1].second, QStringLiteral("/tmp/b.wav"));
+    EXPECT_GE(ahead[1].first, 150 - 66 - 2);
+    EXPECT_LE(ahead[1].first, 150 - 66);
+}
+
 TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
 {
     canvas::ScoreCanvas canvas(300);

@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QUrl>
 #include <QVideoWidget>
 
@@ -19,13 +20,39 @@ MediaPlayback::MediaPlayback(QObject* parent) : QObject(parent) {}
 
 MediaPlayback::~MediaPlayback() { stopAll(); }
 
-void MediaPlayback::playSound(const QString& path)
+// A sound effect for one wave file, loading at once; it releases itself from the event loop
+// once it has played. A file it cannot load goes to a media player when it was asked to
+// play (it may be another kind of sound file).
+QSoundEffect* MediaPlayback::newSoundEffect(const QString& path)
 {
-    std::erase_if(m_sounds, [](const QPointer<QMediaPlayer>& p) { return p.isNull(); });
+    auto* effect = new QSoundEffect(this);
+    connect(
+        effect, &QSoundEffect::playingChanged, effect,
+        [effect] {
+            if (!effect->isPlaying() && effect->property("asked").toBool())
+                effect->deleteLater();
+        },
+        Qt::QueuedConnection);
+    connect(
+        effect, &QSoundEffect::statusChanged, this,
+        [this, effect, path] {
+            if (effect->status() != QSoundEffect::Error)
+                return;
+            if (effect->property("asked").toBool())
+                playWithMediaPlayer(path);
+            effect->deleteLater();
+        },
+        Qt::QueuedConnection);
+    effect->setSource(fileUrl(path));
+    return effect;
+}
+
+// A sound that is no wave file: a player, released from the event loop once it has ended or
+// failed (after its own signal has returned).
+void MediaPlayback::playWithMediaPlayer(const QString& path)
+{
     auto* player = new QMediaPlayer(this);
-    auto* output = new QAudioOutput(player);
-    player->setAudioOutput(output);
-    // Released from the event loop, once the player's own signal has returned.
+    player->setAudioOutput(new QAudioOutput(player));
     const auto finish = [player] {
         player->disconnect();
         player->deleteLater();
@@ -41,6 +68,37 @@ void MediaPlayback::playSound(const QString& path)
     m_sounds.emplace_back(player);
     player->setSource(fileUrl(path));
     player->play();
+}
+
+void MediaPlayback::prepareSound(const QString& path)
+{
+    constexpr std::size_t MostPrepared = 16;
+    std::erase_if(m_prepared, [](const auto& p) { return p.second.isNull(); });
+    if (m_prepared.size() >= MostPrepared)
+        return;
+    m_prepared.emplace_back(path, newSoundEffect(path));
+}
+
+void MediaPlayback::playSound(const QString& path)
+{
+    std::erase_if(m_sounds, [](const QPointer<QObject>& p) { return p.isNull(); });
+    QSoundEffect* effect = nullptr;
+    const auto ready =
+        std::find_if(m_prepared.begin(), m_prepared.end(), [&](const auto& p) { return p.first == path && p.second; });
+    if (ready != m_prepared.end()) {
+        effect = ready->second;
+        m_prepared.erase(ready);
+    } else {
+        effect = newSoundEffect(path);
+    }
+    effect->setProperty("asked", true);
+    m_sounds.emplace_back(effect);
+    if (effect->status() == QSoundEffect::Error) { // known already: not a wave file
+        effect->deleteLater();
+        playWithMediaPlayer(path);
+        return;
+    }
+    effect->play(); // a sound still loading plays once it is loaded
 }
 
 void MediaPlayback::playVideo(const QString& path, QWidget* display)
@@ -119,12 +177,19 @@ void MediaPlayback::endVideo(bool tell)
 
 void MediaPlayback::stopAll()
 {
-    for (const QPointer<QMediaPlayer>& p : m_sounds)
+    for (const QPointer<QObject>& p : m_sounds)
         if (p) {
-            p->stop();
+            if (auto* player = qobject_cast<QMediaPlayer*>(p))
+                player->stop();
+            else if (auto* effect = qobject_cast<QSoundEffect*>(p))
+                effect->stop();
             p->deleteLater();
         }
     m_sounds.clear();
+    for (const auto& [path, p] : m_prepared)
+        if (p)
+            p->deleteLater();
+    m_prepared.clear();
     endVideo(false);
     m_failedFiles.clear();
 }

@@ -8,12 +8,15 @@
 #include <vector>
 
 class QMediaPlayer;
+class QSoundEffect;
 class QVideoWidget;
 class QWidget;
 
 namespace lumisona::playback {
 
-// The files special events play: sounds asynchronously, any number at once, and one video
+// The files special events play: sounds asynchronously, any number at once (a wave file
+// as a sound effect, loaded ahead when play announces it, so it starts at once; any other
+// file through a media player), and one video
 // at a time, to its end, shown in a given window (the presentation) or in a window of its
 // own. A sound that cannot be played is skipped silently; a video that cannot is told
 // through videoFailed, once per file until stopAll(), and videoFinished follows either way
@@ -29,6 +32,8 @@ public:
     explicit MediaPlayback(QObject* parent = nullptr);
     ~MediaPlayback() override;
 
+    // Opens a sound's file ahead of time; the next playSound() of that file starts at once.
+    void prepareSound(const QString& path);
     void playSound(const QString& path);
     // display: the window the video fills, or null for a window of its own.
     void playVideo(const QString& path, QWidget* display);
@@ -40,10 +45,14 @@ signals:
     void videoFailed(const QString& title, const QString& text);
 
 private:
+    QSoundEffect* newSoundEffect(const QString& path);
+    void playWithMediaPlayer(const QString& path);
     void endVideo(bool tell);
     void videoEnded(int serial, const QString& failure);
 
-    std::vector<QPointer<QMediaPlayer>> m_sounds;
+    std::vector<QPointer<QObject>> m_sounds; // sound effects and media players playing
+    // Sounds loaded ahead, not yet played, oldest first.
+    std::vector<std::pair<QString, QPointer<QSoundEffect>>> m_prepared;
     QStringList m_failedFiles; // told since the last stopAll()
     QString m_videoPath;
     int m_videoSerial = 0; // which video a late notice is about

@@ -78,6 +78,7 @@ TransportPanel::TransportPanel(Player& player, const canvas::ScoreCanvas& canvas
         m_presentation->hide();
         showDisplayedColumn(m_player.currentColumn());
     });
+    connect(&m_player, &Player::soundAhead, m_media, &MediaPlayback::prepareSound);
     connect(&m_player, &Player::soundRequested, m_media, &MediaPlayback::playSound);
     connect(&m_player, &Player::videoRequested, this, &TransportPanel::playVideo);
     connect(m_media, &MediaPlayback::videoFinished, &m_player, &Player::resumeAfterMedia);
