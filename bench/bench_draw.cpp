@@ -79,6 +79,29 @@ void BM_FreehandStep(benchmark::State& state)
 }
 BENCHMARK(BM_FreehandStep)->Unit(benchmark::kMicrosecond);
 
+// One step of a stroke past the end of a 19000-column canvas: the canvas grows by the few
+// columns the pen needs and the drawing overlay follows, as painting past the end does.
+void BM_GrowingStepPastTheEnd(benchmark::State& state)
+{
+    Painting painting(19000);
+    int width = 19000;
+    for (auto _ : state) {
+        width += 4;
+        if (width > 19900) {
+            state.PauseTiming();
+            width = 19004;
+            painting.canvas.setWidth(19000);
+            painting.session.canvasResized();
+            state.ResumeTiming();
+        }
+        painting.canvas.setWidth(width, 0);
+        painting.session.canvasResized();
+        benchmark::DoNotOptimize(painting.canvas.image().constBits());
+    }
+    state.counters["capacity"] = painting.canvas.capacity();
+}
+BENCHMARK(BM_GrowingStepPastTheEnd)->Unit(benchmark::kMicrosecond);
+
 // A press of the freehand tool, from the call to the note-on recorded by the MIDI system.
 void BM_NoteOnPress(benchmark::State& state)
 {

@@ -156,20 +156,24 @@ QByteArray sixteenTrackFile()
     return file;
 }
 
+// Range 0: the canvas grows as reading goes; range 1: it is sized at once, as the program
+// and the conversion do (up to the width they may take without asking).
 void BM_ReadSixteenTrackFile(benchmark::State& state)
 {
     const QByteArray file = sixteenTrackFile();
+    smf::MidiReadHooks hooks;
+    hooks.widthWithoutAsking = state.range(0) == 1 ? 1000000 : 0;
     for (auto _ : state) {
         canvas::ScoreCanvas canvas(725);
         canvas.fill(0);
         events::SpecialEventList events;
-        const smf::MidiReadResult r = smf::readMidiFile(file, canvas, events, false);
+        const smf::MidiReadResult r = smf::readMidiFile(file, canvas, events, false, hooks);
         benchmark::DoNotOptimize(r.tempoPosition);
         state.counters["columns"] = canvas.width();
     }
     state.counters["file_MB"] = double(file.size()) / 1e6;
 }
-BENCHMARK(BM_ReadSixteenTrackFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSixteenTrackFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole program converting that file to MIDI (`lumisona -o`, every column of it read),
 // beside the whole of midicsv reading it, when midicsv is installed.

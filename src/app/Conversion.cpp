@@ -53,6 +53,7 @@ int convertFile(const QString& input, const QString& output, const QString& sett
         smf::MidiReadHooks hooks;
         hooks.message = [&tell](const QString& title, const QString& text) { tell(titled({title, text})); };
         bool toldLimit = false;
+        hooks.widthWithoutAsking = maxColumns;
         hooks.allowWidth = [&](int width) {
             if (width <= maxColumns)
                 return true;

@@ -275,6 +275,7 @@ bool FileCommands::openMidiFile(const QString& path)
     smf::MidiReadHooks hooks;
     // Past the soft limit the user is asked once for the whole file.
     std::optional<bool> pastLimit;
+    hooks.widthWithoutAsking = canvas::canvassize::SoftLimit;
     hooks.allowWidth = [&pastLimit, &stepAside](int width) {
         if (width <= canvas::canvassize::SoftLimit)
             return true;

@@ -141,7 +141,10 @@ void LumisonaApp::connectWindows()
             m_midiInfo.get(), &QDialog::finished, this, [this] { m_midiInfo->setWindowModality(Qt::NonModal); },
             Qt::SingleShotConnection);
     });
+    // The magnifier shows the canvas as it is: every edit, and the shape being dragged.
     connect(&m_score, &score::Score::replaced, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(&m_score, &score::Score::changed, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(m_paint.get(), &draw::PaintSession::overlayChanged, m_magnifier.get(), &draw::MagnifierWindow::refresh);
     // The automatic stop follows every edit: painting, clearing, undo, cuts, size edits, files.
     connect(&m_score, &score::Score::replaced, m_player.get(), &playback::Player::computeLastUsedColumn);
     connect(&m_score, &score::Score::changed, m_player.get(), &playback::Player::computeLastUsedColumn);
@@ -163,6 +166,10 @@ void LumisonaApp::connectWindows()
     connect(m_toolsPalette.get(), &draw::ToolsPalette::magnifierSwitchedOff, m_magnifier.get(),
             &draw::MagnifierWindow::switchOff);
     connect(m_colourChange.get(), &draw::ColourChangeDialog::coloursChanged, main, &MainWindow::canvasEdited);
+    // The change applies to the selection as it is when the button is pressed.
+    m_colourChange->setSelectedArea([main] { return main->stampCommands().selectedArea(); });
+    connect(&main->stampCommands(), &draw::StampCommands::selectionShownChanged, m_colourChange.get(),
+            &draw::ColourChangeDialog::showScope);
     connect(&m_preferences, &core::Preferences::changed, this, &LumisonaApp::applyPreferences);
     connect(m_channels.get(), &midi::ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
     connect(m_preferencesDialog.get(), &PreferencesDialog::shownChanged, main,
@@ -273,7 +280,6 @@ void LumisonaApp::showColourChange()
 {
     const canvas::ColourSelection& colour = m_mainWindow->colourSelection();
     m_colourChange->preset(colour.channelPosition + 1, colour.velocityPosition / 2);
-    m_colourChange->setArea(m_mainWindow->stampCommands().selectedArea());
     m_colourChange->show();
     m_colourChange->raise();
 }

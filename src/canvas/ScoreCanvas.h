@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 
 namespace lumisona::canvas {
 
@@ -47,8 +48,20 @@ public:
     static int noteOfRow(int row) { return 127 - row; }
     static int rowOfNote(int note) { return 127 - note; }
 
+    // How many columns the picture can take without being copied elsewhere.
+    int capacity() const { return m_capacity; }
+
 private:
+    struct Pixels;
+    void adopt(int width, int capacity, std::shared_ptr<Pixels> pixels);
+    bool growsInPlace(int width) const;
+
     QImage m_image;
+    // The memory the picture lies in when it is the canvas's own, possibly wider than the
+    // picture: a canvas growing a few columns at a time (drawing past its end) grows in it.
+    // The pictures over it hold it; this only finds it again.
+    std::weak_ptr<Pixels> m_pixels;
+    int m_capacity = 0;
     std::uint32_t m_background = 0;
 };
 

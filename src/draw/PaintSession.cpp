@@ -43,11 +43,14 @@ PaintSession::PaintSession(canvas::ScoreCanvas& canvas, midi::ChannelSetup& chan
     connect(&m_silenceTimer, &QTimer::timeout, this, [this] { m_ports.allNotesOff(); });
 }
 
+// The overlay is as wide as the canvas's memory: a canvas growing a little at a time
+// (drawing past its end) does not make it again at every step.
 void PaintSession::canvasResized()
 {
-    if (m_overlay.size() == m_canvas.image().size())
+    const int width = m_canvas.width();
+    if (m_overlay.height() == m_canvas.height() && m_overlay.width() >= width && m_overlay.width() <= 2 * width)
         return;
-    m_overlay = QImage(m_canvas.image().size(), QImage::Format_ARGB32_Premultiplied);
+    m_overlay = QImage(std::max(width, m_canvas.capacity()), m_canvas.height(), QImage::Format_ARGB32_Premultiplied);
     m_overlay.fill(Qt::transparent);
     m_previewRect = {};
 }
@@ -133,7 +136,9 @@ void PaintSession::step(QPoint a, QPoint b, bool final)
         listen(b.x());
         break;
     case Tool::PickColour:
-        emit colourPicked(m_canvas.GetPixel(b.x(), b.y()));
+        // Off the picture there is no colour to pick.
+        if (const std::uint32_t colour = m_canvas.GetPixel(b.x(), b.y()); colour != canvas::ScoreCanvas::InvalidColour)
+            emit colourPicked(colour);
         break;
     case Tool::Magnifier:
     case Tool::Selection:
@@ -176,8 +181,13 @@ void PaintSession::press(QPoint at, Qt::MouseButton button, Qt::MouseButtons hel
         return;
     }
     if (button == Qt::RightButton && (others & Qt::LeftButton)) {
-        if (!m_buttonsCrossed)
+        if (!m_buttonsCrossed) {
             step(m_start, at, false);
+            // A shape that was being dragged is cancelled: only its preview was drawn.
+            clearPreview();
+            if (m_state == StrokeState::Sizing)
+                m_state = StrokeState::Idle;
+        }
         m_buttonsCrossed = true;
         return;
     }
@@ -265,13 +275,15 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
     limit(at);
     m_ports.allNotesOff();
     m_listened.fill({});
-    if ((button == Qt::RightButton && m_state == StrokeState::Idle) || m_tool == Tool::None)
-        return;
+    // Crossed buttons end with the last release, whichever button it is (a right button
+    // released last left them crossed, and the next stroke was lost).
     if (m_buttonsCrossed) {
         if (held == Qt::NoButton)
             m_buttonsCrossed = false;
         return;
     }
+    if ((button == Qt::RightButton && m_state == StrokeState::Idle) || m_tool == Tool::None)
+        return;
     if (button == Qt::LeftButton) {
         if (m_tool == Tool::Listen)
             return;
@@ -287,8 +299,12 @@ void PaintSession::release(QPoint at, Qt::MouseButton button, Qt::MouseButtons h
             clearPreview();
             m_state = StrokeState::Idle;
             const int x = std::min(at.x(), m_canvas.width());
-            if (x != m_start.x())
-                emit areaSelected(spanned(m_start, {x, at.y()}));
+            if (x != m_start.x()) {
+                QRect area = spanned(m_start, {x, at.y()});
+                if (area.height() == 0) // a drag along one row selects that row
+                    area.setHeight(1);
+                emit areaSelected(area);
+            }
             finishStroke();
             return;
         }

@@ -124,12 +124,17 @@ struct NoteState {
 
 class Reader {
 public:
+    // Measuring, the reader goes through the file as reading would and changes nothing (no
+    // drawing, no events, no hooks): measuredWidth() is then the width reading will give.
+    enum class Mode { Read, Measure };
     Reader(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events, bool ignoreUpper,
-           const MidiReadHooks& hooks)
-        : m_in(file), m_canvas(canvas), m_events(events), m_ignoreUpper(ignoreUpper), m_hooks(hooks)
+           const MidiReadHooks& hooks, Mode mode = Mode::Read)
+        : m_in(file), m_canvas(canvas), m_events(events), m_ignoreUpper(ignoreUpper), m_hooks(hooks),
+          m_measuring(mode == Mode::Measure)
     {
     }
     MidiReadResult run();
+    int measuredWidth() const { return m_width; }
 
 private:
     enum class TrackEnd { No, Track, Reading };
@@ -173,6 +178,7 @@ private:
     events::SpecialEventList& m_events;
     const bool m_ignoreUpper;
     const MidiReadHooks& m_hooks;
+    const bool m_measuring;
     MidiReadResult m_result;
 
     int m_format = 0;
@@ -201,7 +207,7 @@ bool Reader::grow(int column)
     const int width = column + EnlargeMargin;
     if (width > MaxWidth || (m_hooks.allowWidth && !m_hooks.allowWidth(width)))
         return false;
-    if (m_canvas.width() < width) {
+    if (!m_measuring && m_canvas.width() < width) {
         const int roomy = std::min(MaxWidth, std::max(width, 2 * m_canvas.width()));
         if (!m_canvas.setWidth(roomy) && !m_canvas.setWidth(width))
             return false;
@@ -243,6 +249,8 @@ Reader::Header Reader::readHeader()
 
 void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file)
 {
+    if (m_measuring)
+        return;
     const events::SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, false);
     if (!outcome.refusal.isEmpty())
         tell(QStringLiteral("Lumisona"), outcome.refusal);
@@ -419,7 +427,7 @@ Reader::TrackEnd Reader::readEvent(int column)
 // The notes that sounded before this event, from the previous column up to this one.
 void Reader::draw(int from, int to)
 {
-    for (int channel = 0; channel < Channels; ++channel) {
+    for (int channel = 0; channel < Channels && !m_measuring; ++channel) {
         const std::bitset<Notes>& sounding = m_previous.sounding[std::size_t(channel)];
         if (sounding.none())
             continue;
@@ -524,7 +532,7 @@ MidiReadResult Reader::run()
         m_result.outcome = core::Result::failed(FileErrorTitle, problem);
         tell(FileErrorTitle, problem);
     }
-    if (m_canvas.width() > m_width)
+    if (!m_measuring && m_canvas.width() > m_width)
         m_canvas.setWidth(m_width);
     m_result.timeDivision = m_division;
     m_result.divisionFactor = m_k;
@@ -555,6 +563,16 @@ core::Result checkMidiFile(const QByteArray& file)
 MidiReadResult readMidiFile(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events,
                             bool ignoreUpperChannels, const MidiReadHooks& hooks)
 {
+    // The canvas is given the width the file needs at once, as far as it may grow without
+    // asking: growing a long canvas step by step copied it over and over.
+    if (hooks.widthWithoutAsking > canvas.width()) {
+        const MidiReadHooks none; // measuring tells and asks nothing
+        Reader measuring(file, canvas, events, ignoreUpperChannels, none, Reader::Mode::Measure);
+        measuring.run();
+        const int width = std::min(measuring.measuredWidth(), hooks.widthWithoutAsking);
+        if (width > canvas.width())
+            canvas.setWidth(width); // when there is no memory for it, reading grows it as it can
+    }
     return Reader(file, canvas, events, ignoreUpperChannels, hooks).run();
 }
 

@@ -25,6 +25,10 @@ struct MidiReadHooks {
     // The canvas is to grow to this width (60 columns past an event beyond its end); false
     // refuses, and the track ends there. Without the hook any width is allowed.
     std::function<bool(int width)> allowWidth;
+    // The width the canvas may be given without asking: a file that needs more columns than
+    // the canvas has gets them at once, up to this, before reading (0: it grows as reading
+    // goes).
+    int widthWithoutAsking = 0;
     // A program change near the start: sent to the channel's device and chosen as its
     // instrument.
     std::function<void(int channel, int program)> programChange;

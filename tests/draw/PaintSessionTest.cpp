@@ -95,6 +95,24 @@ TEST_F(Painting, ADraggedRectangleLeavesOnlyTheFinalShape)
     EXPECT_EQ(strokes, 1);
 }
 
+// The right button pressed while a shape is dragged with the left one cancels the shape: no
+// preview stays on screen, nothing is drawn into the picture.
+TEST_F(Painting, CrossingTheButtonsCancelsAShapeAndItsPreview)
+{
+    for (const Tool tool : {Tool::Line, Tool::Rectangle, Tool::Ellipse}) {
+        session.setTool(tool);
+        session.press({10, 10}, Qt::LeftButton, Qt::LeftButton);
+        session.move({40, 30}, Qt::LeftButton);
+        ASSERT_FALSE(overlayEmpty()) << int(tool);
+        session.press({40, 30}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+        session.move({50, 35}, Qt::LeftButton | Qt::RightButton);
+        session.release({50, 35}, Qt::LeftButton, Qt::RightButton);
+        session.release({50, 35}, Qt::RightButton, Qt::NoButton);
+        EXPECT_TRUE(overlayEmpty()) << int(tool);
+        EXPECT_EQ(painted(), 0) << int(tool);
+    }
+}
+
 TEST_F(Painting, AClickWithThePointToolPaintsOneSquareAndSoundsItsNote)
 {
     session.setTool(Tool::Point);
@@ -219,6 +237,11 @@ TEST_F(Painting, PickColourAndPlayPosition)
     EXPECT_EQ(picked, 0x00123456u);
     session.press({300, 8}, Qt::MiddleButton, Qt::MiddleButton);
     EXPECT_EQ(column, 300);
+    // Off the picture nothing is picked (a point outside it has no colour).
+    picked = 0;
+    session.press({7, 500}, Qt::LeftButton, Qt::LeftButton);
+    session.release({7, 500}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(picked, 0u);
 }
 
 TEST_F(Painting, TheRainbowStepsTheChannelAtItsInterval)

@@ -236,6 +236,25 @@ TEST_F(Reading, TheCanvasGrowsSixtyColumnsPastTheLastEventBeyondItsEnd)
     EXPECT_EQ(beeps, 1);
 }
 
+// A canvas sized at once for the whole file reads the same as one grown step by step.
+TEST_F(Reading, ACanvasSizedAtOnceReadsTheSameAsOneGrownStepByStep)
+{
+    const QByteArray file = header(1, 2, 120) + track("00903C40 AE7080 3C00") + track("00913E40 8170913E00 00B10740");
+    read(file);
+    const QImage grown = canvas.image().copy();
+    const std::vector<events::SpecialEvent> grownEvents = events.events();
+    EXPECT_EQ(canvas.width(), 1060);
+
+    canvas.setWidth(725);
+    canvas.fill(0);
+    events.clear();
+    hooks.widthWithoutAsking = 100000;
+    read(file);
+    EXPECT_EQ(canvas.width(), 1060);
+    EXPECT_EQ(canvas.image(), grown);
+    EXPECT_EQ(events.events(), grownEvents);
+}
+
 TEST_F(Reading, TextsProgramsAndSystemExclusive)
 {
     QByteArray sysex = QByteArray::fromHex("00F08148") + QByteArray(200, '\x11');

@@ -164,6 +164,8 @@ void MainWindow::connectPainting()
 {
     m_painting = new draw::CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
     connect(&m_stampCommands->stamp(), &draw::StampView::released, this, [this] { m_ports.allNotesOff(); });
+    connect(m_stampCommands, &draw::StampCommands::stampDragged, this,
+            [this](const QRect& area) { m_canvasScrollBox->keepInSight(area.left(), area.right() + 1); });
     connect(&m_paint, &draw::PaintSession::playPositionChosen, m_transport, &playback::TransportPanel::setPointer);
     connect(m_controls, &ControlPanel::noteColourChanged, this, [this] {
         m_painting->setChannel(m_colourPanel->selection().currentChannel);

@@ -83,7 +83,9 @@ void CanvasScrollBox::setZoom(int zoom)
     m_view->setZoom(zoom);
     canvasResized();
     scrollToColumn(column);
-    hideZoomFrame();
+    // The magnifier's frame stays shown, at the new scale.
+    if (m_zoomFrame && !m_zoomFrame->isHidden())
+        m_zoomFrame->setGeometry(m_view->toView(m_zoomFrameArea.adjusted(-1, -1, 1, 1)));
     if (m_zoomInItem) {
         m_zoomInItem->setEnabled(m_view->zoom() < CanvasView::MaxZoom);
         m_zoomOutItem->setEnabled(m_view->zoom() > 1);
@@ -177,6 +179,7 @@ void CanvasScrollBox::showZoomFrame(const QRect& frame, bool shown)
         m_zoomFrame = new DottedOutline(m_view);
         m_zoomFrame->setObjectName(QStringLiteral("zoomFrame"));
     }
+    m_zoomFrameArea = frame;
     m_zoomFrame->setGeometry(m_view->toView(frame.adjusted(-1, -1, 1, 1)));
     m_zoomFrame->setVisible(shown);
     if (shown) {

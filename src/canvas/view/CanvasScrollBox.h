@@ -66,6 +66,7 @@ private:
     QAction* m_zoomOutItem = nullptr;
     DottedOutline* m_brushOutline = nullptr;
     DottedOutline* m_zoomFrame = nullptr;
+    QRect m_zoomFrameArea; // in canvas pixels
 };
 
 } // namespace lumisona::canvas

@@ -69,7 +69,8 @@ void CanvasView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(target, m_canvas.image(), source);
-    if (m_overlay && m_overlay->size() == m_canvas.image().size())
+    // The overlay may be wider than the canvas (room to grow into), never narrower.
+    if (m_overlay && m_overlay->height() == m_canvas.height() && m_overlay->width() >= m_canvas.width())
         p.drawImage(target, *m_overlay, source);
 }
 

@@ -14,13 +14,16 @@ void DottedOutline::setRound(bool round)
 
 void DottedOutline::paintEvent(QPaintEvent*)
 {
+    // White dots over a black line: seen on any background, black and white included.
     QPainter p(this);
-    p.setPen(QPen(Qt::white, 1, Qt::DotLine));
     const QRect box = rect().adjusted(0, 0, -1, -1);
-    if (m_round)
-        p.drawEllipse(box);
-    else
-        p.drawRect(box);
+    for (const QPen& pen : {QPen(Qt::black, 1, Qt::SolidLine), QPen(Qt::white, 1, Qt::DotLine)}) {
+        p.setPen(pen);
+        if (m_round)
+            p.drawEllipse(box);
+        else
+            p.drawRect(box);
+    }
 }
 
 } // namespace lumisona::canvas

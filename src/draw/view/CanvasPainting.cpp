@@ -1,5 +1,6 @@
 #include "draw/view/CanvasPainting.h"
 
+#include "canvas/CanvasSize.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
@@ -7,6 +8,8 @@
 #include "draw/PaintSession.h"
 #include "score/Score.h"
 #include "score/view/SizeControls.h"
+
+#include <algorithm>
 
 namespace lumisona::draw {
 
@@ -19,6 +22,7 @@ CanvasPainting::CanvasPainting(score::Score& score, PaintSession& paint, canvas:
     connect(view, &canvas::CanvasView::pressed, &m_paint, &PaintSession::press);
     connect(view, &canvas::CanvasView::moved, this, &CanvasPainting::pointerMoved);
     connect(view, &canvas::CanvasView::released, &m_paint, &PaintSession::release);
+    connect(view, &canvas::CanvasView::released, this, &CanvasPainting::strokeReleased);
     connect(view, &canvas::CanvasView::left, this, [this] {
         m_box.hideReadout();
         m_box.hideBrushOutline();
@@ -86,9 +90,30 @@ void CanvasPainting::growWhileDrawing(QPoint at, Qt::MouseButtons held)
         return;
     const int reach = at.x() + m_paint.options().lineWidth / 2 + 1;
     const int width = m_score.canvas().width();
+    if (reach > canvas::canvassize::SoftLimit && reach > width) {
+        // Past the size limit the question waits for the end of the stroke (a box opened in
+        // the middle of a drag took the button's release, and the stroke was lost): the
+        // stroke stops at the limit and the question comes when it is finished.
+        m_wantedPastLimit = std::max(m_wantedPastLimit, reach - std::max(width, canvas::canvassize::SoftLimit));
+        if (width < canvas::canvassize::SoftLimit)
+            score::growCanvas(m_score, canvas::canvassize::SoftLimit - width);
+        m_box.keepInSight(at.x(), m_score.canvas().width());
+        return;
+    }
     if (reach > width && !score::growCanvas(m_score, reach - width))
         return;
     m_box.keepInSight(at.x(), reach);
+}
+
+// The stroke is finished (drawn, snapshotted, its notes ended): a wish to go past the size
+// limit is asked about now.
+void CanvasPainting::strokeReleased(QPoint, Qt::MouseButton, Qt::MouseButtons held)
+{
+    if (held != Qt::NoButton || m_wantedPastLimit == 0)
+        return;
+    const int columns = m_wantedPastLimit;
+    m_wantedPastLimit = 0;
+    score::growCanvas(m_score, columns);
 }
 
 void CanvasPainting::showNoteReadout(QPoint at)

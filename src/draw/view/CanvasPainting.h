@@ -43,6 +43,7 @@ private:
     void showToolCursor(Tool tool);
     void showBrushOutline(QPoint at);
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
+    void strokeReleased(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
     void showNoteReadout(QPoint at);
 
     score::Score& m_score;
@@ -50,6 +51,7 @@ private:
     canvas::CanvasScrollBox& m_box;
     View m_view;
     int m_channel = 0;
+    int m_wantedPastLimit = 0; // columns a stroke wanted past the size limit
 };
 
 } // namespace lumisona::draw

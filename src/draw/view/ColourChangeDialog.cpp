@@ -103,6 +103,9 @@ ColourChangeDialog::ColourChangeDialog(canvas::ScoreCanvas& canvas, midi::MidiPo
     ui::accessible::describe(apply, QStringLiteral("Cambiar ahora"),
                              QStringLiteral("Cambia los puntos elegidos del área seleccionada"));
     grid->addWidget(apply, 5, 7);
+    m_scope = new QLabel(this);
+    m_scope->setObjectName(QStringLiteral("changeScopeLabel"));
+    grid->addWidget(m_scope, 5, 0, 1, 7);
     connect(apply, &QPushButton::clicked, this, &ColourChangeDialog::changeNow);
     for (QSlider* s : {m_luminance, m_channel, m_newLuminance, m_newChannel})
         connect(s, &QSlider::valueChanged, this, &ColourChangeDialog::showSamples);
@@ -155,9 +158,28 @@ void ColourChangeDialog::showSamples()
     paint(m_rightSample, m_newLuminance->value() * 2, m_newChannel->value());
 }
 
+void ColourChangeDialog::setSelectedArea(std::function<QRect()> area)
+{
+    m_area = std::move(area);
+    showScope();
+}
+
+void ColourChangeDialog::showScope()
+{
+    const bool selection = m_area && !m_area().isEmpty();
+    m_scope->setText(selection ? QStringLiteral("Se cambia el área seleccionada.")
+                               : QStringLiteral("Se cambia todo el dibujo."));
+}
+
+void ColourChangeDialog::showEvent(QShowEvent* event)
+{
+    showScope();
+    QDialog::showEvent(event);
+}
+
 void ColourChangeDialog::changeNow()
 {
-    changeColours(m_canvas, rule(), m_area);
+    changeColours(m_canvas, rule(), m_area ? m_area() : QRect());
     hide();
     emit coloursChanged();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -31,8 +33,11 @@ public:
     // The palette opens the dialog with the current channel (1..16) and velocity (0..120).
     void preset(int channel, int velocity);
     ColourChangeRule rule() const;
-    // The selected area the change applies to; empty: the whole canvas.
-    void setArea(const QRect& area) { m_area = area; }
+    // The selected area the change applies to, as it is when "Cambiar ahora" is pressed;
+    // empty: the whole canvas.
+    void setSelectedArea(std::function<QRect()> area);
+    // The selection changed while the window is open: it says again what it changes.
+    void showScope();
 
 signals:
     // Points changed: the canvas wants a repaint and an undo snapshot.
@@ -40,6 +45,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QSlider* slider(const char* name, int min, int max, int value, const QString& hint);
@@ -58,7 +64,8 @@ private:
     QSlider* m_newChannel = nullptr;
     QFrame* m_leftSample = nullptr;
     QFrame* m_rightSample = nullptr;
-    QRect m_area;
+    QLabel* m_scope = nullptr;
+    std::function<QRect()> m_area;
 };
 
 } // namespace lumisona::draw

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -93,6 +94,12 @@ MagnifierWindow::MagnifierWindow(canvas::ScoreCanvas& canvas, PaintSession& sess
 
 void MagnifierWindow::aim(const QRect& dragged)
 {
+    // The ratios follow from the picture's size, which is known once the window is laid
+    // out: the first time, it is shown first.
+    show();
+    raise();
+    if (layout())
+        layout()->activate();
     m_geometry.setPictureSize(m_picture->size(), m_canvas.image().size());
     m_geometry.aim(dragged, m_canvas.image().size());
     m_on = true;
@@ -150,8 +157,12 @@ void MagnifierWindow::paintPicture()
     }
     const QRect frame = m_geometry.frame();
     const int h = m_geometry.horizontalRatio(), v = m_geometry.verticalRatio();
-    // Nearest neighbour: every canvas pixel a block of h x v picture pixels.
-    p.drawImage(QRect(0, 0, frame.width() * h, frame.height() * v), m_canvas.image(), frame);
+    // Nearest neighbour: every canvas pixel a block of h x v picture pixels; a shape being
+    // dragged shows over it as on the canvas.
+    const QRect target(0, 0, frame.width() * h, frame.height() * v);
+    p.drawImage(target, m_canvas.image(), frame);
+    if (!m_session.overlay().isNull())
+        p.drawImage(target, m_session.overlay(), frame);
     if (!m_grid)
         return;
     p.setPen(QColor(0x80, 0x80, 0x80));

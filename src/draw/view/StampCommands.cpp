@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 
 namespace lumisona::draw {
@@ -22,9 +23,36 @@ StampCommands::StampCommands(score::Score& score, PaintSession& paint, canvas::C
       m_growCanvas(std::move(growCanvas)), m_pasteColumn(std::move(pasteColumn))
 {
     connect(m_stamp, &StampView::stampRequested, this, &StampCommands::stampInto);
+    connect(m_stamp, &StampView::released, this, &StampCommands::stampReleased);
+    // Dragged past the canvas's end, the stamp makes room for itself, as painting does.
+    connect(m_stamp, &StampView::dragged, this, [this](const QRect& area) {
+        const int reach = area.right() + 1;
+        if (const int width = m_score.canvas().width(); reach > width)
+            m_growCanvas(reach - width);
+        emit stampDragged(area);
+    });
     connect(&view, &canvas::CanvasView::pressed, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::toolChanged, m_stamp, &StampView::hideStamp);
     connect(&m_paint, &PaintSession::areaSelected, this, &StampCommands::copySelection);
+    // Escape drops a stamp being placed, the canvas unchanged; the key is the stamp's only
+    // while one shows.
+    m_dropStamp = new QAction(&view);
+    m_dropStamp->setObjectName(QStringLiteral("dropStampAction"));
+    m_dropStamp->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_dropStamp->setShortcutContext(Qt::WindowShortcut);
+    m_dropStamp->setEnabled(false);
+    view.addAction(m_dropStamp);
+    connect(m_dropStamp, &QAction::triggered, m_stamp, &StampView::hideStamp);
+    m_stamp->installEventFilter(this);
+}
+
+bool StampCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stamp && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        m_dropStamp->setEnabled(event->type() == QEvent::Show);
+        emit selectionShownChanged();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StampCommands::fillMenu(QMenu* edit)
@@ -49,16 +77,29 @@ void StampCommands::showTransparency()
                              core::colourvalue::toRgb(m_score.canvas().backgroundColour()));
 }
 
+// A right-button drag stamps at every move; the whole drag is one undo step, taken when the
+// button comes up.
 void StampCommands::stampInto(const QRect& target)
 {
     const QRect changed = areaedits::stamp(m_score.canvas(), m_stamp->picture(), target, m_paint.options().pasteOver);
     m_score.edited(changed);
+    m_stampedSinceSnapshot = true;
+}
+
+void StampCommands::stampReleased()
+{
+    if (!m_stampedSinceSnapshot)
+        return;
+    m_stampedSinceSnapshot = false;
     m_score.takeSnapshot();
 }
 
 void StampCommands::copySelection(const QRect& area)
 {
-    QGuiApplication::clipboard()->setImage(areaedits::copy(m_score.canvas(), area));
+    const QImage picture = areaedits::copy(m_score.canvas(), area);
+    if (picture.isNull())
+        return; // nothing selected: the clipboard keeps what it had
+    QGuiApplication::clipboard()->setImage(picture);
     m_stamp->hideStamp();
     m_stamp->moveTo(area.topLeft()); // the paste keeps the frame where it is
     pasteArea(false);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 
 namespace lumisona::canvas {
@@ -62,18 +63,28 @@ public:
     void showTransparency();
     void hide();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // "Estadistica" counted the notes of each channel.
     void counted(const QStringList& texts);
+    // A selection (the stamp) appeared or went away.
+    void selectionShownChanged();
+    // The stamp was dragged to this area (canvas pixels): the view keeps it in sight.
+    void stampDragged(const QRect& area);
 
 private:
     void stampInto(const QRect& target);
+    void stampReleased();
     QPoint place(bool placeByPreference) const;
     void show(const QImage& picture, bool placeByPreference);
 
     score::Score& m_score;
     PaintSession& m_paint;
     StampView* m_stamp;
+    QAction* m_dropStamp = nullptr;
+    bool m_stampedSinceSnapshot = false;
     std::function<bool(int)> m_growCanvas;
     std::function<int()> m_pasteColumn;
 };

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace lumisona::draw {
 
 namespace {
@@ -137,9 +139,15 @@ void StampView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (m_dragging && !delta.isNull()) {
-        moveTo(m_area.topLeft() + delta); // the grab point stays under the pointer
+        // The grab point stays under the pointer; some of the stamp always stays on the
+        // canvas's side of its left and top edges.
+        QPoint to = m_area.topLeft() + delta;
+        to.setX(std::max(to.x(), 1 - m_area.width()));
+        to.setY(std::max(to.y(), 1 - m_area.height()));
+        moveTo(to);
         if (event->buttons() & Qt::RightButton)
             emit stampRequested(m_area);
+        emit dragged(m_area);
     }
 }
 

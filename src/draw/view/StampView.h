@@ -33,6 +33,8 @@ signals:
     // The right button asks for the stamp at target (canvas pixels).
     void stampRequested(const QRect& target);
     void released();
+    // The stamp was dragged to this area (canvas pixels): the view follows it.
+    void dragged(const QRect& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,12 @@
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
 #include "app/view/PreferencesDialog.h"
+#include "canvas/CanvasSize.h"
 #include "canvas/ColourSelection.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
 #include "colour/ColourModel.h"
+#include "core/Messages.h"
 #include "draw/ColourChange.h"
 #include "draw/PaintSession.h"
 #include "draw/view/ColourChangeDialog.h"
@@ -12,6 +14,7 @@
 #include "draw/view/StampCommands.h"
 #include "draw/view/ToolsPalette.h"
 #include "events/SpecialEventList.h"
+#include "score/Score.h"
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
@@ -24,6 +27,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -76,6 +81,7 @@ private slots:
     void sizeButtonsFollowTheirRules();
     void insertSpaceMovesColumnsAndEvents();
     void growingPastTheLimitAsksFirst();
+    void aStrokePastTheSizeLimitIsFinishedBeforeTheQuestion();
     void theColourChangeDialogChangesTheCanvasAndSoundsItsSamples();
     void aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts();
     void pastingAnEmptyClipboardSaysSo();
@@ -83,6 +89,11 @@ private slots:
     void paintingAtFourTimesPutsTheSamePixelsAsAtOnce();
     void theSwatchSoundsTheCurrentColour();
     void pickingAColourMovesTheSliders();
+    void selectionsOfOneRowAndEscapeWithAStamp();
+    void theMagnifiersFirstAimGivesTheRatiosOfTheNext();
+    void theMagnifierShowsEveryEditAndTheShapeBeingDragged();
+    void aRightDragOfTheStampIsOneUndoStep();
+    void aStampDraggedPastTheEndGrowsTheCanvasAndStaysInSight();
     void theBrushOutlineFollowsThePointAndEraserTools();
 };
 
@@ -215,6 +226,39 @@ void PaintingWindowTest::growingPastTheLimitAsksFirst()
     QCOMPARE(s.canvas().GetPixel(20049, 7), Orange);
 }
 
+// A stroke drawn past the size limit stops at the limit and is finished as any stroke
+// (drawn, an undo step, its notes ended); the question comes after the button's release,
+// never in the middle of the drag, where its box would take the release.
+void PaintingWindowTest::aStrokePastTheSizeLimitIsFinishedBeforeTheQuestion()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    QCOMPARE(s.app->score().enlarge(19990 - s.canvas().width(), {}), canvas::canvassize::Growth::Grown);
+    s.chooseTool(Tool::Point);
+    QAction* undo = support::child<QAction>(s.main(), QStringLiteral("undoAction"));
+    QTest::mousePress(s.view(), Qt::LeftButton, {}, {19980, 60});
+    for (int x = 19985; x <= 20100; x += 5) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 60), s.view()->mapToGlobal(QPointF(x, 60)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.view(), &move);
+    }
+    QCOMPARE(boxes.count(), 0); // nothing asked while the button is down
+    QCOMPARE(s.canvas().width(), 20000);
+    s.midi.clearMessages();
+    boxes.answer(core::MsgAnswer::Cancel);
+    QTest::mouseRelease(s.view(), Qt::LeftButton, {}, {20100, 60});
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("Esta en el límite de tamaño de imagen.")));
+    QCOMPARE(s.canvas().width(), 20000);
+    QCOMPARE(s.canvas().GetPixel(19995, 60), Orange); // drawn up to the limit
+    QVERIFY(undo->isEnabled());
+    bool notesEnded = false;
+    for (const auto& m : s.midi.messages(0))
+        notesEnded |= m.bytes == QByteArray::fromHex("B07B00");
+    QVERIFY(notesEnded);
+}
+
 void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSamples()
 {
     Started s;
@@ -237,6 +281,21 @@ void PaintingWindowTest::theColourChangeDialogChangesTheCanvasAndSoundsItsSample
     QTest::mousePress(left, Qt::LeftButton, {}, {10, 66});
     QCOMPARE(s.midi.messages(0).value(0).bytes, QByteArray::fromHex("90503C")); // note 80 at the top
     QCOMPARE(s.midi.messages(0).value(1).bytes, QByteArray::fromHex("902F3C")); // note 47 at Y = 66
+
+    // The window stays open while a selection is made: the change applies to the selection
+    // as it is when the button is pressed, and the window says so.
+    s.main().show();
+    s.canvas().SetPixel(40, 40, Orange);
+    s.canvas().SetPixel(60, 40, Orange);
+    support::child<QToolButton>(s.palette(), QStringLiteral("colourChangeButton"))->click();
+    QLabel* scope = support::child<QLabel>(dialog, QStringLiteral("changeScopeLabel"));
+    QCOMPARE(scope->text(), QStringLiteral("Se cambia todo el dibujo."));
+    s.chooseTool(Tool::Selection);
+    s.drag({35, 35}, {45, 45});
+    QCOMPARE(scope->text(), QStringLiteral("Se cambia el área seleccionada."));
+    QTest::mouseClick(support::child<QPushButton>(dialog, QStringLiteral("changeNowButton")), Qt::LeftButton);
+    QCOMPARE(s.canvas().GetPixel(40, 40), colour::HlsToColour(120, 4, 240));
+    QCOMPARE(s.canvas().GetPixel(60, 40), Orange); // outside the selection
 }
 
 void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
@@ -311,6 +370,19 @@ void PaintingWindowTest::theMagnifierEnlargesTheFrameAndPaintsOnTheCanvas()
     QCOMPARE(frame.size(), QSize(69, 31));
     QWidget* zoomFrame = support::child<QWidget>(*s.view(), QStringLiteral("zoomFrame"));
     QVERIFY(zoomFrame->isVisible());
+    // A zoom change keeps the frame shown, at the new scale; on a white canvas it shows too.
+    s.main().setZoom(2);
+    QVERIFY(zoomFrame->isVisible());
+    QCOMPARE(zoomFrame->geometry(), QRect(2 * 99, 2 * 19, 2 * 71, 2 * 33));
+    s.main().setZoom(1);
+    s.canvas().fill(0xFFFFFF);
+    s.view()->update();
+    const QImage seen = s.view()->grab(zoomFrame->geometry()).toImage();
+    int dark = 0;
+    for (int x = 0; x < seen.width(); ++x)
+        dark += qGray(seen.pixel(x, 0)) < 64;
+    QVERIFY2(dark > seen.width() / 3, qPrintable(QString::number(dark)));
+    s.canvas().fill(0);
 
     s.chooseTool(Tool::Point);
     auto noteOns = [&s] {
@@ -388,6 +460,163 @@ void PaintingWindowTest::pickingAColourMovesTheSliders()
     s.canvas().SetPixel(51, 50, grey);
     QTest::mouseClick(s.view(), Qt::LeftButton, {}, {51, 50});
     QCOMPARE(int(s.main().colourSelection().currentChannel), 15); // grey reads as the anti-colour channel
+
+    // Dragged off the picture (below its last row) nothing is picked: the colour stays.
+    QSlider* velocity = support::child<QSlider>(s.main(), QStringLiteral("velocitySlider"));
+    const int velocityBefore = velocity->value();
+    s.drag({51, 50}, {51, 400});
+    QCOMPARE(int(s.main().colourSelection().currentChannel), 15);
+    QCOMPARE(velocity->value(), velocityBefore);
+}
+
+// A drag along one row selects that row; a drag that selects nothing leaves the clipboard
+// alone. Escape drops a stamp being placed and leaves the canvas as it was.
+void PaintingWindowTest::selectionsOfOneRowAndEscapeWithAStamp()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    s.canvas().SetPixel(25, 30, Orange);
+    s.chooseTool(Tool::Selection);
+    s.drag({20, 30}, {40, 30});
+    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QVERIFY(stamp->isVisible());
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 1));
+    QCOMPARE(boxes.count(), 0);
+
+    s.drag({60, 30}, {60, 50}); // no column: nothing selected
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 1));
+
+    // A stamp, dropped with Escape.
+    s.drag({20, 30}, {40, 31});
+    QVERIFY(stamp->isVisible());
+    const QImage before = s.canvas().image().copy();
+    s.main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+    QTest::keyClick(s.view(), Qt::Key_Escape);
+    QVERIFY(!stamp->isVisible());
+    QCOMPARE(s.canvas().image(), before);
+    QCOMPARE(boxes.count(), 0);
+}
+
+// Stamping while dragging with the right button puts the stamp at every move; undo takes
+// the whole drag back at once, to the canvas as it was before it.
+void PaintingWindowTest::aRightDragOfTheStampIsOneUndoStep()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    s.canvas().SetPixel(20, 30, Orange);
+    s.chooseTool(Tool::Selection);
+    s.drag({20, 30}, {25, 35});
+    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QVERIFY(stamp->isVisible());
+    const QImage before = s.canvas().image().copy();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), stamp->mapToGlobal(QPointF(at)), Qt::RightButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(stamp, &e);
+    };
+    send(QEvent::MouseButtonPress, {1, 1}, Qt::RightButton);
+    for (int step = 1; step <= 12; ++step)
+        send(QEvent::MouseMove, {11, 1}, Qt::RightButton); // ten columns on each time
+    send(QEvent::MouseButtonRelease, {1, 1}, Qt::NoButton);
+    QCOMPARE(s.canvas().GetPixel(140, 30), Orange); // stamped along the way
+    QCOMPARE(s.canvas().GetPixel(80, 30), Orange);
+    support::child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
+    QCOMPARE(s.canvas().image(), before);
+    QCOMPARE(boxes.count(), 0);
+}
+
+// The magnifier aimed for the first time, its window opening with it, gets the same ratios
+// as the same aim once it is open.
+void PaintingWindowTest::theMagnifiersFirstAimGivesTheRatiosOfTheNext()
+{
+    Started s;
+    s.main().show();
+    MagnifierWindow& lupa = s.app->magnifier();
+    QVERIFY(!lupa.isVisible());
+    s.chooseTool(Tool::Magnifier);
+    s.drag({100, 20}, {169, 51});
+    QVERIFY(lupa.isVisible());
+    QLabel* ratios = support::child<QLabel>(lupa, QStringLiteral("ratioStatus"));
+    const QString first = ratios->text();
+    QTest::qWait(50);
+    s.drag({100, 20}, {169, 51});
+    QCOMPARE(first, ratios->text());
+}
+
+// Whatever changes the canvas under the magnifier's frame (a stamp, a cut, a colour change,
+// undo...) repaints it; a shape being dragged shows in it before it is drawn.
+void PaintingWindowTest::theMagnifierShowsEveryEditAndTheShapeBeingDragged()
+{
+    Started s;
+    s.main().show();
+    MagnifierWindow& lupa = s.app->magnifier();
+    QWidget* picture = support::child<QWidget>(lupa, QStringLiteral("magnifiedPicture"));
+    picture->setFixedSize(345, 311);
+    s.chooseTool(Tool::Magnifier);
+    s.drag({100, 20}, {169, 51});
+    QVERIFY(lupa.isVisible());
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    picture->installEventFilter(&counter);
+    s.canvas().SetPixel(110, 30, Orange);
+    s.app->score().edited(QRect(110, 30, 1, 1)); // as a stamp, a cut or a colour change tells it
+    QTRY_VERIFY(counter.paints > 0);
+
+    // A line dragged on the canvas across the frame, not yet released.
+    s.chooseTool(Tool::Line);
+    QTest::mousePress(s.view(), Qt::LeftButton, {}, {105, 25});
+    QMouseEvent move(QEvent::MouseMove, QPointF(160, 25), s.view()->mapToGlobal(QPointF(160, 25)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(s.view(), &move);
+    const QImage seen = picture->grab().toImage();
+    const QRect frame = lupa.geometryOfView().frame();
+    const int h = picture->width() / frame.width(), v = picture->height() / frame.height();
+    const QPoint inPicture((130 - frame.left()) * h + h / 2, (25 - frame.top()) * v + v / 2);
+    QVERIFY2(seen.pixel(inPicture) != qRgb(0, 0, 0), "the preview shows in the magnifier");
+    QTest::mouseRelease(s.view(), Qt::LeftButton, {}, {160, 25});
+    picture->removeEventFilter(&counter);
+}
+
+// Dragged towards the end of the canvas, the stamp scrolls the view along and, past the
+// last column, grows the canvas: it never ends out of reach.
+void PaintingWindowTest::aStampDraggedPastTheEndGrowsTheCanvasAndStaysInSight()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().resize(600, 500);
+    s.main().show();
+    s.chooseTool(Tool::Selection);
+    s.drag({20, 30}, {60, 40});
+    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QVERIFY(stamp->isVisible());
+    const int width = s.canvas().width();
+    QTest::mousePress(stamp, Qt::LeftButton, {}, {1, 1});
+    for (int step = 1; step <= 8; ++step) {
+        const QPointF at(101, 1); // the pointer 100 columns on from the grab point each time
+        QMouseEvent move(QEvent::MouseMove, at, stamp->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(stamp, &move);
+    }
+    QTest::mouseRelease(stamp, Qt::LeftButton, {}, {1, 1});
+    const QRect area = s.main().stampCommands().selectedArea();
+    QCOMPARE(area.left(), 20 + 800);
+    QVERIFY2(s.canvas().width() >= area.right() + 1, qPrintable(QString::number(s.canvas().width())));
+    QVERIFY(s.canvas().width() > width);
+    // In sight: the stamp's right edge is within the scrolled view.
+    auto* box = qobject_cast<QAbstractScrollArea*>(s.view()->parentWidget()->parentWidget());
+    QVERIFY(box);
+    QVERIFY(box->horizontalScrollBar()->value() + box->viewport()->width() >= (area.right() + 1));
+    QVERIFY(box->horizontalScrollBar()->value() <= area.left());
+    QCOMPARE(boxes.count(), 0);
 }
 
 void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
