@@ -13,9 +13,32 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace lumisona::canvas {
+
+namespace {
+
+// The note readout beside the pointer: black text on yellow, painted so whatever palette it
+// inherits (the canvas box's dark background role turned a label's text near-yellow).
+class NoteReadout final : public QLabel {
+public:
+    explicit NoteReadout(QWidget* parent) : QLabel(parent) { setMargin(2); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::yellow);
+        p.setPen(Qt::black);
+        p.setFont(font());
+        p.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
 
 CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     : QScrollArea(parent), m_canvas(canvas), m_view(new CanvasView(canvas, this))
@@ -32,9 +55,8 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     setMinimumWidth(core::layout::VisibleColumns);
     canvasResized();
 
-    m_readout = new QLabel(m_view);
+    m_readout = new NoteReadout(m_view);
     m_readout->setObjectName(QStringLiteral("noteLabel"));
-    m_readout->setStyleSheet(QStringLiteral("background-color: yellow; color: black;"));
     m_readout->hide();
     m_readoutTimer = new QTimer(this);
     m_readoutTimer->setObjectName(QStringLiteral("positionLabelTimer"));

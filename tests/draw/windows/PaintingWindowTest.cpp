@@ -89,6 +89,7 @@ private slots:
     void paintingAtFourTimesPutsTheSamePixelsAsAtOnce();
     void theSwatchSoundsTheCurrentColour();
     void pickingAColourMovesTheSliders();
+    void theNoteReadoutIsBlackOnYellow();
     void selectionsOfOneRowAndEscapeWithAStamp();
     void theMagnifiersFirstAimGivesTheRatiosOfTheNext();
     void theMagnifierShowsEveryEditAndTheShapeBeingDragged();
@@ -617,6 +618,29 @@ void PaintingWindowTest::aStampDraggedPastTheEndGrowsTheCanvasAndStaysInSight()
     QVERIFY(box->horizontalScrollBar()->value() + box->viewport()->width() >= (area.right() + 1));
     QVERIFY(box->horizontalScrollBar()->value() <= area.left());
     QCOMPARE(boxes.count(), 0);
+}
+
+// The note beside the pointer can be read: black text on its yellow, on any background.
+void PaintingWindowTest::theNoteReadoutIsBlackOnYellow()
+{
+    Started s;
+    s.main().show();
+    s.canvas().fill(0xFFFFFF);
+    s.chooseTool(Tool::Point);
+    QTest::mouseMove(s.view(), {200, 40});
+    auto* readout = support::child<QLabel>(*s.view(), QStringLiteral("noteLabel"));
+    QTRY_VERIFY(readout->isVisible());
+    QVERIFY(!readout->text().isEmpty());
+    const QImage seen = readout->grab().toImage();
+    int dark = 0, yellow = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x) {
+            const QRgb c = seen.pixel(x, y);
+            dark += qGray(c) < 80;
+            yellow += c == qRgb(255, 255, 0);
+        }
+    QVERIFY2(dark > 5, qPrintable(QString::number(dark)));
+    QVERIFY(yellow > seen.width() * seen.height() / 3);
 }
 
 void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
