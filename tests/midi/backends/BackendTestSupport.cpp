@@ -1,6 +1,7 @@
 #include "BackendTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cmath>
@@ -50,8 +51,8 @@ QByteArray StderrCapture::text()
 
 std::optional<QString> installedSoundFont()
 {
-    const QString path = findSoundFont(SynthesizerOptions{}.soundFontFolder);
-    if (path.isEmpty())
+    const QString path = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (!QFileInfo::exists(path))
         return std::nullopt;
     return path;
 }
@@ -61,6 +62,7 @@ SynthesizerOptions offlineOptions(double sampleRate)
     SynthesizerOptions options;
     options.sampleRate = sampleRate;
     options.effects = false;
+    options.soundFont = installedSoundFont().value_or(QString());
     return options;
 }
 

@@ -29,11 +29,13 @@ private:
     int m_saved = -1;
 };
 
-// The SoundFont the program would load, or nothing on a machine without one.
+// The SoundFont the tests that measure sound load, by path, whatever the machine's default
+// one is (attacks and levels differ between SoundFonts): TimGM6mb, which the test packages
+// install. Nothing when it is not there.
 std::optional<QString> installedSoundFont();
 
 // Synthesizer options that need no audio device, without reverb and chorus so that
-// All Sound Off leaves true silence.
+// All Sound Off leaves true silence, loading the tests' SoundFont.
 SynthesizerOptions offlineOptions(double sampleRate);
 
 struct PcmAudio {
