@@ -383,14 +383,14 @@ bool Player::growForRecording()
 
 void Player::movePointer(int column)
 {
-    if (m_playing && m_currentColumn != column) {
-        continueFrom(column);
+    if (m_playing) {
+        if (column != m_displayedColumn) // the column being heard: nothing moves
+            continueFrom(column);
         return;
     }
     m_currentColumn = column;
     m_displayedColumn = column;
-    if (!m_playing)
-        m_startColumn = column;
+    m_startColumn = column;
 }
 
 // The sound goes on from `column` at once, as if play had started there: the streams drop
