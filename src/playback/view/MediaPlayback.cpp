@@ -20,6 +20,12 @@ MediaPlayback::MediaPlayback(QObject* parent) : QObject(parent) {}
 
 MediaPlayback::~MediaPlayback() { stopAll(); }
 
+// A sound is asked for once playSound() took it; until then it is only loaded ahead.
+bool MediaPlayback::asked(const QObject* sound) const
+{
+    return std::any_of(m_sounds.begin(), m_sounds.end(), [sound](const QPointer<QObject>& p) { return p == sound; });
+}
+
 // A sound effect for one wave file, loading at once; it releases itself from the event loop
 // once it has played. A file it cannot load goes to a media player when it was asked to
 // play (it may be another kind of sound file).
@@ -28,8 +34,8 @@ QSoundEffect* MediaPlayback::newSoundEffect(const QString& path)
     auto* effect = new QSoundEffect(this);
     connect(
         effect, &QSoundEffect::playingChanged, effect,
-        [effect] {
-            if (!effect->isPlaying() && effect->property("asked").toBool())
+        [this, effect] {
+            if (!effect->isPlaying() && asked(effect))
                 effect->deleteLater();
         },
         Qt::QueuedConnection);
@@ -38,7 +44,7 @@ QSoundEffect* MediaPlayback::newSoundEffect(const QString& path)
         [this, effect, path] {
             if (effect->status() != QSoundEffect::Error)
                 return;
-            if (effect->property("asked").toBool())
+            if (asked(effect))
                 playWithMediaPlayer(path);
             effect->deleteLater();
         },
@@ -91,13 +97,12 @@ void MediaPlayback::playSound(const QString& path)
     } else {
         effect = newSoundEffect(path);
     }
-    effect->setProperty("asked", true);
-    m_sounds.emplace_back(effect);
     if (effect->status() == QSoundEffect::Error) { // known already: not a wave file
         effect->deleteLater();
         playWithMediaPlayer(path);
         return;
     }
+    m_sounds.emplace_back(effect);
     effect->play(); // a sound still loading plays once it is loaded
 }
 

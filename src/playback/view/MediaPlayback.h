@@ -46,6 +46,7 @@ signals:
 
 private:
     QSoundEffect* newSoundEffect(const QString& path);
+    bool asked(const QObject* sound) const;
     void playWithMediaPlayer(const QString& path);
     void endVideo(bool tell);
     void videoEnded(int serial, const QString& failure);

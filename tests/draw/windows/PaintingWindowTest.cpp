@@ -60,6 +60,14 @@ struct Started : support::StartedProgram {
         QTest::mouseRelease(view(), button, {}, to);
     }
 
+    // The selection tool dragged over an area: the area becomes the stamp, returned.
+    QWidget* selectStamp(QPoint from, QPoint to)
+    {
+        chooseTool(Tool::Selection);
+        drag(from, to);
+        return support::child<QWidget>(*view(), QStringLiteral("stamp"));
+    }
+
     int painted()
     {
         int n = 0;
@@ -307,9 +315,7 @@ void PaintingWindowTest::aSelectionBecomesAStampThatStampsCutsMirrorsAndCounts()
     const std::uint32_t blue = colour::HlsToColour(120, 9, 120);
     s.canvas().SetPixel(20, 30, Orange);
     s.canvas().SetPixel(23, 30, blue);
-    s.chooseTool(Tool::Selection);
-    s.drag({20, 30}, {40, 40}); // a 20 x 10 area
-    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QWidget* stamp = s.selectStamp({20, 30}, {40, 40}); // a 20 x 10 area
     QVERIFY(stamp->isVisible());
     QCOMPARE(stamp->geometry(), QRect(20, 30, 20, 10));
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 10));
@@ -478,9 +484,7 @@ void PaintingWindowTest::selectionsOfOneRowAndEscapeWithAStamp()
     Started s;
     s.main().show();
     s.canvas().SetPixel(25, 30, Orange);
-    s.chooseTool(Tool::Selection);
-    s.drag({20, 30}, {40, 30});
-    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QWidget* stamp = s.selectStamp({20, 30}, {40, 30});
     QVERIFY(stamp->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 1));
     QCOMPARE(boxes.count(), 0);
@@ -508,9 +512,7 @@ void PaintingWindowTest::aRightDragOfTheStampIsOneUndoStep()
     Started s;
     s.main().show();
     s.canvas().SetPixel(20, 30, Orange);
-    s.chooseTool(Tool::Selection);
-    s.drag({20, 30}, {25, 35});
-    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QWidget* stamp = s.selectStamp({20, 30}, {25, 35});
     QVERIFY(stamp->isVisible());
     const QImage before = s.canvas().image().copy();
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
@@ -596,9 +598,7 @@ void PaintingWindowTest::aStampDraggedPastTheEndGrowsTheCanvasAndStaysInSight()
     Started s;
     s.main().resize(600, 500);
     s.main().show();
-    s.chooseTool(Tool::Selection);
-    s.drag({20, 30}, {60, 40});
-    QWidget* stamp = support::child<QWidget>(*s.view(), QStringLiteral("stamp"));
+    QWidget* stamp = s.selectStamp({20, 30}, {60, 40});
     QVERIFY(stamp->isVisible());
     const int width = s.canvas().width();
     QTest::mousePress(stamp, Qt::LeftButton, {}, {1, 1});

@@ -15,9 +15,9 @@
 #include "playback/view/TransportPanel.h"
 #include "score/Score.h"
 #include "support/Children.h"
+#include "support/RealMessageBoxes.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
-#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,6 @@
 #include <QSlider>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace lumisona::events {
@@ -439,27 +438,11 @@ void EventWindowsTest::recordingPastTheSizeLimitAsksOnceAndCancelEndsIt()
     QCOMPARE(s.app->score().enlarge(width - s.app->canvas().width(), {}), canvas::canvassize::Growth::Grown);
     s.main().transport().setPointer(width - 20);
     auto* record = support::child<QToolButton>(s.main(), QStringLiteral("recordButton"));
-    ui::QtMessagePresenter presenter;
-    core::setMessagePresenter(&presenter);
-    int boxes = 0;
-    QTimer watch;
-    watch.setInterval(50);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->property("counted").toBool())
-            return;
-        box->setProperty("counted", true);
-        ++boxes;
-        QTest::qWait(600); // the position timer runs on while the box is open
-        box->button(QMessageBox::Cancel)->click();
-    });
-    watch.start();
+    support::RealMessageBoxes boxes(600, QMessageBox::Cancel); // the position timer runs on meanwhile
     record->click();
     s.playFor(60);
     QTest::qWait(300);
-    watch.stop();
-    core::setMessagePresenter(nullptr);
-    QCOMPARE(boxes, 1);
+    QCOMPARE(boxes.count(), 1);
     QVERIFY(!s.player().playing());
     QVERIFY(!s.app->recorder().recording());
     QVERIFY(!record->isChecked());

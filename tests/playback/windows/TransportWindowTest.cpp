@@ -1,16 +1,15 @@
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
-#include "core/Messages.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
 #include "playback/Player.h"
 #include "playback/view/PresentationWindow.h"
 #include "playback/view/TransportPanel.h"
 #include "support/Children.h"
+#include "support/RealMessageBoxes.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
-#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace lumisona::playback {
@@ -188,21 +186,7 @@ void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWit
     s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 14, fake, false);
     s.paintNote(60, 30, 31);
 
-    ui::QtMessagePresenter presenter;
-    core::setMessagePresenter(&presenter);
-    int boxes = 0;
-    QTimer watch;
-    watch.setInterval(30);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->property("counted").toBool())
-            return;
-        box->setProperty("counted", true);
-        ++boxes;
-        QTest::qWait(250); // the media keep reporting while the box is open
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch.start();
+    support::RealMessageBoxes boxes(250, QMessageBox::Ok); // the media keep reporting meanwhile
     constexpr int Plays = 8;
     for (int play = 0; play < Plays; ++play) {
         s.transport().setPointer(0);
@@ -214,12 +198,10 @@ void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWit
         }
         QCOMPARE(s.noteOnTicks().size(), 1); // the note after the videos sounds, once
         s.transport().stopCommand();
-        QCOMPARE(boxes, play + 1);
+        QCOMPARE(boxes.count(), play + 1);
     }
     QTest::qWait(300); // whatever the players still report comes in now
-    watch.stop();
-    core::setMessagePresenter(nullptr);
-    QCOMPARE(boxes, Plays);
+    QCOMPARE(boxes.count(), Plays);
 }
 
 void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()

@@ -5,9 +5,9 @@
 #include "playback/view/TransportPanel.h"
 #include "smf/view/MidiInfoWindow.h"
 #include "support/Children.h"
+#include "support/RealMessageBoxes.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
-#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QtEndian>
 
 namespace lumisona::smf {
@@ -157,30 +156,17 @@ void MidiSaveWindowTest::aBoxMetWhileReadingStaysAnswerable()
     out.write(file);
     out.close();
 
-    ui::QtMessagePresenter presenter;
-    core::setMessagePresenter(&presenter);
     QString onTop;
-    bool seen = false;
-    QTimer watch;
-    watch.setInterval(50);
-    connect(&watch, &QTimer::timeout, this, [&] {
-        QMessageBox* box = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
-                box = b;
-        if (!box || seen)
-            return;
-        seen = true;
-        QTest::qWait(4500); // past the progress window's own delay
-        QWidget* modal = QApplication::activeModalWidget();
-        onTop = modal ? QString::fromLatin1(modal->metaObject()->className()) : QString();
-        box->button(QMessageBox::Ok)->click();
-    });
-    watch.start();
-    const bool opened = s.app->files().openMidiFile(path);
-    watch.stop();
-    core::setMessagePresenter(nullptr);
-    QVERIFY(seen);
+    bool opened = false;
+    {
+        // Open past the progress window's own delay; then, which window is on top.
+        support::RealMessageBoxes boxes(4500, QMessageBox::Ok, [&onTop](QMessageBox&) {
+            QWidget* modal = QApplication::activeModalWidget();
+            onTop = modal ? QString::fromLatin1(modal->metaObject()->className()) : QString();
+        });
+        opened = s.app->files().openMidiFile(path);
+        QCOMPARE(boxes.count(), 1);
+    }
     QCOMPARE(onTop, QStringLiteral("QMessageBox"));
     QVERIFY(opened);
     QVERIFY2(s.app->canvas().GetPixel(1, 127 - 62) != 0, "the second track was read after the answer");
