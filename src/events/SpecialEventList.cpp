@@ -124,6 +124,80 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
     return {result, {}};
 }
 
+SpecialEventList::Batch::Batch(SpecialEventList& list) : m_list(list), m_direct(list.count() != 0) {}
+
+SpecialEventList::Batch::~Batch() { commit(); }
+
+SpecialEventList::InsertOutcome SpecialEventList::Batch::insert(std::uint8_t kind, std::uint32_t message, int column,
+                                                                const QString& fileName)
+{
+    const bool media = eventkind::isMedia(kind);
+    if (m_direct || (!media && message == 0)) {
+        // A message of 0 would end the list where it lands: only the list itself knows where.
+        commit();
+        m_direct = true;
+        return m_list.insert(kind, message, column, fileName, false);
+    }
+    if (column > MaxColumn)
+        return {InsertResult::ColumnOutOfRange, {}};
+    if (m_first.empty())
+        m_first.assign(std::size_t(MaxColumn) + 1, -1);
+
+    // As the list would: an event on the channel of the column's first event replaces it,
+    // any other goes first in its column.
+    int& first = m_first[std::size_t(column)];
+    const int channel = int(message & 0xF);
+    const bool replace = first >= 0 && m_pending[std::size_t(first)].event.channel == channel;
+    InsertResult refused = InsertResult::Inserted;
+    int nameIndex = 0;
+    {
+        std::lock_guard lock(m_list.m_mutex);
+        nameIndex = media ? m_list.mediaIndexFor(fileName) : 0;
+        if (nameIndex < 0)
+            refused = InsertResult::MediaTableFull;
+        else if (!replace && int(m_pending.size()) >= MaxEvents)
+            refused = InsertResult::ListFull;
+        else if (media)
+            m_list.m_names[std::size_t(nameIndex)] = fileName;
+    }
+    if (refused != InsertResult::Inserted)
+        return {refused, m_list.takeRefusal(refused)};
+
+    SpecialEvent event;
+    event.column = column;
+    event.channel = channel;
+    event.event = media ? eventkind::MediaEventWord : message;
+    event.kind = (media ? std::uint32_t(nameIndex) << 24 : 0) | kind;
+    if (replace) {
+        m_pending[std::size_t(first)].event = event;
+        return {InsertResult::Replaced, {}};
+    }
+    first = int(m_pending.size());
+    m_pending.push_back({event, first});
+    return {InsertResult::Inserted, {}};
+}
+
+void SpecialEventList::Batch::commit()
+{
+    if (m_pending.empty())
+        return;
+    // Column order; within a column the latest first, as one-by-one insertion leaves them.
+    std::sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
+        return a.event.column != b.event.column ? a.event.column < b.event.column : a.order > b.order;
+    });
+    {
+        std::lock_guard lock(m_list.m_mutex);
+        std::transform(m_pending.begin(), m_pending.end(), m_list.m_slots.begin(),
+                       [](const Pending& p) { return p.event; });
+        m_list.m_count = int(m_pending.size());
+        m_list.m_slots[std::size_t(m_list.m_count)] = SpecialEvent{};
+        m_list.m_inOrder = true;
+    }
+    m_pending.clear();
+    m_first.clear();
+    m_direct = true; // the list has events now
+}
+
 QString SpecialEventList::takeRefusal(InsertResult result)
 {
     {

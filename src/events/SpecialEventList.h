@@ -89,6 +89,30 @@ public:
     // The first event whose column is greater than column, or count().
     int firstAfterColumn(int column) const;
 
+    // Many insertions into an empty list (reading a file) with the outcome of inserting them
+    // one by one (allowDuplicate off), without moving the table's tail at each one: the
+    // events gather aside and enter the list in one step at commit() or when the batch ends.
+    // On a list that is not empty the batch inserts one by one.
+    class Batch {
+    public:
+        explicit Batch(SpecialEventList& list);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        InsertOutcome insert(std::uint8_t kind, std::uint32_t message, int column, const QString& fileName);
+        void commit();
+
+    private:
+        struct Pending {
+            SpecialEvent event;
+            int order = 0;
+        };
+        SpecialEventList& m_list;
+        bool m_direct = false;
+        std::vector<Pending> m_pending;
+        std::vector<int> m_first; // per column: the pending event now first in it, or -1
+    };
+
 private:
     int countLocked() const { return m_count; }
     void recount();

@@ -176,6 +176,7 @@ private:
     Bytes m_in;
     canvas::ScoreCanvas& m_canvas;
     events::SpecialEventList& m_events;
+    events::SpecialEventList::Batch m_eventBatch{m_events};
     const bool m_ignoreUpper;
     const MidiReadHooks& m_hooks;
     const bool m_measuring;
@@ -251,7 +252,7 @@ void Reader::storeEvent(std::uint8_t kind, std::uint32_t message, int column, co
 {
     if (m_measuring)
         return;
-    const events::SpecialEventList::InsertOutcome outcome = m_events.insert(kind, message, column, file, false);
+    const events::SpecialEventList::InsertOutcome outcome = m_eventBatch.insert(kind, message, column, file);
     if (!outcome.refusal.isEmpty())
         tell(QStringLiteral("Lumisona"), outcome.refusal);
 }

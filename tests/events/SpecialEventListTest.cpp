@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <thread>
 
 namespace lumisona::events {
@@ -139,6 +141,49 @@ TEST(SpecialEventList, A129thMediaNameIsRefused)
     EXPECT_EQ(add(l, eventkind::Video, 0, 500, false, QStringLiteral("/s/7.wav")),
               SpecialEventList::InsertResult::Inserted)
         << "a name already in the table still serves";
+}
+
+// A batch must leave the list exactly as inserting one by one does, refusals included: many
+// events on few columns (so replacements and columns shared by channels), columns past the
+// limit, more media names than the table holds and more events than the list holds.
+TEST(SpecialEventList, ABatchEndsAsInsertingOneByOne)
+{
+    for (const bool startFilled : {false, true}) {
+        SCOPED_TRACE(startFilled ? "on a list with events" : "on an empty list");
+        SpecialEventList oneByOne;
+        SpecialEventList batched;
+        if (startFilled) {
+            oneByOne.insert(eventkind::Controller, controller(3, 7, 1), 20, {}, false);
+            batched.insert(eventkind::Controller, controller(3, 7, 1), 20, {}, false);
+        }
+        std::mt19937 random(7);
+        std::map<SpecialEventList::InsertResult, int> seen;
+        {
+            SpecialEventList::Batch batch(batched);
+            for (int i = 0; i < 90000; ++i) {
+                const int pick = int(random() % 1000);
+                const int column = pick < 5 ? 65536 + int(random() % 100) : int(random() % 40000);
+                const bool media = pick >= 5 && pick < 25;
+                const std::uint8_t kind =
+                    media ? (pick % 2 ? eventkind::Audio : eventkind::Video) : std::uint8_t(eventkind::Controller);
+                const std::uint32_t message = media ? 0 : controller(int(random() % 16), 1, i % 128);
+                const QString file = media ? QStringLiteral("/m/%1.wav").arg(random() % 140) : QString();
+                const auto expected = oneByOne.insert(kind, message, column, file, false);
+                const auto got = batch.insert(kind, message, column, file);
+                ASSERT_EQ(got.result, expected.result) << "insertion " << i;
+                ASSERT_EQ(got.refusal, expected.refusal) << "insertion " << i;
+                ++seen[got.result];
+            }
+        }
+        EXPECT_EQ(seen.size(), 5u) << "every outcome met";
+        EXPECT_EQ(batched.count(), oneByOne.count());
+        EXPECT_EQ(batched.events(), oneByOne.events());
+        EXPECT_EQ(batched.at(batched.count()).event, 0u);
+        for (int m = 0; m < SpecialEventList::MediaNames; ++m)
+            EXPECT_EQ(batched.mediaName(m), oneByOne.mediaName(m));
+        // The list goes on as any other: halving still finds the columns.
+        EXPECT_EQ(batched.firstAfterColumn(30000), oneByOne.firstAfterColumn(30000));
+    }
 }
 
 TEST(SpecialEventList, DeleteShiftAndClear)
