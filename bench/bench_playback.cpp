@@ -14,6 +14,7 @@
 #include "playback/WavExport.h"
 #include "playback/view/MediaPlayback.h"
 #include "playback/view/PresentationWindow.h"
+#include "support/SinkMonitor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -339,40 +340,11 @@ void BM_SoundEventStart(benchmark::State& state)
             return;
         }
     }
-    // The sink's monitor, read as it comes: each chunk's arrival time dates its samples.
-    QProcess monitor;
-    monitor.start(QStringLiteral("parec"),
-                  {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
-                   QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=44100"),
-                   QStringLiteral("--latency-msec=2")});
-    if (!monitor.waitForStarted(3000)) {
+    SinkMonitor monitor;
+    if (!monitor.started()) {
         state.SkipWithError("parec is not there");
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    // The clock time of the first loud sample after `since` (ns), or -1. The event loop
-    // runs meanwhile: the media player needs it to get going.
-    const auto heardAfter = [&](qint64 since, int waitMs) -> qint64 {
-        QByteArray pending;
-        while ((clock.nsecsElapsed() - since) / 1000000 < waitMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (monitor.bytesAvailable() < 2)
-                continue;
-            const qint64 arrived = clock.nsecsElapsed();
-            pending += monitor.readAll();
-            const int whole = int(pending.size() / 2);
-            const auto* v = reinterpret_cast<const qint16*>(pending.constData());
-            for (int i = 0; i < whole; ++i)
-                if (std::abs(int(v[i])) > 2000) {
-                    const qint64 at = arrived - qint64(whole - i) * 1000000000 / Rate;
-                    if (at >= since)
-                        return at;
-                }
-            pending.remove(0, whole * 2);
-        }
-        return -1;
-    };
     const auto settle = [](int ms) {
         QElapsedTimer t;
         t.start();
@@ -387,10 +359,10 @@ void BM_SoundEventStart(benchmark::State& state)
             settle(2000); // the two seconds play gives it
         }
         settle(100);
-        monitor.readAll(); // what came before is not this sound
-        const qint64 requested = clock.nsecsElapsed();
+        monitor.clear(); // what came before is not this sound
+        const qint64 requested = monitor.now();
         media.playSound(path);
-        const qint64 heard = heardAfter(requested, 3000);
+        const qint64 heard = monitor.heardAfter(requested, 3000);
         if (heard < 0) {
             state.SkipWithError("the sound was not heard (no audio server?)");
             return;
@@ -401,8 +373,6 @@ void BM_SoundEventStart(benchmark::State& state)
         media.stopAll();
         settle(1200);
     }
-    monitor.kill();
-    monitor.waitForFinished();
     std::sort(starts.begin(), starts.end());
     if (!starts.empty()) {
         state.counters["median_ms"] = starts[starts.size() / 2];

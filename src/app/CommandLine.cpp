@@ -109,6 +109,19 @@ CommandLine parseCommandLine(const QStringList& allArgs)
             maxColumnsGiven = true;
             continue;
         }
+        if (arg == QLatin1String("--soundfont") || arg.startsWith(QLatin1String("--soundfont="))) {
+            const bool joined = arg.startsWith(QLatin1String("--soundfont="));
+            const QString value = joined ? arg.mid(12) : args.value(i + 1);
+            if (!joined)
+                ++i;
+            if (value.isEmpty()) {
+                result.action = CommandLine::Action::Error;
+                result.error = QStringLiteral("Falta el archivo SoundFont después de --soundfont.");
+                return result;
+            }
+            result.soundFont = value;
+            continue;
+        }
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
             result.action = CommandLine::Action::Error;
             result.error = QStringLiteral("Opción desconocida: %1. Use --help para ver las opciones.").arg(arg);
@@ -125,6 +138,9 @@ CommandLine parseCommandLine(const QStringList& allArgs)
     if (maxColumnsGiven && result.action != CommandLine::Action::Convert) {
         result.action = CommandLine::Action::Error;
         result.error = QStringLiteral("--max-columns solo sirve al convertir con -o.");
+    } else if (!result.soundFont.isEmpty() && result.action != CommandLine::Action::Convert) {
+        result.action = CommandLine::Action::Error;
+        result.error = QStringLiteral("--soundfont solo sirve al convertir con -o.");
     } else if (result.action == CommandLine::Action::Convert && result.file.isEmpty()) {
         result.action = CommandLine::Action::Error;
         result.error = QStringLiteral("Falta el archivo de entrada: lumisona -o SALIDA ENTRADA.");
@@ -150,6 +166,9 @@ QString commandLineHelp()
         "                   pudo escribir (entonces no queda SALIDA), 2 si la orden está mal.\n"
         "  --max-columns N  con -o, lee un archivo MIDI hasta N columnas (de 725 a\n"
         "                   1000000; 20000 si no se indica) y avisa si el archivo pide más\n"
+        "  --soundfont ARCHIVO\n"
+        "                   con -o, el sonido (.wav) suena con este SoundFont (.sf2, .sf3)\n"
+        "                   en lugar del elegido en las preferencias\n"
         "  --list-devices   muestra los dispositivos MIDI de salida y de entrada y termina\n"
         "  --version        muestra la versión y termina\n"
         "  --help           muestra esta ayuda y termina\n");

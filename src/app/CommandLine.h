@@ -14,6 +14,7 @@ struct CommandLine {
     QString file;                                   // Run: the optional file to open; Convert: the input
     QString output;                                 // Convert: the file to write
     int maxColumns = canvas::canvassize::SoftLimit; // Convert: the widest canvas a MIDI file may need
+    QString soundFont;                              // Convert: the SoundFont of a sound, for this once
     QString error;                                  // Error: what was wrong, in the program's words
 };
 

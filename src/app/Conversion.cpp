@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "core/Preferences.h"
+#include "midi/system/SoundFonts.h"
 #include "pictures/RecentFiles.h"
 #include "playback/WavExport.h"
 #include "score/Score.h"
@@ -32,6 +33,7 @@ playback::WavExportSettings wavSettings(const score::Score& score, const core::P
     wav.background = score.canvas().backgroundColour();
     wav.timing = score.timing();
     wav.synth.gain = preferences.synthesizerGain();
+    wav.synth.soundFont = preferences.values().soundFont;
     return wav;
 }
 
@@ -39,8 +41,9 @@ playback::WavExportSettings wavSettings(const score::Score& score, const core::P
 
 int convertFile(const QString& input, const QString& output, const QString& settingsPath,
                 const midi::OfflineRendererFactory& renderers, const std::function<void(const QString& text)>& tell,
-                const std::function<void(int percent)>& progress, int maxColumns)
+                const std::function<void(int percent)>& progress, const ConversionOptions& options)
 {
+    const int maxColumns = options.maxColumns;
     core::Preferences preferences;
     if (const core::Result loaded = preferences.load(settingsPath); !loaded)
         tell(titled(loaded.problem()));
@@ -89,13 +92,25 @@ int convertFile(const QString& input, const QString& output, const QString& sett
         }));
         break;
     case OutputKind::Wav: {
+        playback::WavExportSettings settings = wavSettings(score, preferences);
+        if (!options.soundFont.isEmpty()) {
+            if (const QString problem = midi::soundFontProblem(options.soundFont); !problem.isEmpty()) {
+                tell(problem);
+                return 1;
+            }
+            settings.synth.soundFont = options.soundFont;
+        } else if (!settings.synth.soundFont.isEmpty()) {
+            if (const QString problem = midi::soundFontProblem(settings.synth.soundFont); !problem.isEmpty()) {
+                tell(problem + QStringLiteral(" Se usa el banco de sonidos automático."));
+                settings.synth.soundFont.clear();
+            }
+        }
         const playback::WavExportResult result =
-            exportWav(output, score.canvas(), score.events(), wavSettings(score, preferences), renderers,
-                      [&progress](int permille) {
-                          if (progress)
-                              progress(50 + permille / 20);
-                          return true;
-                      });
+            exportWav(output, score.canvas(), score.events(), settings, renderers, [&progress](int permille) {
+                if (progress)
+                    progress(50 + permille / 20);
+                return true;
+            });
         for (const QString& skipped : result.skippedSounds)
             tell(QStringLiteral("El archivo WAV se grabó sin este sonido: %1").arg(skipped));
         written = result.outcome;

@@ -80,10 +80,16 @@ LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
             if (kind == midi::MidiInputNotification::Data)
                 recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
         });
+    // Problems the MIDI system meets on its own threads are shown here, on this one.
+    m_midi.setProblemHandler([this](const QString& title, const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [title, text] { core::showMessage(title, text); }, Qt::QueuedConnection);
+    });
 }
 
 LumisonaApp::~LumisonaApp()
 {
+    m_midi.setProblemHandler({});
     // No input may reach the recorder once it is gone.
     for (int d = 0; d < midi::MidiPortBank::Count; ++d)
         m_ports->port(d).closeInput();
@@ -248,10 +254,24 @@ void LumisonaApp::applyPreferences()
         m_player->setPolyphonyLimit(m_preferences.polyphonyLimit());
     if (changed(&core::SettingsValues::synthGain))
         m_midi.setSynthesizerGain(m_preferences.synthesizerGain());
+    core::Result soundFontRefused;
+    const QString soundFontKept = all ? QString() : before.soundFont;
+    if (changed(&core::SettingsValues::soundFont))
+        soundFontRefused = m_midi.setSoundFont(now.soundFont);
     if (changed(&core::SettingsValues::useMidiChannelInfo))
         m_recorder->setUseInputChannel(now.useMidiChannelInfo);
     m_appliedPreferences = now;
     applyPaintingPreferences();
+    if (!soundFontRefused) {
+        // The choice goes back to the SoundFont that still plays.
+        m_preferences.set(&core::SettingsValues::soundFont, soundFontKept);
+        core::showMessage(soundFontRefused.problem().title,
+                          soundFontRefused.problem().text +
+                              QStringLiteral("\nSe sigue usando %1.")
+                                  .arg(soundFontKept.isEmpty() ? QStringLiteral("el banco de sonidos automático")
+                                                               : QDir::toNativeSeparators(soundFontKept)),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
+    }
 }
 
 void LumisonaApp::applyPaintingPreferences()

@@ -14,12 +14,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace lumisona::app {
 namespace {
+
+// "lumisona.startup": when the main window has shown (QT_LOGGING_RULES="lumisona.startup.debug=true"),
+// for measuring how long the program takes to start.
+Q_LOGGING_CATEGORY(lcStartup, "lumisona.startup", QtWarningMsg)
 
 int runCommand(const CommandLine& cmd)
 {
@@ -62,7 +68,7 @@ int run(int argc, char** argv)
                     std::fprintf(stderr, "\r%3d %%", percent);
                 }
             },
-            cmd.maxColumns);
+            ConversionOptions{cmd.maxColumns, cmd.soundFont});
         if (terminal && shown >= 0)
             std::fputs("\n", stderr);
         return rc;
@@ -86,6 +92,7 @@ int run(int argc, char** argv)
         lumisona.createWindows();
         lumisona.initialiseMainWindow();
         lumisona.mainWindow().show();
+        QTimer::singleShot(0, [] { qCDebug(lcStartup, "main window shown"); });
         switch (startupFileKind(cmd.file)) {
         case StartupFileKind::Midi:
             lumisona.files().openMidiFile(cmd.file);

@@ -336,6 +336,7 @@ constexpr ValueRow kValues[] = {
     {u"WindowWidth", readExtent<&SettingsValues::windowWidth>, writeInt<&SettingsValues::windowWidth>, 46},
     {u"WindowHeight", readExtent<&SettingsValues::windowHeight>, writeInt<&SettingsValues::windowHeight>, 47},
     {u"WindowMaximized", readBool<&SettingsValues::windowMaximized>, writeBool<&SettingsValues::windowMaximized>, 48},
+    {u"SoundFont", readString<&SettingsValues::soundFont>, writeString<&SettingsValues::soundFont>, 49},
 };
 
 constexpr bool writePositionsAreAPermutation()

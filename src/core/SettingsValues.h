@@ -66,6 +66,9 @@ struct SettingsValues {
     std::int32_t windowWidth = 0;
     std::int32_t windowHeight = 0;
     bool windowMaximized = false;
+    // "SoundFont", ours: the built-in synthesizer's SoundFont file ("Banco de sonidos");
+    // empty: default-GM.sf2 or the first SoundFont in /usr/share/sounds/sf2.
+    QString soundFont;
 
     bool operator==(const SettingsValues&) const = default;
 };

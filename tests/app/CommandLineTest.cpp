@@ -102,4 +102,32 @@ TEST(CommandLine, MaxColumnsGoesWithAConversion)
     }
 }
 
+TEST(CommandLine, ASoundFontGoesWithAConversion)
+{
+    struct Case {
+        QStringList args;
+        const char* soundFont; // empty: an error
+    };
+    const Case cases[] = {
+        {{"-o", "out.wav", "--soundfont", "/sf/piano.sf2", "in.mid"}, "/sf/piano.sf2"},
+        {{"--soundfont=/sf/órgano.sf3", "-o", "out.wav", "in.mid"}, "/sf/órgano.sf3"},
+        {{"-o", "out.wav", "in.mid", "--soundfont"}, ""},
+        {{"-o", "out.wav", "--soundfont=", "in.mid"}, ""},
+        {{"--soundfont", "/sf/piano.sf2", "in.mid"}, ""}, // nothing to convert
+    };
+    for (const Case& c : cases) {
+        const CommandLine cmd = parseCommandLine(c.args);
+        const std::string shown = c.args.join(' ').toStdString();
+        if (*c.soundFont == '\0') {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Error) << shown;
+            EXPECT_TRUE(cmd.error.contains(QStringLiteral("--soundfont"))) << shown;
+        } else {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Convert) << shown;
+            EXPECT_EQ(cmd.soundFont, QString::fromUtf8(c.soundFont)) << shown;
+            EXPECT_EQ(cmd.file, QStringLiteral("in.mid")) << shown;
+        }
+    }
+    EXPECT_TRUE(commandLineHelp().contains(QStringLiteral("--soundfont")));
+}
+
 } // namespace lumisona::app

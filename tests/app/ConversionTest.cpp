@@ -8,6 +8,7 @@
 #include "pictures/PictureFiles.h"
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
+#include "support/TinySoundFont.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,42 @@ TEST_F(Converting, AMidiFileBecomesTheSameMidiFileAndASound)
     EXPECT_NEAR(double(wav.size() - 44) / 4 / 44100, 41 * 0.024 + 2.0, 0.001);
 }
 
+// The sound comes from the SoundFont of the preferences, or of --soundfont for this once;
+// a file that is no SoundFont ends the conversion without output.
+TEST_F(Converting, ASoundIsRenderedWithTheSoundFontAskedFor)
+{
+    writeTune(path("in.mid"));
+    ASSERT_TRUE(support::writeTinySoundFont(path("seno.sf2"), QStringLiteral("Seno")));
+    QFile text(path("texto.sf2"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("do re mi");
+    text.close();
+    QFile settings(path("con-seno.reg"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n"
+        "\"SoundFont\"=\"" +
+        path("seno.sf2").toUtf8() + "\"\n");
+    settings.close();
+    const auto convertWith = [this](const char* out, const char* settingsFile, const QString& soundFont) {
+        return convertFile(
+            path("in.mid"), path(out), path(settingsFile), midi::createOfflineRenderer,
+            [this](const QString& t) { told << t; }, {}, ConversionOptions{canvas::canvassize::SoftLimit, soundFont});
+    };
+
+    ASSERT_EQ(convertWith("usual.wav", "no-settings.reg", {}), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(convertWith("asked.wav", "no-settings.reg", path("seno.sf2")), 0) << qPrintable(told.join('\n'));
+    ASSERT_EQ(convertWith("preferred.wav", "con-seno.reg", {}), 0) << qPrintable(told.join('\n'));
+    EXPECT_TRUE(told.isEmpty()) << qPrintable(told.join('\n'));
+    EXPECT_NE(read(path("asked.wav")), read(path("usual.wav")));
+    EXPECT_EQ(read(path("asked.wav")), read(path("preferred.wav")));
+
+    EXPECT_EQ(convertWith("no.wav", "no-settings.reg", path("texto.sf2")), 1);
+    EXPECT_FALSE(QFile::exists(path("no.wav")));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("no es un banco de sonidos SoundFont"))) << qPrintable(told[0]);
+}
+
 TEST_F(Converting, APictureCarriesTheScoreAndItsSettingsBothWays)
 {
     writeTune(path("in.mid"));
@@ -159,7 +196,7 @@ TEST_F(Converting, AMidiFileIsReadUpToTheColumnsAllowed)
     const auto convertUpTo = [this](const char* out, int columns) {
         return convertFile(
             path("largo.mid"), path(out), path("no-settings.reg"), midi::createOfflineRenderer,
-            [this](const QString& t) { told << t; }, {}, columns);
+            [this](const QString& t) { told << t; }, {}, ConversionOptions{columns, {}});
     };
 
     ASSERT_EQ(convert(path("largo.mid"), path("corto.mid")), 0) << qPrintable(told.join('\n'));

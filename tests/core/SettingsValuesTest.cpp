@@ -55,6 +55,7 @@ SettingsValues changedValues()
     v.templateFolder = QStringLiteral("/usr/share/lumisona");
     v.canvasZoom = 4;
     v.synthGain = 85;
+    v.soundFont = QStringLiteral("/home/ana/.local/share/soundfonts/Piano de cola.sf3");
     v.windowLeft = -1200; // on a screen left of the first
     v.windowTop = 40;
     v.windowWidth = 1100;
@@ -166,6 +167,7 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "WindowWidth"=dword:00000000
 "WindowHeight"=dword:00000000
 "WindowMaximized"=dword:00000000
+"SoundFont"=""
 )reg"));
 }
 

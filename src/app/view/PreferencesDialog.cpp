@@ -4,12 +4,18 @@
 #include "core/Messages.h"
 #include "core/Preferences.h"
 #include "midi/InstrumentNames.h"
+#include "midi/system/SoundFonts.h"
+#include "midi/system/SynthesizerOptions.h"
 #include "pictures/TemplateFolder.h"
 #include "ui/Accessible.h"
 #include "ui/UpDown.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,6 +184,7 @@ void PreferencesDialog::bindControls()
             [this](int channel) { m_preferences.set(&core::SettingsValues::antiColourChannel, channel); });
     connect(m_synthGainSpin, &QSpinBox::valueChanged, this,
             [this](int hundredths) { m_preferences.set(&core::SettingsValues::synthGain, hundredths); });
+    connect(m_soundFontCombo, &QComboBox::activated, this, &PreferencesDialog::soundFontPicked);
     connect(m_polyphonyUpDown, &ui::UpDown::clicked, this,
             [this] { m_preferences.setPolyphonyPosition(m_polyphonyUpDown->position()); });
     connect(m_polyphonyEdit, &QLineEdit::textEdited, this, &PreferencesDialog::polyphonyTyped);
@@ -237,6 +244,7 @@ void PreferencesDialog::showValues()
     m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
     m_antiColourChannelSpin->setValue(v.antiColourChannel);
     m_synthGainSpin->setValue(v.synthGain);
+    showSoundFonts(v.soundFont);
     m_polyphonyUpDown->setPosition(v.polyphonyPosition);
     // A typed number stays as typed; the arrows and loading show the position.
     if (!m_preferences.polyphonyTyped()) {
@@ -245,6 +253,46 @@ void PreferencesDialog::showValues()
                                      ? QStringLiteral("inf")
                                      : QString::number(position));
     }
+}
+
+void PreferencesDialog::showSoundFonts(const QString& chosen)
+{
+    const QSignalBlocker block(m_soundFontCombo);
+    m_soundFontCombo->clear();
+    const QString automatic = midi::findSoundFont(midi::SynthesizerOptions{}.soundFontFolder);
+    m_soundFontCombo->addItem(automatic.isEmpty()
+                                  ? QStringLiteral("Automático (no hay ninguno instalado)")
+                                  : QStringLiteral("Automático (%1)").arg(QFileInfo(automatic).fileName()),
+                              QString());
+    m_soundFontCombo->setItemData(0, QDir::toNativeSeparators(automatic), Qt::ToolTipRole);
+    QStringList listed = midi::installedSoundFonts();
+    if (!chosen.isEmpty() && !listed.contains(chosen))
+        listed.append(chosen);
+    for (const QString& path : listed) {
+        m_soundFontCombo->addItem(QFileInfo(path).fileName(), path);
+        m_soundFontCombo->setItemData(m_soundFontCombo->count() - 1, QDir::toNativeSeparators(path), Qt::ToolTipRole);
+    }
+    m_soundFontCombo->addItem(QStringLiteral("Otro archivo..."));
+    m_soundFontCombo->setCurrentIndex(std::max(0, m_soundFontCombo->findData(chosen)));
+}
+
+void PreferencesDialog::soundFontPicked(int index)
+{
+    QString path = m_soundFontCombo->itemData(index).toString();
+    if (index == m_soundFontCombo->count() - 1) {
+        const QString current = m_preferences.values().soundFont;
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("Banco de sonidos (SoundFont)"),
+                                            current.isEmpty() ? midi::soundFontFolders().first()
+                                                              : QFileInfo(current).path(),
+                                            QStringLiteral("SoundFont (*.sf2 *.sf3);;Todos los archivos (*)"));
+        if (path.isEmpty()) {
+            showSoundFonts(current); // cancelled: the choice stays
+            return;
+        }
+    }
+    m_preferences.set(&core::SettingsValues::soundFont, path);
+    // A refused file has put the preference back: show what holds now.
+    showSoundFonts(m_preferences.values().soundFont);
 }
 
 QGroupBox* PreferencesDialog::buildScrollGroup()
@@ -434,6 +482,19 @@ QGroupBox* PreferencesDialog::buildRecordingGroup()
     gainRow->addWidget(gainLabel);
     gainRow->addWidget(m_synthGainSpin);
     layout->addLayout(gainRow);
+    // The built-in synthesizer's sounds, for playing and for the WAV export.
+    auto* soundFontRow = new QHBoxLayout;
+    auto* soundFontLabel = new QLabel(QStringLiteral("Banco de sonidos (SoundFont)"), box);
+    m_soundFontCombo = new QComboBox(box);
+    m_soundFontCombo->setObjectName(QStringLiteral("soundFontCombo"));
+    m_soundFontCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui::accessible::describe(m_soundFontCombo, QStringLiteral("Banco de sonidos (SoundFont)"),
+                             QStringLiteral("Los instrumentos del sintetizador interno: se oyen al momento y "
+                                            "también al exportar WAV"));
+    soundFontLabel->setBuddy(m_soundFontCombo);
+    soundFontRow->addWidget(soundFontLabel);
+    soundFontRow->addWidget(m_soundFontCombo, 1);
+    layout->addLayout(soundFontRow);
     return box;
 }
 

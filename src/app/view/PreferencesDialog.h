@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -50,6 +51,10 @@ private:
     // The controls show the preferences' values.
     void showValues();
     void polyphonyTyped();
+    // "Banco de sonidos (SoundFont)": the automatic choice, the installed SoundFonts and
+    // the chosen one, selected; "Otro archivo..." asks for one.
+    void showSoundFonts(const QString& chosen);
+    void soundFontPicked(int index);
 
     core::Preferences& m_preferences;
     QCheckBox* m_scrollWhenDrawingBox;
@@ -67,6 +72,7 @@ private:
     ui::UpDown* m_polyphonyUpDown;
     QLineEdit* m_polyphonyEdit;
     QSpinBox* m_synthGainSpin = nullptr;
+    QComboBox* m_soundFontCombo = nullptr;
     QSpinBox* m_antiColourChannelSpin;
     QCheckBox* m_allowSaturationZeroBox;
     QCheckBox* m_useMidiChannelBox;

@@ -29,6 +29,9 @@ public:
     // How long after its due time a message is heard: the sink's own scheduling delay and
     // the audio buffers behind it. 0 for sinks that hand messages straight on.
     virtual std::int64_t outputLatencyMicros() const { return 0; }
+    // A stream that feeds the sink starts (true) or stops or pauses (false) playing; each
+    // stream says each change once. A sink may rest only while none plays.
+    virtual void setStreaming(bool playing) { static_cast<void>(playing); }
 };
 
 // The time base of scheduled streams, in microseconds. The real clock is monotonic;

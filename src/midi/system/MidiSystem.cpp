@@ -50,6 +50,12 @@ std::optional<QString> standardMidiErrorText(MidiResult code)
 
 std::optional<QString> MidiSystem::errorText(MidiResult code) const { return standardMidiErrorText(code); }
 
+core::Result MidiSystem::setSoundFont(const QString& path)
+{
+    static_cast<void>(path);
+    return {};
+}
+
 std::shared_ptr<OfflineRenderer>
 MidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions& options, core::Result& failure)
 {

@@ -149,6 +149,14 @@ public:
     // The loudness of a built-in synthesizer, now and when it opens next (0..1 and a
     // little beyond). A system without one has nothing to set.
     virtual void setSynthesizerGain(double gain) { static_cast<void>(gain); }
+    // Where problems met outside any call are told (a SoundFont that failed to load in the
+    // background, say). The handler may run on any thread, and must not call back.
+    using ProblemHandler = std::function<void(const QString& title, const QString& text)>;
+    virtual void setProblemHandler(ProblemHandler handler) { static_cast<void>(handler); }
+    // The built-in synthesizer's SoundFont, now and for what opens next; empty: the one
+    // found in the SoundFont folder. A file that is no SoundFont is refused with the reason
+    // and changes nothing. A system without a synthesizer accepts any.
+    virtual core::Result setSoundFont(const QString& path);
     // The built-in synthesizer rendering into a sound file (see OfflineRenderer). A system
     // without one makes none and says so in `error`.
     virtual std::shared_ptr<OfflineRenderer>

@@ -72,6 +72,8 @@ ScheduledStream::~ScheduledStream()
         m_thread.join();
     std::lock_guard lock(m_mutex);
     dropEventsPlacedAhead(m_clock->nowMicros());
+    if (m_state == State::Running)
+        m_sink->setStreaming(false);
 }
 
 MidiResult ScheduledStream::setTimeDivision(std::uint32_t ticksPerQuarter)
@@ -118,6 +120,8 @@ MidiResult ScheduledStream::restart()
     } else if (m_state == State::Paused) {
         m_anchorMicros += now - m_pausedAt;
     }
+    if (m_state != State::Running)
+        m_sink->setStreaming(true);
     m_state = State::Running;
     wake();
     return midiresult::Ok;
@@ -129,6 +133,7 @@ MidiResult ScheduledStream::pause()
     if (m_state == State::Running) {
         m_pausedAt = m_clock->nowMicros();
         m_state = State::Paused;
+        m_sink->setStreaming(false);
         wake();
     }
     return midiresult::Ok;
@@ -140,6 +145,8 @@ MidiResult ScheduledStream::stop()
     ++m_stops;
     dropEventsPlacedAhead(m_clock->nowMicros());
     returnAllBuffers();
+    if (m_state == State::Running)
+        m_sink->setStreaming(false);
     m_state = State::Stopped;
     m_anchorTick = 0;
     m_anchorMicros = 0;

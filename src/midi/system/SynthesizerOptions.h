@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace lumisona::midi {
 
 // How the built-in synthesizer is set up. The defaults are what the program uses.
@@ -18,6 +20,10 @@ struct SynthesizerOptions {
     QString soundFontFolder = QStringLiteral("/usr/share/sounds/sf2");
     // FluidSynth audio drivers to try in order; empty: audioDriverCandidates().
     QStringList audioDrivers;
+    // Live, the audio output is let go once no stream plays, nothing has been sent and no
+    // voice has sounded for this long (0: never), and taken again by the next message.
+    std::int64_t idleReleaseMicros = DefaultIdleReleaseMicros;
+    static constexpr std::int64_t DefaultIdleReleaseMicros = 5'000'000;
 };
 
 } // namespace lumisona::midi

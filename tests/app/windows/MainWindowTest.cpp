@@ -15,14 +15,17 @@
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "support/TinySoundFont.h"
 #include "ui/UpDown.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -97,6 +100,7 @@ private slots:
     void markersFollowTheEventsOnPressAndScroll();
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
+    void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
@@ -412,6 +416,59 @@ void MainWindowTest::theSynthesizerLoudnessIsAppliedAndKept()
     s.start();
     QCOMPARE(s.pref<QSpinBox>("synthGainSpin")->value(), 85);
     QCOMPARE(s.midi.synthesizerGain(), 0.85);
+}
+
+void MainWindowTest::theSoundFontIsChosenAmongTheInstalledOnesAndKept()
+{
+    // The user's own SoundFont folder, with a SoundFont and a text file named as one.
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", previousHome); });
+    QDir(home.path()).mkpath(QStringLiteral(".local/share/soundfonts"));
+    const QString folder = home.filePath(QStringLiteral(".local/share/soundfonts"));
+    const QString good = folder + QStringLiteral("/Seno.sf2");
+    const QString text = folder + QStringLiteral("/notas.sf2");
+    QVERIFY(support::writeTinySoundFont(good, QStringLiteral("Seno")));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("do re mi");
+    notes.close();
+
+    support::ScriptedMessages boxes;
+    Started s;
+    QComboBox* combo = s.pref<QComboBox>("soundFontCombo");
+    QVERIFY(combo->itemText(0).startsWith(QStringLiteral("Automático")));
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("Otro archivo..."));
+    const int goodItem = combo->findData(good);
+    QVERIFY(goodItem > 0);
+    QCOMPARE(combo->itemText(goodItem), QStringLiteral("Seno.sf2"));
+
+    emit combo->activated(goodItem);
+    QCOMPARE(s.midi.soundFont(), good);
+    QCOMPARE(combo->currentData().toString(), good);
+    QCOMPARE(boxes.count(), 0);
+
+    // A file that is no SoundFont is told, and the one in use stays chosen.
+    emit combo->activated(combo->findData(text));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.shown()[0].text.contains(QStringLiteral("no es un banco de sonidos SoundFont")),
+             qPrintable(boxes.shown()[0].text));
+    QVERIFY2(boxes.shown()[0].text.contains(QStringLiteral("Se sigue usando %1").arg(good)),
+             qPrintable(boxes.shown()[0].text));
+    QCOMPARE(s.midi.soundFont(), good);
+    QCOMPARE(combo->currentData().toString(), good);
+
+    // Kept, in a value of its own after the others, and given again at the next start.
+    QVERIFY(s.app->saveSettings());
+    const QByteArray saved = s.savedFile();
+    QVERIFY(saved.contains(QStringLiteral("\"SoundFont\"=\"%1\"").arg(good).toUtf8()));
+    QVERIFY(saved.indexOf("\"SoundFont\"") > saved.indexOf("\"WindowMaximized\""));
+    QVERIFY(s.midi.setSoundFont({}));
+    s.start();
+    QCOMPARE(s.midi.soundFont(), good);
+    QCOMPARE(s.pref<QComboBox>("soundFontCombo")->currentData().toString(), good);
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()

@@ -3,15 +3,20 @@
 #include "midi/system/MidiSystemFactory.h"
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/fluidsynth/LiveSynthesizer.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
+#include "support/TinySoundFont.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 
 namespace lumisona::midi {
 
@@ -69,17 +74,29 @@ TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPorts)
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
-TEST(PlatformMidiSystem, TheSynthesizerWithoutSoundFontGivesItsErrorText)
+TEST(PlatformMidiSystem, ASynthesizerWithoutSoundFontIsToldOnceAndNamedSo)
 {
     QTemporaryDir empty;
     SynthesizerOptions options;
     options.soundFontFolder = empty.path();
     PlatformMidiSystem system(options);
+    std::mutex toldMutex;
+    QStringList told;
+    system.setProblemHandler([&](const QString&, const QString& text) {
+        std::lock_guard lock(toldMutex);
+        told << text;
+    });
     std::unique_ptr<MidiOutputStream> stream;
     StderrCapture stderrText;
-    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::NoSoundFont);
-    EXPECT_FALSE(stream);
-    EXPECT_TRUE(system.errorText(midiresult::NoSoundFont).has_value());
+    // At once: the SoundFont is looked for in the background.
+    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::Ok);
+    ASSERT_TRUE(system.synthesizer()->waitUntilLoaded(std::chrono::seconds(10)));
+    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok) << "told once, not again at every note";
+    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
+    std::lock_guard lock(toldMutex);
+    EXPECT_EQ(told, QStringList{*system.errorText(midiresult::NoSoundFont)});
+    EXPECT_TRUE(
+        system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice).endsWith(QStringLiteral("(sin SoundFont)")));
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
@@ -107,24 +124,58 @@ TEST(BuiltInSynthesizer, PlaysThroughTheAudioServer)
     EXPECT_GE(sink->renderedFrames(), 4096);
 }
 
-TEST(PlatformMidiSystem, OpeningTheSynthesizerGivesAStreamOrASpanishReason)
+TEST(PlatformMidiSystem, TheSynthesizerOpensAtOnceAndIsNamedLoadingUntilReady)
 {
-    if (!installedSoundFont())
+    const std::optional<QString> soundFont = installedSoundFont();
+    if (!soundFont)
         GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
-    PlatformMidiSystem system;
+    SynthesizerOptions options;
+    options.soundFont = *soundFont;
+    PlatformMidiSystem system(options);
     std::unique_ptr<MidiOutputStream> stream;
     StderrCapture stderrText;
-    const MidiResult result = system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream);
-    if (result == midiresult::Ok) {
-        EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
-        EXPECT_EQ(stream->reset(), midiresult::Ok);
-        stream.reset();
-    } else {
-        EXPECT_EQ(result, midiresult::NoAudioOutput);
-        EXPECT_FALSE(stream);
-        EXPECT_TRUE(system.errorText(result).has_value());
-    }
+    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::Ok);
+    EXPECT_TRUE(
+        system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice).endsWith(QStringLiteral("(cargando...)")));
+    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
+    ASSERT_TRUE(system.synthesizer()->waitUntilLoaded(std::chrono::seconds(10)));
+    EXPECT_EQ(system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice),
+              QStringLiteral("Sintetizador interno (General MIDI)"));
+    EXPECT_EQ(stream->reset(), midiresult::Ok);
+    stream.reset();
     EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+TEST(PlatformMidiSystem, OnlyASoundFontIsTakenAsTheSynthesizersSoundFont)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notas.sf2"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no soy un SoundFont");
+    file.close();
+    const QString tiny = dir.filePath(QStringLiteral("pequeño.sf2"));
+    ASSERT_TRUE(support::writeTinySoundFont(tiny, QStringLiteral("Pequeño")));
+
+    PlatformMidiSystem system;
+    struct Case {
+        QString path;
+        const char* problem; // empty: taken
+    };
+    const Case cases[] = {
+        {text, "no es un banco de sonidos SoundFont (.sf2 o .sf3)"},
+        {dir.filePath(QStringLiteral("no-existe.sf2")), "No se encuentra el banco de sonidos"},
+        {dir.path(), "no es un archivo"},
+        {tiny, ""},
+        {QString(), ""}, // the automatic one
+    };
+    for (const Case& c : cases) {
+        const core::Result result = system.setSoundFont(c.path);
+        EXPECT_EQ(bool(result), *c.problem == '\0') << qPrintable(c.path);
+        if (!result)
+            EXPECT_TRUE(result.problem().text.contains(QString::fromUtf8(c.problem)))
+                << qPrintable(result.problem().text);
+    }
 }
 
 } // namespace

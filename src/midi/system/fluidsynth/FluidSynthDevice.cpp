@@ -24,8 +24,6 @@ constexpr const char* ChorusKey = "synth.chorus.active";
 constexpr const char* GainKey = "synth.gain";
 constexpr const char* AudioDriverKey = "audio.driver";
 
-const QString DefaultSoundFontName = QStringLiteral("default-GM.sf2");
-
 void forwardLog(int level, const char* message, void*)
 {
     if (level <= FLUID_WARN)
@@ -148,6 +146,16 @@ MidiResult FluidSynthDevice::startAudio(RenderFunction render)
     return midiresult::NoAudioOutput;
 }
 
+void FluidSynthDevice::stopAudio()
+{
+    if (!m_driver)
+        return;
+    delete_fluid_audio_driver(m_driver);
+    m_driver = nullptr;
+    m_render = nullptr;
+    m_audioDriverName.clear();
+}
+
 std::int64_t FluidSynthDevice::driverBufferMicros() const
 {
     if (!m_driver || m_sampleRate <= 0)
@@ -175,19 +183,6 @@ int FluidSynthDevice::renderTrampoline(void* data, int frames, int, float*[], in
         return FLUID_FAILED;
     static_cast<FluidSynthDevice*>(data)->m_render(frames, out[0], out[1]);
     return FLUID_OK;
-}
-
-QString findSoundFont(const QString& folder)
-{
-    const QDir dir(folder);
-    const QFileInfo preferred(dir.filePath(DefaultSoundFontName));
-    if (preferred.isFile() && preferred.isReadable())
-        return preferred.filePath();
-    const QStringList patterns{QStringLiteral("*.sf2"), QStringLiteral("*.SF2"), QStringLiteral("*.sf3"),
-                               QStringLiteral("*.SF3")};
-    const QFileInfoList found =
-        dir.entryInfoList(patterns, QDir::Files | QDir::Readable | QDir::CaseSensitive, QDir::Name);
-    return found.isEmpty() ? QString() : found.first().filePath();
 }
 
 QStringList audioDriverCandidates()

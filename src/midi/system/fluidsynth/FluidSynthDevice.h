@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/system/MidiSystem.h"
+#include "midi/system/SoundFonts.h"
 #include "midi/system/SynthesizerOptions.h"
 
 #include <fluidsynth/types.h>
@@ -33,6 +34,10 @@ public:
 
     // Tries the audio drivers in order; NoAudioOutput when none of them starts.
     MidiResult startAudio(RenderFunction render);
+    // Stops the audio driver (its thread is gone when this returns); startAudio() may
+    // start one again. Nothing when none runs.
+    void stopAudio();
+    bool audioRunning() const { return m_driver != nullptr; }
 
     fluid_synth_t* synth() const { return m_synth; }
     double sampleRate() const { return m_sampleRate; }
@@ -58,10 +63,6 @@ private:
     QString m_soundFontPath;
     QString m_audioDriverName;
 };
-
-// The SoundFont the synthesizer loads from `folder`: default-GM.sf2 when it is a
-// readable file, otherwise the first .sf2 or .sf3 file by name; empty when none.
-QString findSoundFont(const QString& folder);
 
 // The audio drivers worth trying, in order: FluidSynth's default, then pulseaudio,
 // pipewire and alsa; only those built into FluidSynth, each once. ALSA is left out when

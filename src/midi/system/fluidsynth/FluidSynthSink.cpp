@@ -52,16 +52,23 @@ MidiResult FluidSynthSink::openLive(const SynthesizerOptions& options, std::shar
     std::unique_ptr<FluidSynthDevice> device;
     if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok)
         return result;
-    FluidSynthDevice* raw = device.get();
     auto created = std::make_shared<FluidSynthSink>(std::move(device), std::move(clock));
-    FluidSynthSink* target = created.get();
-    MidiResult result =
-        raw->startAudio([target](int frames, float* left, float* right) { target->render(frames, left, right); });
-    if (result != midiresult::Ok)
+    if (MidiResult result = created->startAudio(); result != midiresult::Ok)
         return result;
     sink = std::move(created);
     return midiresult::Ok;
 }
+
+MidiResult FluidSynthSink::startAudio()
+{
+    if (m_device->audioRunning())
+        return midiresult::Ok;
+    return m_device->startAudio([this](int frames, float* left, float* right) { render(frames, left, right); });
+}
+
+void FluidSynthSink::stopAudio() { m_device->stopAudio(); }
+
+int FluidSynthSink::activeVoices() const { return fluid_synth_get_active_voice_count(m_synth); }
 
 void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros)
 {

@@ -86,6 +86,15 @@ public:
     // The scheduling latency plus the audio driver's buffers.
     std::int64_t outputLatencyMicros() const override;
 
+    // The audio output of a live sink: started by openLive(), stopped and started again
+    // by its owner (an idle synthesizer lets the sound server rest). From the thread that
+    // owns the sink, never from render().
+    MidiResult startAudio();
+    void stopAudio();
+    bool audioRunning() const { return m_device->audioRunning(); }
+    // Voices sounding now (a note's release included).
+    int activeVoices() const;
+
     // Adds `frames` frames of sound to both buffers (zero them first).
     void render(int frames, float* left, float* right);
     std::int64_t renderedFrames() const { return m_renderedFrames.load(std::memory_order_acquire); }

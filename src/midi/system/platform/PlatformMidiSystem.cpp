@@ -1,7 +1,8 @@
 #include "midi/system/platform/PlatformMidiSystem.h"
 
 #include "midi/system/ScheduledStream.h"
-#include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/SoundFonts.h"
+#include "midi/system/fluidsynth/LiveSynthesizer.h"
 #include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
@@ -12,14 +13,24 @@ PlatformMidiSystem::PlatformMidiSystem(SynthesizerOptions synthOptions)
 {
 }
 
-PlatformMidiSystem::~PlatformMidiSystem() = default;
+PlatformMidiSystem::~PlatformMidiSystem()
+{
+    // Its loading thread may be telling something: it ends while everything is here.
+    m_synth.reset();
+}
 
 unsigned PlatformMidiSystem::outputDeviceCount() const { return 1 + m_ports->outputCount(); }
 
 QString PlatformMidiSystem::outputDeviceName(unsigned device) const
 {
-    if (device == SynthesizerDevice)
-        return QStringLiteral("Sintetizador interno (General MIDI)");
+    if (device == SynthesizerDevice) {
+        const QString name = QStringLiteral("Sintetizador interno (General MIDI)");
+        if (m_synth && m_synth->state() == LiveSynthesizer::State::Loading)
+            return name + QStringLiteral(" (cargando...)");
+        if (m_synth && m_synth->state() == LiveSynthesizer::State::Failed)
+            return name + QStringLiteral(" (sin SoundFont)");
+        return name;
+    }
     return m_ports->outputName(device - 1);
 }
 
@@ -31,12 +42,11 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
 {
     std::shared_ptr<EventSink> sink;
     if (device == SynthesizerDevice) {
-        std::shared_ptr<FluidSynthSink> synth;
-        if (MidiResult result = FluidSynthSink::openLive(m_synthOptions, realtimeStreamClock(), synth);
-            result != midiresult::Ok)
-            return result;
-        m_synth = synth;
-        sink = std::move(synth);
+        if (!m_synth || m_synth->state() == LiveSynthesizer::State::Failed)
+            m_synth = std::make_shared<LiveSynthesizer>(
+                m_synthOptions, realtimeStreamClock(),
+                [this](const QString& title, const QString& text) { tell(title, text); });
+        sink = m_synth;
     } else if (MidiResult result = m_ports->openOutput(device - 1, sink); result != midiresult::Ok) {
         return result;
     }
@@ -47,8 +57,35 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
 void PlatformMidiSystem::setSynthesizerGain(double gain)
 {
     m_synthOptions.gain = gain;
-    if (const std::shared_ptr<FluidSynthSink> synth = m_synth.lock())
-        synth->setBaseGain(gain);
+    if (m_synth)
+        m_synth->setBaseGain(gain);
+}
+
+void PlatformMidiSystem::setProblemHandler(ProblemHandler handler)
+{
+    std::lock_guard lock(m_problemsMutex);
+    m_problems = std::move(handler);
+}
+
+void PlatformMidiSystem::tell(const QString& title, const QString& text)
+{
+    std::lock_guard lock(m_problemsMutex);
+    if (m_problems)
+        m_problems(title, text);
+}
+
+core::Result PlatformMidiSystem::setSoundFont(const QString& path)
+{
+    if (!path.isEmpty()) {
+        if (const QString problem = soundFontProblem(path); !problem.isEmpty())
+            return core::Result::failed(QStringLiteral("Lumisona"), problem);
+    }
+    if (path == m_synthOptions.soundFont)
+        return {};
+    m_synthOptions.soundFont = path;
+    if (m_synth)
+        m_synth->switchSoundFont(path);
+    return {};
 }
 
 std::shared_ptr<OfflineRenderer>

@@ -4,15 +4,18 @@
 #include "midi/system/SynthesizerOptions.h"
 
 #include <memory>
+#include <mutex>
 
 namespace lumisona::midi {
 
-class FluidSynthSink;
+class LiveSynthesizer;
 class RtMidiBackend;
 
 // The MIDI system of the real program: output device 0 is the built-in synthesizer,
 // the system's output ports follow it; the inputs are the system's input ports.
-// Every open output becomes a timed stream on the real clock.
+// Every open output becomes a timed stream on the real clock. The built-in synthesizer
+// is made when device 0 is first opened (its SoundFont loads in the background) and
+// stays until the system goes, so closing and opening the device again costs nothing.
 class PlatformMidiSystem final : public MidiSystem {
 public:
     explicit PlatformMidiSystem(SynthesizerOptions synthOptions = {});
@@ -26,15 +29,23 @@ public:
     MidiResult openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream) override;
     MidiResult openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port) override;
     void setSynthesizerGain(double gain) override;
+    void setProblemHandler(ProblemHandler handler) override;
+    core::Result setSoundFont(const QString& path) override;
+    // The built-in synthesizer once device 0 has been opened.
+    std::shared_ptr<LiveSynthesizer> synthesizer() const { return m_synth; }
     std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
                                                            core::Result& failure) override;
 
     static constexpr unsigned SynthesizerDevice = 0;
 
 private:
+    void tell(const QString& title, const QString& text);
+
     SynthesizerOptions m_synthOptions;
-    std::weak_ptr<FluidSynthSink> m_synth; // while the built-in synthesizer is open
+    std::mutex m_problemsMutex;
+    ProblemHandler m_problems;
     std::unique_ptr<RtMidiBackend> m_ports;
+    std::shared_ptr<LiveSynthesizer> m_synth; // goes first: its loading thread tells through m_problems
 };
 
 } // namespace lumisona::midi

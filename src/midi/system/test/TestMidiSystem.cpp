@@ -1,5 +1,7 @@
 #include "midi/system/test/TestMidiSystem.h"
 
+#include "midi/system/SoundFonts.h"
+
 #include "midi/system/EventSink.h"
 #include "midi/system/ScheduledStream.h"
 
@@ -403,6 +405,15 @@ bool TestMidiSystem::injectInputError(unsigned device)
     }
     callback(MidiInputNotification::Error, 0, 0);
     return true;
+}
+
+core::Result TestMidiSystem::setSoundFont(const QString& path)
+{
+    if (!path.isEmpty())
+        if (const QString problem = soundFontProblem(path); !problem.isEmpty())
+            return core::Result::failed(QStringLiteral("Lumisona"), problem);
+    m_soundFont = path;
+    return {};
 }
 
 } // namespace lumisona::midi

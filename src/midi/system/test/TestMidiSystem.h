@@ -83,6 +83,10 @@ public:
     // negative until asked.
     void setSynthesizerGain(double gain) override { m_synthesizerGain = gain; }
     double synthesizerGain() const { return m_synthesizerGain; }
+    // The SoundFont asked of a built-in synthesizer: checked as the real system checks it,
+    // kept when it is one.
+    core::Result setSoundFont(const QString& path) override;
+    QString soundFont() const { return m_soundFont; }
 
     bool inputOpen(unsigned device) const;
     bool inputStarted(unsigned device) const;
@@ -96,6 +100,7 @@ public:
 private:
     std::shared_ptr<State> m_state;
     double m_synthesizerGain = -1;
+    QString m_soundFont;
 };
 
 } // namespace lumisona::midi

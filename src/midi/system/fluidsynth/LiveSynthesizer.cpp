@@ -1,0 +1,399 @@
+#include "midi/system/fluidsynth/LiveSynthesizer.h"
+
+#include "midi/system/fluidsynth/FluidSynthDevice.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace lumisona::midi {
+
+namespace {
+
+const QString ProblemTitle = QStringLiteral("Lumisona");
+constexpr auto IdleCheck = std::chrono::milliseconds(250);
+constexpr int BankSelect = 0;
+constexpr int BankSelectLow = 32;
+constexpr int FirstChannelMode = 120; // All Sound Off and the other mode messages
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+} // namespace
+
+LiveSynthesizer::ChannelMemory::ChannelMemory() { forgetAll(); }
+
+void LiveSynthesizer::ChannelMemory::forgetAll()
+{
+    for (auto& channel : controllers)
+        channel.fill(-1);
+    programs.fill(-1);
+    pitchWheels.fill(-1);
+    pressures.fill(-1);
+}
+
+void LiveSynthesizer::ChannelMemory::remember(std::uint32_t message)
+{
+    const std::uint32_t status = message & 0xFF;
+    const std::size_t channel = status & 0x0F;
+    const int data1 = int((message >> 8) & 0x7F);
+    const int data2 = int((message >> 16) & 0x7F);
+    switch (status & 0xF0) {
+    case 0xB0:
+        if (data1 < FirstChannelMode)
+            controllers[channel][std::size_t(data1)] = std::int16_t(data2);
+        else if (data1 == 121) // Reset All Controllers
+            controllers[channel].fill(-1), pitchWheels[channel] = -1, pressures[channel] = -1;
+        break;
+    case 0xC0:
+        programs[channel] = std::int16_t(data1);
+        break;
+    case 0xD0:
+        pressures[channel] = std::int16_t(data1);
+        break;
+    case 0xE0:
+        pitchWheels[channel] = data1 | (data2 << 7);
+        break;
+    default:
+        if (status == 0xFF) // System Reset
+            forgetAll();
+        break;
+    }
+}
+
+// Bank selects before the program they select, the other controllers after it.
+std::vector<std::uint32_t> LiveSynthesizer::ChannelMemory::messages() const
+{
+    std::vector<std::uint32_t> out;
+    const auto controller = [&out](std::uint32_t channel, int number, int value) {
+        out.push_back((0xB0 | channel) | std::uint32_t(number) << 8 | std::uint32_t(value) << 16);
+    };
+    for (std::uint32_t c = 0; c < 16; ++c) {
+        const auto& values = controllers[c];
+        for (int number : {BankSelect, BankSelectLow})
+            if (values[std::size_t(number)] >= 0)
+                controller(c, number, values[std::size_t(number)]);
+        if (programs[c] >= 0)
+            out.push_back((0xC0 | c) | std::uint32_t(programs[c]) << 8);
+        for (int number = 0; number < FirstChannelMode; ++number)
+            if (number != BankSelect && number != BankSelectLow && values[std::size_t(number)] >= 0)
+                controller(c, number, values[std::size_t(number)]);
+        if (pitchWheels[c] >= 0)
+            out.push_back((0xE0 | c) | std::uint32_t(pitchWheels[c] & 0x7F) << 8 |
+                          std::uint32_t(pitchWheels[c] >> 7) << 16);
+        if (pressures[c] >= 0)
+            out.push_back((0xD0 | c) | std::uint32_t(pressures[c]) << 8);
+    }
+    return out;
+}
+
+LiveSynthesizer::LiveSynthesizer(SynthesizerOptions options, std::shared_ptr<const StreamClock> clock,
+                                 ProblemHandler problems)
+    : m_options(std::move(options)), m_clock(std::move(clock)), m_problems(std::move(problems)),
+      m_wanted(m_options.soundFont), m_baseGain(m_options.gain)
+{
+    m_thread = std::thread([this] { loadingLoop(); });
+}
+
+LiveSynthesizer::~LiveSynthesizer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+LiveSynthesizer::State LiveSynthesizer::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+void LiveSynthesizer::switchSoundFont(const QString& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_wanted = path;
+        if (!m_sink)
+            m_state = State::Loading; // after a failure, trying again
+    }
+    m_changed.notify_all();
+}
+
+QString LiveSynthesizer::soundFontPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sink ? m_sink->device().soundFontPath() : QString();
+}
+
+void LiveSynthesizer::setBaseGain(double gain)
+{
+    std::lock_guard lock(m_mutex);
+    m_baseGain = gain;
+    if (m_sink)
+        m_sink->setBaseGain(gain);
+}
+
+bool LiveSynthesizer::audioRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sink && !m_stopping && m_sink->audioRunning();
+}
+
+bool LiveSynthesizer::audioReleased() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sink && !m_stopping && !m_sink->audioRunning();
+}
+
+bool LiveSynthesizer::waitUntilLoaded(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this] { return !m_wanted && !m_loading; });
+}
+
+std::shared_ptr<FluidSynthSink> LiveSynthesizer::synthesizer() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sink;
+}
+
+void LiveSynthesizer::loadingLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        if (m_wanted) {
+            SynthesizerOptions options = m_options;
+            options.soundFont = *m_wanted;
+            m_wanted.reset();
+            m_loading = true;
+            lock.unlock();
+            std::unique_ptr<FluidSynthDevice> device;
+            const MidiResult result = FluidSynthDevice::open(options, device);
+            std::shared_ptr<FluidSynthSink> fresh;
+            if (result == midiresult::Ok)
+                fresh = std::make_shared<FluidSynthSink>(std::move(device), m_clock);
+            lock.lock();
+            m_loading = false;
+            if (m_quit || m_wanted) {
+                // Overtaken by a later choice (or the end): this one never plays.
+                lock.unlock();
+                fresh.reset();
+                lock.lock();
+            } else if (fresh) {
+                takeOver(std::move(fresh), lock);
+            } else if (!m_sink) {
+                m_state = State::Failed;
+                m_waiting.clear();
+                tell(lock, standardMidiErrorText(result).value_or(QString()));
+            } else {
+                const QString asked = options.soundFont.isEmpty() ? QStringLiteral("(automático)") : options.soundFont;
+                tell(lock, QStringLiteral("El sintetizador interno no pudo cargar el banco de sonidos %1. Sigue "
+                                          "sonando con %2.")
+                               .arg(shown(asked), shown(m_sink->device().soundFontPath())));
+            }
+            m_changed.notify_all();
+            continue;
+        }
+        releaseWhenIdle(lock);
+        if (!m_wanted && !m_quit)
+            m_changed.wait_for(lock, IdleCheck);
+    }
+    // The synthesizer goes with its audio thread, here, before the object goes.
+    std::shared_ptr<FluidSynthSink> last = std::move(m_sink);
+    lock.unlock();
+    last.reset();
+}
+
+// Under the lock. The new synthesizer is told what the channels were told, then what
+// waited for it, and sounds from then on; the previous one ends its notes and goes.
+void LiveSynthesizer::takeOver(std::shared_ptr<FluidSynthSink> fresh, std::unique_lock<std::mutex>& lock)
+{
+    std::shared_ptr<FluidSynthSink> previous = std::move(m_sink);
+    const bool wasSounding = previous && previous->audioRunning();
+    m_sink = std::move(fresh);
+    m_state = State::Ready;
+    m_sink->setBaseGain(m_baseGain);
+    if (m_volume)
+        m_sink->setVolume(*m_volume);
+    for (const std::uint32_t message : m_channels.messages())
+        m_sink->sendNow(message);
+    std::vector<Waiting> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    if (wasSounding || !waiting.empty() || m_streaming > 0)
+        ensureAudio(lock);
+    // Music that waited keeps its time: the play it belongs to goes on that much later.
+    const auto firstTimed =
+        std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
+    if (firstTimed != waiting.end())
+        m_delayMicros = std::max<std::int64_t>(0, m_clock->nowMicros() - firstTimed->dueMicros);
+    for (const Waiting& w : waiting) {
+        switch (w.kind) {
+        case Waiting::Kind::At:
+            m_sink->sendAt(w.message, w.dueMicros + m_delayMicros);
+            break;
+        case Waiting::Kind::Now:
+            m_sink->sendNow(w.message);
+            break;
+        case Waiting::Kind::Long:
+            m_sink->sendLong(w.bytes);
+            break;
+        }
+    }
+    if (previous) {
+        lock.unlock();
+        previous->reset();
+        previous.reset();
+        lock.lock();
+    }
+}
+
+// Under the lock, with a synthesizer. False when no audio output starts; that is told once.
+bool LiveSynthesizer::ensureAudio(std::unique_lock<std::mutex>& lock)
+{
+    m_silentSince = -1;
+    if (m_stopping) {
+        // The output is being let go: it is taken again as soon as it is gone.
+        m_audioWanted = true;
+        return true;
+    }
+    if (m_sink->audioRunning())
+        return true;
+    const MidiResult result = m_sink->startAudio();
+    if (result == midiresult::Ok)
+        return true;
+    if (!m_audioProblemTold) {
+        m_audioProblemTold = true;
+        tell(lock, standardMidiErrorText(result).value_or(QString()));
+    }
+    return false;
+}
+
+void LiveSynthesizer::noteActivity() { m_lastActivity = m_clock->nowMicros(); }
+
+// Under the lock, on the loading thread. Letting the output go can take the sound server
+// a while (its buffers drain), so it is done without the lock: what is sent meanwhile
+// goes to the synthesizer, and the output is taken again right after.
+void LiveSynthesizer::releaseWhenIdle(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_sink || m_options.idleReleaseMicros <= 0 || m_streaming > 0 || !m_sink->audioRunning())
+        return;
+    const std::int64_t now = m_clock->nowMicros();
+    if (m_sink->activeVoices() > 0) {
+        m_silentSince = -1;
+        return;
+    }
+    if (m_silentSince < 0)
+        m_silentSince = now;
+    if (now - std::max(m_silentSince, m_lastActivity) < m_options.idleReleaseMicros)
+        return;
+    const std::shared_ptr<FluidSynthSink> sink = m_sink;
+    m_stopping = true;
+    m_audioWanted = false;
+    lock.unlock();
+    sink->stopAudio();
+    lock.lock();
+    m_stopping = false;
+    if (m_audioWanted && m_sink)
+        ensureAudio(lock);
+    m_changed.notify_all();
+}
+
+void LiveSynthesizer::tell(std::unique_lock<std::mutex>& lock, const QString& text)
+{
+    if (!m_problems || text.isEmpty())
+        return;
+    lock.unlock();
+    m_problems(ProblemTitle, text);
+    lock.lock();
+}
+
+void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros)
+{
+    std::unique_lock lock(m_mutex);
+    m_channels.remember(message);
+    noteActivity();
+    if (!m_sink) {
+        if (m_state == State::Loading)
+            m_waiting.push_back({Waiting::Kind::At, message, dueMicros, {}});
+        return;
+    }
+    if (ensureAudio(lock))
+        m_sink->sendAt(message, dueMicros + m_delayMicros);
+}
+
+std::int64_t LiveSynthesizer::lookaheadMicros() const { return FluidSynthSink::LookaheadMicros; }
+
+bool LiveSynthesizer::sendNow(std::uint32_t message)
+{
+    if (midievent::shortMessageLength(message) == 0)
+        return false; // a data byte or system exclusive framing: not a short message
+    std::unique_lock lock(m_mutex);
+    m_channels.remember(message);
+    noteActivity();
+    if (!m_sink) {
+        if (m_state == State::Loading)
+            m_waiting.push_back({Waiting::Kind::Now, message, 0, {}});
+        return true; // a synthesizer that failed to load was told once, not at every message
+    }
+    // Without an audio output, likewise.
+    return !ensureAudio(lock) || m_sink->sendNow(message);
+}
+
+bool LiveSynthesizer::sendLong(const QByteArray& bytes)
+{
+    // Only system exclusive messages travel as long messages.
+    const bool framed = bytes.size() >= 2 && std::uint8_t(bytes.front()) == 0xF0 && std::uint8_t(bytes.back()) == 0xF7;
+    if (!framed)
+        return false;
+    std::unique_lock lock(m_mutex);
+    noteActivity();
+    if (!m_sink) {
+        if (m_state == State::Loading)
+            m_waiting.push_back({Waiting::Kind::Long, 0, 0, bytes});
+        return true;
+    }
+    return !ensureAudio(lock) || m_sink->sendLong(bytes);
+}
+
+void LiveSynthesizer::reset()
+{
+    std::unique_lock lock(m_mutex);
+    // What waited to sound goes, as events placed ahead do; the rest still applies.
+    std::erase_if(m_waiting, [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
+    m_delayMicros = 0;
+    if (m_sink)
+        m_sink->reset();
+}
+
+bool LiveSynthesizer::setVolume(std::uint32_t leftRight)
+{
+    std::lock_guard lock(m_mutex);
+    m_volume = leftRight;
+    return !m_sink || m_sink->setVolume(leftRight);
+}
+
+std::int64_t LiveSynthesizer::outputLatencyMicros() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_sink && !m_stopping && m_sink->audioRunning())
+        return m_sink->outputLatencyMicros();
+    return FluidSynthSink::LiveLatencyMicros;
+}
+
+void LiveSynthesizer::setStreaming(bool playing)
+{
+    std::unique_lock lock(m_mutex);
+    m_streaming = std::max(0, m_streaming + (playing ? 1 : -1));
+    if (m_streaming == 0)
+        m_delayMicros = 0;
+    noteActivity();
+    // Play takes the audio output at once rather than with its first note.
+    if (playing && m_sink)
+        ensureAudio(lock);
+}
+
+} // namespace lumisona::midi

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "midi/system/EventSink.h"
+#include "midi/system/MidiSystem.h"
+#include "midi/system/SynthesizerOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace lumisona::midi {
+
+class FluidSynthSink;
+
+// The built-in synthesizer as the program plays it, around a FluidSynthSink:
+//  - its SoundFont loads on a thread of its own, so opening it never keeps a window
+//    waiting; what is sent meanwhile waits and goes to the synthesizer, in order, once it
+//    is ready (nothing is lost: a play that started meanwhile sounds that much later);
+//  - another SoundFont loads beside the one in use, which plays on until the new one takes
+//    over with the channels' programs, controllers and pitch wheel as they were; a file
+//    that does not load is told and the one in use stays;
+//  - the audio output is let go once no stream plays, nothing has been sent and no voice
+//    has sounded for a while (SynthesizerOptions::idleReleaseMicros), and taken again by
+//    the next message or the next stream that starts.
+//
+// Threading: every method is safe from any thread; they share one lock, which the loading
+// thread never holds while it loads. The problem handler runs on the loading thread (or
+// the thread whose message found no audio output) without the lock: it must hand its text
+// to the user-interface thread itself.
+class LiveSynthesizer final : public EventSink {
+public:
+    using ProblemHandler = std::function<void(const QString& title, const QString& text)>;
+    enum class State { Loading, Ready, Failed };
+
+    LiveSynthesizer(SynthesizerOptions options, std::shared_ptr<const StreamClock> clock, ProblemHandler problems);
+    ~LiveSynthesizer() override;
+    LiveSynthesizer(const LiveSynthesizer&) = delete;
+    LiveSynthesizer& operator=(const LiveSynthesizer&) = delete;
+
+    State state() const;
+    // Loads this SoundFont (empty: the one found in the SoundFont folder) in the
+    // background; the one in use plays until it is ready. A later call overtakes an
+    // earlier one still loading.
+    void switchSoundFont(const QString& path);
+    // The SoundFont of the synthesizer in use; empty before the first one is ready.
+    QString soundFontPath() const;
+    void setBaseGain(double gain);
+    bool audioRunning() const;
+    // A synthesizer is ready and its output is let go (not merely being let go).
+    bool audioReleased() const;
+    // Until nothing is left to load, or the time is over; true when nothing is.
+    bool waitUntilLoaded(std::chrono::milliseconds timeout) const;
+    // The synthesizer in use (for tests: what it holds and sounds); empty before the first
+    // one is ready.
+    std::shared_ptr<FluidSynthSink> synthesizer() const;
+
+    void sendAt(std::uint32_t message, std::int64_t dueMicros) override;
+    std::int64_t lookaheadMicros() const override;
+    bool sendNow(std::uint32_t message) override;
+    bool sendLong(const QByteArray& bytes) override;
+    void reset() override;
+    bool setVolume(std::uint32_t leftRight) override;
+    std::int64_t outputLatencyMicros() const override;
+    void setStreaming(bool playing) override;
+
+private:
+    struct Waiting {
+        enum class Kind { At, Now, Long } kind;
+        std::uint32_t message;
+        std::int64_t dueMicros;
+        QByteArray bytes;
+    };
+    // What the channels were last told that a new synthesizer must be told again.
+    struct ChannelMemory {
+        std::array<std::array<std::int16_t, 120>, 16> controllers; // -1: never sent
+        std::array<std::int16_t, 16> programs;
+        std::array<std::int32_t, 16> pitchWheels;
+        std::array<std::int16_t, 16> pressures;
+        ChannelMemory();
+        void remember(std::uint32_t message);
+        void forgetAll();
+        std::vector<std::uint32_t> messages() const;
+    };
+
+    void loadingLoop();
+    void takeOver(std::shared_ptr<FluidSynthSink> fresh, std::unique_lock<std::mutex>& lock);
+    bool ensureAudio(std::unique_lock<std::mutex>& lock);
+    void noteActivity();
+    void releaseWhenIdle(std::unique_lock<std::mutex>& lock);
+    void tell(std::unique_lock<std::mutex>& lock, const QString& text);
+
+    SynthesizerOptions m_options;
+    const std::shared_ptr<const StreamClock> m_clock;
+    const ProblemHandler m_problems;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::shared_ptr<FluidSynthSink> m_sink;
+    State m_state = State::Loading;
+    std::optional<QString> m_wanted; // a SoundFont to load (empty string: the folder's)
+    bool m_loading = false;
+    bool m_quit = false;
+    std::vector<Waiting> m_waiting;
+    ChannelMemory m_channels;
+    double m_baseGain;
+    std::optional<std::uint32_t> m_volume;
+    int m_streaming = 0;
+    std::int64_t m_delayMicros = 0;  // how much later than asked the present play sounds
+    std::int64_t m_lastActivity = 0; // clock micros of the last message
+    std::int64_t m_silentSince = -1; // clock micros since when no voice sounds
+    bool m_audioProblemTold = false;
+    bool m_stopping = false;    // the output is being let go, without the lock
+    bool m_audioWanted = false; // and something asked for it meanwhile
+    std::thread m_thread;
+};
+
+} // namespace lumisona::midi

@@ -1,0 +1,231 @@
+#include "BackendTestSupport.h"
+
+#include "midi/system/ScheduledStream.h"
+#include "midi/system/fluidsynth/FluidSynthSink.h"
+#include "midi/system/fluidsynth/LiveSynthesizer.h"
+#include "support/TinySoundFont.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fluidsynth.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+namespace lumisona::midi {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t noteOn(int channel, int key)
+{
+    return std::uint32_t(0x90 | channel) | std::uint32_t(key) << 8 | 100u << 16;
+}
+constexpr std::uint32_t noteOff(int channel, int key)
+{
+    return std::uint32_t(0x80 | channel) | std::uint32_t(key) << 8;
+}
+constexpr std::uint32_t controller(int channel, int number, int value)
+{
+    return std::uint32_t(0xB0 | channel) | std::uint32_t(number) << 8 | std::uint32_t(value) << 16;
+}
+constexpr std::uint32_t program(int channel, int number)
+{
+    return std::uint32_t(0xC0 | channel) | std::uint32_t(number) << 8;
+}
+
+bool within(std::chrono::milliseconds time, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class LiveSynthesizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::optional<QString> installed = installedSoundFont();
+        if (!installed)
+            GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
+        soundFont = *installed;
+        options.soundFont = soundFont;
+        options.effects = false;
+    }
+
+    std::unique_ptr<LiveSynthesizer> make()
+    {
+        return std::make_unique<LiveSynthesizer>(options, realtimeStreamClock(),
+                                                 [this](const QString&, const QString& text) {
+                                                     std::lock_guard lock(toldMutex);
+                                                     told << text;
+                                                 });
+    }
+    // Ready, with its audio output running; false (and the test skipped) without one.
+    bool readyAndSounding(LiveSynthesizer& synth)
+    {
+        EXPECT_TRUE(synth.waitUntilLoaded(10s));
+        EXPECT_EQ(synth.state(), LiveSynthesizer::State::Ready);
+        synth.setStreaming(true);
+        synth.setStreaming(false);
+        return synth.audioRunning();
+    }
+    QStringList toldSoFar()
+    {
+        std::lock_guard lock(toldMutex);
+        return told;
+    }
+    static int cc(fluid_synth_t* synth, int channel, int number)
+    {
+        int value = -1;
+        fluid_synth_get_cc(synth, channel, number, &value);
+        return value;
+    }
+    static QString presetName(fluid_synth_t* synth, int channel)
+    {
+        int soundFontId = 0;
+        int bank = 0;
+        int preset = 0;
+        if (fluid_synth_get_program(synth, channel, &soundFontId, &bank, &preset) != FLUID_OK)
+            return {};
+        fluid_sfont_t* font = fluid_synth_get_sfont_by_id(synth, soundFontId);
+        fluid_preset_t* found = font ? fluid_sfont_get_preset(font, bank, preset) : nullptr;
+        return found ? QString::fromLatin1(fluid_preset_get_name(found)) : QString();
+    }
+
+    QString soundFont;
+    SynthesizerOptions options;
+    std::mutex toldMutex;
+    QStringList told;
+};
+
+#define SKIP_WITHOUT_AUDIO(synth)                                                                                      \
+    if (!readyAndSounding(synth))                                                                                      \
+    GTEST_SKIP() << "no audio output: start a sound server (scripts/test.sh starts PulseAudio with a null sink)"
+
+TEST_F(LiveSynthesizerTest, WhatIsSentWhileTheSoundFontLoadsIsPlayedOnceItIsReady)
+{
+    struct Case {
+        const char* name;
+        bool timed;
+    };
+    for (const Case c : {Case{"sent now", false}, Case{"placed ahead", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto synth = make();
+        EXPECT_EQ(synth->state(), LiveSynthesizer::State::Loading) << "opening never waits for the SoundFont";
+        const std::int64_t now = realtimeStreamClock()->nowMicros();
+        for (const std::uint32_t message : {program(2, 40), controller(2, 7, 90), noteOn(2, 60)}) {
+            if (c.timed)
+                synth->sendAt(message, now + 20'000);
+            else
+                EXPECT_TRUE(synth->sendNow(message));
+        }
+        SKIP_WITHOUT_AUDIO(*synth);
+        fluid_synth_t* fs = synth->synthesizer()->device().synth();
+        EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; })) << "the note sounds";
+        int soundFontId = 0;
+        int bank = 0;
+        int preset = -1;
+        fluid_synth_get_program(fs, 2, &soundFontId, &bank, &preset);
+        EXPECT_EQ(preset, 40);
+        EXPECT_EQ(cc(fs, 2, 7), 90);
+    }
+    EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+TEST_F(LiveSynthesizerTest, AnotherSoundFontTakesOverWithTheChannelsAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString tiny = dir.filePath(QStringLiteral("seno.sf2"));
+    ASSERT_TRUE(support::writeTinySoundFont(tiny, QStringLiteral("Seno de prueba")));
+    const auto synth = make();
+    SKIP_WITHOUT_AUDIO(*synth);
+    synth->sendNow(controller(3, 7, 33));
+    synth->sendNow(controller(3, 10, 20));
+    synth->sendNow(program(3, 0));
+    synth->sendNow(0xE3 | (0x10u << 8) | (0x50u << 16)); // pitch wheel 0x2810
+    EXPECT_NE(presetName(synth->synthesizer()->device().synth(), 3), QStringLiteral("Seno de prueba"));
+
+    synth->switchSoundFont(tiny);
+    ASSERT_TRUE(synth->waitUntilLoaded(10s));
+    EXPECT_EQ(synth->soundFontPath(), tiny);
+    fluid_synth_t* fs = synth->synthesizer()->device().synth();
+    EXPECT_EQ(presetName(fs, 3), QStringLiteral("Seno de prueba"));
+    EXPECT_EQ(cc(fs, 3, 7), 33);
+    EXPECT_EQ(cc(fs, 3, 10), 20);
+    int wheel = 0;
+    fluid_synth_get_pitch_bend(fs, 3, &wheel);
+    EXPECT_EQ(wheel, 0x2810);
+    EXPECT_TRUE(synth->audioRunning()) << "the new one sounds where the old one did";
+    synth->sendNow(noteOn(3, 69));
+    EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
+    EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+TEST_F(LiveSynthesizerTest, ASoundFontThatDoesNotLoadIsToldAndTheOneInUsePlaysOn)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("roto.sf2"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("RIFF\x10\0\0\0sfbkLIST", 16) + QByteArray(64, '\x7f')); // the right start, nothing after
+    file.close();
+    const auto synth = make();
+    SKIP_WITHOUT_AUDIO(*synth);
+
+    synth->switchSoundFont(broken);
+    ASSERT_TRUE(synth->waitUntilLoaded(10s));
+    EXPECT_EQ(synth->soundFontPath(), soundFont);
+    const QStringList said = toldSoFar();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("no pudo cargar el banco de sonidos"))) << qPrintable(said[0]);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("roto.sf2"))) << qPrintable(said[0]);
+    synth->sendNow(noteOn(0, 60));
+    EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
+}
+
+TEST_F(LiveSynthesizerTest, TheAudioOutputRestsWhenIdleAndTheNextNoteTakesItAgain)
+{
+    options.idleReleaseMicros = 300'000;
+    const auto synth = make();
+    SKIP_WITHOUT_AUDIO(*synth);
+    synth->sendNow(noteOn(0, 60));
+    synth->sendNow(noteOff(0, 60));
+    // A note that comes while the output is being let go (the sound server drains it, which
+    // takes a while) takes it again once it is gone.
+    ASSERT_TRUE(within(10s, [&] { return !synth->audioRunning(); })) << "let go once silent";
+    EXPECT_TRUE(synth->sendNow(noteOn(0, 64)));
+    EXPECT_TRUE(within(5s, [&] { return synth->audioRunning(); }));
+    EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
+    synth->sendNow(noteOff(0, 64));
+    ASSERT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
+    EXPECT_EQ(synth->synthesizer()->activeVoices(), 0);
+
+    EXPECT_TRUE(synth->sendNow(noteOn(0, 62)));
+    EXPECT_TRUE(synth->audioRunning()) << "the next note takes the output at once";
+    EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
+    synth->sendNow(noteOff(0, 62));
+    ASSERT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
+
+    // A stream that plays keeps it, through any silence, and its start takes it.
+    synth->setStreaming(true);
+    EXPECT_TRUE(synth->audioRunning());
+    QThread::msleep(1000);
+    EXPECT_TRUE(synth->audioRunning());
+    synth->setStreaming(false);
+    EXPECT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
+    EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+} // namespace
+
+} // namespace lumisona::midi
