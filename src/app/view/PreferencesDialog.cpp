@@ -260,10 +260,11 @@ void PreferencesDialog::showSoundFonts(const QString& chosen)
     const QSignalBlocker block(m_soundFontCombo);
     m_soundFontCombo->clear();
     const QString automatic = midi::findSoundFont(midi::SynthesizerOptions{}.soundFontFolder);
-    m_soundFontCombo->addItem(automatic.isEmpty()
-                                  ? QStringLiteral("Automático (no hay ninguno instalado)")
-                                  : QStringLiteral("Automático (%1)").arg(QFileInfo(automatic).fileName()),
-                              QString());
+    m_soundFontCombo->addItem(
+        automatic.isEmpty()
+            ? QStringLiteral("Automático (no hay ninguno instalado)")
+            : QStringLiteral("Automático (%1)").arg(QFileInfo(QFileInfo(automatic).canonicalFilePath()).fileName()),
+        QString());
     m_soundFontCombo->setItemData(0, QDir::toNativeSeparators(automatic), Qt::ToolTipRole);
     QStringList listed = midi::installedSoundFonts();
     if (!chosen.isEmpty() && !listed.contains(chosen))

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 namespace lumisona::midi {
 
@@ -23,15 +23,21 @@ QStringList installedSoundFonts(const QStringList& folders)
 {
     const QStringList patterns{QStringLiteral("*.sf2"), QStringLiteral("*.sf3")};
     QStringList found;
-    QSet<QString> seen;
+    QHash<QString, qsizetype> seen; // the real file: where it is listed
     for (const QString& folder : folders) {
         const QFileInfoList files =
             QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& file : files) {
             const QString real = file.canonicalFilePath();
-            if (real.isEmpty() || seen.contains(real))
+            if (real.isEmpty())
                 continue;
-            seen.insert(real);
+            if (const auto listed = seen.constFind(real); listed != seen.constEnd()) {
+                // The file under its own name rather than a link's.
+                if (!file.isSymLink() && QFileInfo(found[*listed]).isSymLink())
+                    found[*listed] = file.filePath();
+                continue;
+            }
+            seen.insert(real, found.size());
             found.append(file.filePath());
         }
     }

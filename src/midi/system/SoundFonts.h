@@ -14,7 +14,7 @@ QStringList soundFontFolders();
 
 // Every .sf2 and .sf3 file in those folders (not below them), by folder and then by name.
 // A file met twice under other names (default-GM.sf2 is a link to the distribution's GM
-// SoundFont) is listed once, under the first name met.
+// SoundFont) is listed once, under its own name rather than a link's.
 QStringList installedSoundFonts(const QStringList& folders = soundFontFolders());
 
 // The SoundFont the synthesizer loads when none is chosen, from `folder`: default-GM.sf2

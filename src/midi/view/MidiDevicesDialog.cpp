@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lumisona::midi {
@@ -40,6 +41,10 @@ MidiDevicesDialog::MidiDevicesDialog(MidiPortBank& ports, QWidget* parent) : QDi
     layout->addWidget(new QLabel(QStringLiteral("Entradas MIDI"), this));
     layout->addWidget(m_inputList);
     resize(360, 320);
+    m_nameTimer = new QTimer(this);
+    m_nameTimer->setObjectName(QStringLiteral("deviceNameTimer"));
+    m_nameTimer->setInterval(500);
+    connect(m_nameTimer, &QTimer::timeout, this, &MidiDevicesDialog::refreshNames);
 
     connect(m_outputList, &QListWidget::itemChanged, this, [this] {
         applyChecks(Side::Output);
@@ -105,6 +110,37 @@ void MidiDevicesDialog::applyChecks(Side side)
     for (int i = 0; i < n; ++i)
         m_ports.useDevice(side, i, list->item(i)->checkState() == Qt::Checked);
     showChecks(side);
+}
+
+void MidiDevicesDialog::showEvent(QShowEvent* event)
+{
+    for (Side side : {Side::Output, Side::Input}) {
+        fillList(side);
+        showChecks(side);
+    }
+    m_nameTimer->start();
+    QDialog::showEvent(event);
+}
+
+void MidiDevicesDialog::hideEvent(QHideEvent* event)
+{
+    m_nameTimer->stop();
+    QDialog::hideEvent(event);
+}
+
+void MidiDevicesDialog::refreshNames()
+{
+    const MidiSystem& system = m_ports.system();
+    for (Side side : {Side::Output, Side::Input}) {
+        QListWidget* list = listOf(side);
+        const QSignalBlocker block(list);
+        for (int i = 0; i < list->count(); ++i) {
+            const QString name =
+                side == Side::Output ? system.outputDeviceName(unsigned(i)) : system.inputDeviceName(unsigned(i));
+            if (list->item(i)->text() != name)
+                list->item(i)->setText(name);
+        }
+    }
 }
 
 void MidiDevicesDialog::setPlaying(bool playing)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QListWidget;
+class QTimer;
 
 namespace lumisona::midi {
 
@@ -23,6 +24,12 @@ public:
     // While playing, devices are not changed: the lists are disabled and say why.
     void setPlaying(bool playing);
 
+protected:
+    // Opening the window lists the devices as they are now; while it shows, their names
+    // follow what they say of themselves (the built-in synthesizer loading, say).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 signals:
     void outputsChanged();
     void inputsChanged();
@@ -33,10 +40,12 @@ private:
     void fillList(Side side);
     void showChecks(Side side);
     void applyChecks(Side side);
+    void refreshNames();
 
     MidiPortBank& m_ports;
     QListWidget* m_outputList = nullptr; // "Salidas MIDI"
     QListWidget* m_inputList = nullptr;  // "Entradas MIDI"
+    QTimer* m_nameTimer = nullptr;
 };
 
 } // namespace lumisona::midi

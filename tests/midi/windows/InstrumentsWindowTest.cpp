@@ -109,6 +109,7 @@ private slots:
     void deviceMarksAndProgramResend();
     void deviceThatFailsToOpenEndsUnchecked();
     void moreThanEightDevicesAreListedButOnlyEightUsable();
+    void theDeviceWindowListsWhatIsThereWhenItOpensAndFollowsNames();
     void percussionListsReloadFromTheirFiles();
     void deviceChoiceAndDrumBoxesSurviveARestart();
     void devicesAreNotChangedWhilePlaying();
@@ -300,6 +301,25 @@ void InstrumentsWindowTest::moreThanEightDevicesAreListedButOnlyEightUsable()
     QVERIFY(!(list->item(8)->flags() & Qt::ItemIsEnabled));
     QVERIFY(!list->item(9)->toolTip().isEmpty());
     QCOMPARE(s.deviceList(0)->count(), 8);
+}
+
+void InstrumentsWindowTest::theDeviceWindowListsWhatIsThereWhenItOpensAndFollowsNames()
+{
+    Started s({QStringLiteral("Sintetizador (cargando...)"), QStringLiteral("Salida B")}, {});
+    QCOMPARE(s.outputList()->count(), 2);
+    // A port that came meanwhile is there when the window opens; the choices stay.
+    s.midi.setOutputNames({QStringLiteral("Sintetizador"), QStringLiteral("Salida B"), QStringLiteral("Teclado")});
+    s.devices().show();
+    QCOMPARE(s.outputList()->count(), 3);
+    QCOMPARE(s.outputList()->item(0)->text(), QStringLiteral("Sintetizador"));
+    QCOMPARE(s.outputList()->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(s.outputList()->item(2)->text(), QStringLiteral("Teclado"));
+    // While it shows, a device's name follows what it says of itself.
+    s.midi.setOutputNames(
+        {QStringLiteral("Sintetizador (sin SoundFont)"), QStringLiteral("Salida B"), QStringLiteral("Teclado")});
+    QTRY_COMPARE(s.outputList()->item(0)->text(), QStringLiteral("Sintetizador (sin SoundFont)"));
+    QCOMPARE(s.outputList()->item(0)->checkState(), Qt::Checked);
+    s.devices().hide();
 }
 
 void InstrumentsWindowTest::percussionListsReloadFromTheirFiles()
