@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n
-  libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont librtmidi-dev
+  libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont librtmidi-dev libjack-jackd2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the sound and video files of special events play through GStreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -13,6 +13,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # Tests also look at the program under a virtual display and play through a null sink.
   packages+=(xvfb xauth x11-utils pulseaudio)
+  # MIDI ports are tested on a JACK server with its dummy driver.
+  packages+=(jackd2)
   # The readers of outside files are fuzzed with libFuzzer, which comes with clang.
   packages+=(clang libclang-rt-14-dev)
   # The installed desktop entry and AppStream data are validated.
@@ -28,6 +30,14 @@ for p in "${packages[@]}"; do
   fi
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+# JACK 2 replaces the JACK 1 library that librtmidi-dev may have brought: apt keeps
+# librtmidi-dev only when all three are installed in one go.
+for p in "${missing[@]}"; do
+  if [[ "$p" == jackd2 || "$p" == libjack-jackd2-dev ]]; then
+    missing+=(jackd2 libjack-jackd2-dev librtmidi-dev)
+    break
+  fi
+done
 
 echo "Instalando paquetes: ${missing[*]}"
 sudo=""

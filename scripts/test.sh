@@ -18,9 +18,18 @@ if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
     >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
 fi
 
+# A JACK server without sound hardware (the dummy driver: 48 kHz, periods of 256 frames)
+# lets the MIDI ports be tested end to end; without it those tests skip.
+jack_started=""
+if command -v jackd >/dev/null && ! jack_wait -c >/dev/null 2>&1; then
+  jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  jack_started=$!
+  jack_wait -w -t 10 >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar JACK; las pruebas de puertos MIDI se omiten."
+fi
+
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"   # never touch the user's own settings
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+trap 'rm -rf "$XDG_CONFIG_HOME"; [[ -n "$jack_started" ]] && kill "$jack_started" 2>/dev/null || true' EXIT
 
 # Window titles are checked on a real X server; a virtual one serves when there is none.
 with_display=()

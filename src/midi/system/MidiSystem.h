@@ -133,6 +133,9 @@ class MidiSystem {
 public:
     virtual ~MidiSystem() = default;
 
+    // Lists the devices again (a port that came or went since); a device keeps its number
+    // while it is there.
+    virtual void refreshDevices() {}
     virtual unsigned outputDeviceCount() const = 0;
     virtual QString outputDeviceName(unsigned device) const = 0;
     virtual unsigned inputDeviceCount() const = 0;

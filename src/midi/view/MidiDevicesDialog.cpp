@@ -114,6 +114,7 @@ void MidiDevicesDialog::applyChecks(Side side)
 
 void MidiDevicesDialog::showEvent(QShowEvent* event)
 {
+    m_ports.system().refreshDevices();
     for (Side side : {Side::Output, Side::Input}) {
         fillList(side);
         showChecks(side);

@@ -1,5 +1,7 @@
 #include "BackendTestSupport.h"
 
+#include <QThread>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -106,6 +108,17 @@ double framesToMicros(std::int64_t frames, double sampleRate) { return double(fr
 std::int64_t microsToFrames(std::int64_t micros, double sampleRate)
 {
     return std::llround(double(micros) * sampleRate / 1e6);
+}
+
+bool within(std::chrono::milliseconds time, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace lumisona::midi

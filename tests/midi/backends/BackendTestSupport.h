@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,10 @@ std::optional<PcmAudio> readWav(const QString& path);
 // the range starts loud or stays quiet.
 std::optional<std::int64_t> onsetAfterSilence(const std::vector<float>& samples, std::int64_t from, std::int64_t to,
                                               float threshold);
+
+// Waits, polling every few milliseconds, until the condition holds or the time is over;
+// whether it held.
+bool within(std::chrono::milliseconds time, const std::function<bool()>& condition);
 
 double framesToMicros(std::int64_t frames, double sampleRate);
 std::int64_t microsToFrames(std::int64_t micros, double sampleRate);

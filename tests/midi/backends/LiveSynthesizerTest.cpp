@@ -39,17 +39,6 @@ constexpr std::uint32_t program(int channel, int number)
     return std::uint32_t(0xC0 | channel) | std::uint32_t(number) << 8;
 }
 
-bool within(std::chrono::milliseconds time, const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 class LiveSynthesizerTest : public ::testing::Test {
 protected:
     void SetUp() override

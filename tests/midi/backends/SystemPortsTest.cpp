@@ -50,25 +50,33 @@ TEST(SystemPorts, ListingAndOpeningSayNothingOnTheTerminal)
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
-TEST(SystemPorts, WithoutASequencerThereAreNone)
+TEST(SystemPorts, WithoutASequencerOrJackThereAreNone)
 {
-    if (RtMidiBackend::sequencerAccessible())
-        GTEST_SKIP() << "this machine has a MIDI sequencer (/dev/snd/seq)";
+    if (RtMidiBackend::sequencerAccessible() || RtMidiBackend::jackRunning())
+        GTEST_SKIP() << "this machine has a MIDI sequencer (/dev/snd/seq) or a JACK server";
+    StderrCapture stderrText;
     RtMidiBackend ports;
     EXPECT_EQ(ports.outputCount(), 0u);
     EXPECT_EQ(ports.inputCount(), 0u);
+    EXPECT_FALSE(ports.hasOwnPorts()) << "no system to hold them";
+    EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
-TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPorts)
+TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPortsThenLumisonasOwn)
 {
     StderrCapture stderrText;
     const std::unique_ptr<MidiSystem> system = createMidiSystem();
     RtMidiBackend ports;
-    ASSERT_EQ(system->outputDeviceCount(), 1 + ports.outputCount());
+    const unsigned own = ports.hasOwnPorts() ? 1 : 0;
+    ASSERT_EQ(system->outputDeviceCount(), 1 + ports.outputCount() + own);
     EXPECT_EQ(system->outputDeviceName(0), QStringLiteral("Sintetizador interno (General MIDI)"));
     for (unsigned i = 0; i < ports.outputCount(); ++i)
         EXPECT_EQ(system->outputDeviceName(i + 1), ports.outputName(i));
-    EXPECT_EQ(system->inputDeviceCount(), ports.inputCount());
+    EXPECT_EQ(system->inputDeviceCount(), ports.inputCount() + own);
+    if (own) {
+        EXPECT_EQ(system->outputDeviceName(system->outputDeviceCount() - 1), RtMidiBackend::OwnPortName);
+        EXPECT_EQ(system->inputDeviceName(system->inputDeviceCount() - 1), RtMidiBackend::OwnPortName);
+    }
     std::unique_ptr<MidiOutputStream> stream;
     EXPECT_EQ(system->openOutput(system->outputDeviceCount(), stream), midiresult::BadDeviceId);
     EXPECT_EQ(stderrText.text(), QByteArray());

@@ -11,6 +11,7 @@ namespace lumisona::midi {
 PlatformMidiSystem::PlatformMidiSystem(SynthesizerOptions synthOptions)
     : m_synthOptions(std::move(synthOptions)), m_ports(std::make_unique<RtMidiBackend>())
 {
+    m_ports->setProblemHandler([this](const QString& title, const QString& text) { tell(title, text); });
 }
 
 PlatformMidiSystem::~PlatformMidiSystem()
@@ -19,7 +20,12 @@ PlatformMidiSystem::~PlatformMidiSystem()
     m_synth.reset();
 }
 
-unsigned PlatformMidiSystem::outputDeviceCount() const { return 1 + m_ports->outputCount(); }
+void PlatformMidiSystem::refreshDevices() { m_ports->refresh(); }
+
+unsigned PlatformMidiSystem::outputDeviceCount() const
+{
+    return 1 + m_ports->outputCount() + (m_ports->hasOwnPorts() ? 1 : 0);
+}
 
 QString PlatformMidiSystem::outputDeviceName(unsigned device) const
 {
@@ -31,12 +37,22 @@ QString PlatformMidiSystem::outputDeviceName(unsigned device) const
             return name + QStringLiteral(" (sin SoundFont)");
         return name;
     }
+    if (device == 1 + m_ports->outputCount() && m_ports->hasOwnPorts())
+        return RtMidiBackend::OwnPortName;
     return m_ports->outputName(device - 1);
 }
 
-unsigned PlatformMidiSystem::inputDeviceCount() const { return m_ports->inputCount(); }
+unsigned PlatformMidiSystem::inputDeviceCount() const
+{
+    return m_ports->inputCount() + (m_ports->hasOwnPorts() ? 1 : 0);
+}
 
-QString PlatformMidiSystem::inputDeviceName(unsigned device) const { return m_ports->inputName(device); }
+QString PlatformMidiSystem::inputDeviceName(unsigned device) const
+{
+    if (device == m_ports->inputCount() && m_ports->hasOwnPorts())
+        return RtMidiBackend::OwnPortName;
+    return m_ports->inputName(device);
+}
 
 MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream)
 {
@@ -47,6 +63,9 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
                 m_synthOptions, realtimeStreamClock(),
                 [this](const QString& title, const QString& text) { tell(title, text); });
         sink = m_synth;
+    } else if (device == 1 + m_ports->outputCount() && m_ports->hasOwnPorts()) {
+        if (MidiResult result = m_ports->openOwnOutput(sink); result != midiresult::Ok)
+            return result;
     } else if (MidiResult result = m_ports->openOutput(device - 1, sink); result != midiresult::Ok) {
         return result;
     }
@@ -97,6 +116,8 @@ PlatformMidiSystem::createOfflineRenderer(const QString& path, const Synthesizer
 MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,
                                          std::unique_ptr<MidiInputPort>& port)
 {
+    if (device == m_ports->inputCount() && m_ports->hasOwnPorts())
+        return m_ports->openOwnInput(std::move(callback), port);
     return m_ports->openInput(device, std::move(callback), port);
 }
 

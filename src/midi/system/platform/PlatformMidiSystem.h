@@ -12,7 +12,8 @@ class LiveSynthesizer;
 class RtMidiBackend;
 
 // The MIDI system of the real program: output device 0 is the built-in synthesizer,
-// the system's output ports follow it; the inputs are the system's input ports.
+// the system's output ports (ALSA and JACK) follow it, and Lumisona's own output port
+// comes last; the inputs are the system's input ports and Lumisona's own input port.
 // Every open output becomes a timed stream on the real clock. The built-in synthesizer
 // is made when device 0 is first opened (its SoundFont loads in the background) and
 // stays until the system goes, so closing and opening the device again costs nothing.
@@ -21,6 +22,7 @@ public:
     explicit PlatformMidiSystem(SynthesizerOptions synthOptions = {});
     ~PlatformMidiSystem() override;
 
+    void refreshDevices() override;
     unsigned outputDeviceCount() const override;
     QString outputDeviceName(unsigned device) const override;
     unsigned inputDeviceCount() const override;

@@ -2,9 +2,14 @@
 
 #include "core/MidiVocabulary.h"
 #include <RtMidi.h>
+#include <jack/jack.h>
 
+#include <QLoggingCategory>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -16,18 +21,45 @@ namespace lumisona::midi {
 
 namespace {
 
-const std::string ClientName = "Lumisona";
-constexpr int ChannelCount = midi::Channels;
+Q_LOGGING_CATEGORY(lcPorts, "lumisona.ports", QtCriticalMsg)
 
-RtMidi::Api systemApi()
+// Every client of ours has a name that starts with this (JACK numbers clients of the same
+// name), and is left out of the lists. Lumisona's own ports are clients of their own,
+// named so that other programs find them: "Lumisona-salida:midi", "Lumisona-entrada:midi".
+const std::string ClientName = "Lumisona";
+const std::string OwnOutputClient = "Lumisona-salida";
+const std::string OwnInputClient = "Lumisona-entrada";
+const std::string OwnPort = "midi";
+constexpr int ChannelCount = midi::Channels;
+constexpr auto WatchInterval = std::chrono::milliseconds(500);
+
+const char* prefixOf(int api) { return api == RtMidi::UNIX_JACK ? "JACK: " : "ALSA: "; }
+
+QString shownName(const RtMidiBackend::Port& port)
 {
-#ifdef Q_OS_LINUX
-    // Left to itself RtMidi would also try JACK when ALSA has no ports, and JACK
-    // complains on the terminal when no server runs.
-    return RtMidi::LINUX_ALSA;
-#else
-    return RtMidi::UNSPECIFIED;
-#endif
+    return QString::fromLatin1(prefixOf(port.api)) + QString::fromStdString(port.name);
+}
+
+QString listedName(const RtMidiBackend::Port& port)
+{
+    return port.missing ? shownName(port) + QStringLiteral(" (no está)") : shownName(port);
+}
+
+// JACK's library writes its errors and news to the terminal unless told otherwise.
+void quietJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function([](const char* text) { qCDebug(lcPorts, "jack: %s", text); });
+        jack_set_info_function([](const char* text) { qCDebug(lcPorts, "jack: %s", text); });
+    });
+}
+
+bool compiled(RtMidi::Api api)
+{
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    return std::find(apis.begin(), apis.end(), api) != apis.end();
 }
 
 MidiResult resultFor(RtMidiError::Type type)
@@ -73,9 +105,21 @@ private:
     RtMidiError::Type m_type = RtMidiError::UNSPECIFIED;
 };
 
+QString goneText(const QString& shown)
+{
+    return QStringLiteral("El dispositivo MIDI %1 ya no está: el programa que lo ofrecía terminó o se desconectó. "
+                          "Lumisona sigue con los demás dispositivos.")
+        .arg(shown);
+}
+
 class RtMidiOutputSink final : public EventSink {
 public:
-    explicit RtMidiOutputSink(std::unique_ptr<RtMidiOut> out) : m_out(std::move(out)) { m_trap.install(*m_out); }
+    RtMidiOutputSink(std::unique_ptr<RtMidiOut> out, std::shared_ptr<std::atomic<bool>> gone,
+                     std::function<void()> tellGone)
+        : m_gone(std::move(gone)), m_tellGone(std::move(tellGone)), m_out(std::move(out))
+    {
+        m_trap.install(*m_out);
+    }
 
     // A port plays what it gets when it gets it.
     void sendAt(std::uint32_t message, std::int64_t) override { sendNow(message); }
@@ -112,12 +156,21 @@ public:
 private:
     bool send(const unsigned char* bytes, std::size_t size)
     {
+        // A port that went away was told once; what is sent to it now goes nowhere.
+        if (m_gone->load())
+            return true;
         std::lock_guard lock(m_mutex);
         m_trap.arm();
         m_out->sendMessage(bytes, size);
-        return !m_trap.failed();
+        if (!m_trap.failed())
+            return true;
+        if (!m_gone->exchange(true) && m_tellGone)
+            m_tellGone();
+        return true;
     }
 
+    std::shared_ptr<std::atomic<bool>> m_gone;
+    std::function<void()> m_tellGone;
     std::mutex m_mutex;
     ErrorTrap m_trap;
     std::unique_ptr<RtMidiOut> m_out;
@@ -125,8 +178,9 @@ private:
 
 class RtMidiInputPort final : public MidiInputPort {
 public:
-    RtMidiInputPort(std::unique_ptr<RtMidiIn> in, MidiInputCallback callback)
-        : m_callback(std::move(callback)), m_in(std::move(in))
+    RtMidiInputPort(std::unique_ptr<RtMidiIn> in, MidiInputCallback callback,
+                    std::shared_ptr<std::atomic<bool>> gone = {})
+        : m_gone(std::move(gone)), m_callback(std::move(callback)), m_in(std::move(in))
     {
         m_in->setErrorCallback(&RtMidiInputPort::onError, this);
         // System exclusive does not come through the short-message path.
@@ -181,6 +235,7 @@ private:
         return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
 
+    std::shared_ptr<std::atomic<bool>> m_gone; // watched while this port lives
     MidiInputCallback m_callback;
     std::atomic<bool> m_running{false};
     std::atomic<Clock::rep> m_startedAt{0};
@@ -188,13 +243,15 @@ private:
 };
 
 template <typename Port>
-std::unique_ptr<Port> createPort(MidiResult& result)
+std::unique_ptr<Port> createPort(int api, MidiResult& result, const std::string& client = ClientName)
 {
     // Constructors report through exceptions: the error callback can only be
     // installed on an object that exists.
     try {
         result = midiresult::Ok;
-        return std::make_unique<Port>(systemApi(), ClientName);
+        auto port = std::make_unique<Port>(RtMidi::Api(api), client);
+        port->setErrorCallback(&ignoreError, nullptr);
+        return port;
     } catch (const RtMidiError& error) {
         result = resultFor(error.getType());
     } catch (const std::bad_alloc&) {
@@ -203,13 +260,35 @@ std::unique_ptr<Port> createPort(MidiResult& result)
     return nullptr;
 }
 
+// The system's own listing of one side: every port but Lumisona's own.
 template <typename Port>
-MidiResult openPort(Port& port, unsigned number)
+std::vector<std::string> portNames(Port& lister)
+{
+    std::vector<std::string> names;
+    const unsigned count = lister.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string name = lister.getPortName(i);
+        if (!name.empty() && name.rfind(ClientName, 0) != 0)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Opens the port of that name on `port`, wherever it is listed now.
+template <typename Port>
+MidiResult openNamed(Port& port, const std::string& name)
 {
     ErrorTrap trap;
     trap.install(port);
-    if (number >= port.getPortCount())
+    const unsigned count = port.getPortCount();
+    unsigned number = count;
+    for (unsigned i = 0; i < count; ++i)
+        if (port.getPortName(i) == name)
+            number = i;
+    if (number == count) {
+        port.setErrorCallback(&ignoreError, nullptr);
         return midiresult::BadDeviceId;
+    }
     trap.arm();
     port.openPort(number, ClientName);
     port.setErrorCallback(&ignoreError, nullptr);
@@ -217,17 +296,55 @@ MidiResult openPort(Port& port, unsigned number)
 }
 
 template <typename Port>
-QString portName(Port* lister, unsigned number)
+MidiResult openOwn(Port& port, const std::string& name)
 {
-    if (!lister || number >= lister->getPortCount())
-        return {};
-    return QString::fromStdString(lister->getPortName(number));
+    ErrorTrap trap;
+    trap.install(port);
+    trap.arm();
+    port.openVirtualPort(name);
+    port.setErrorCallback(&ignoreError, nullptr);
+    return trap.result();
+}
+
+// The systems present, in the order their ports are listed.
+std::vector<int> systemsPresent()
+{
+    std::vector<int> apis;
+    if (compiled(RtMidi::LINUX_ALSA) && RtMidiBackend::sequencerAccessible())
+        apis.push_back(RtMidi::LINUX_ALSA);
+    if (compiled(RtMidi::UNIX_JACK) && RtMidiBackend::jackRunning())
+        apis.push_back(RtMidi::UNIX_JACK);
+    return apis;
 }
 
 } // namespace
 
-RtMidiBackend::RtMidiBackend() = default;
-RtMidiBackend::~RtMidiBackend() = default;
+const QString RtMidiBackend::OwnPortName = QStringLiteral("Puerto de Lumisona");
+
+RtMidiBackend::RtMidiBackend() : m_watcher([this] { watchLoop(); }) {}
+
+RtMidiBackend::~RtMidiBackend()
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_quit = true;
+    }
+    m_watchWake.notify_all();
+    m_watcher.join();
+}
+
+void RtMidiBackend::setProblemHandler(MidiSystem::ProblemHandler handler)
+{
+    std::lock_guard lock(m_problemMutex);
+    m_problems = std::move(handler);
+}
+
+void RtMidiBackend::tell(const QString& text)
+{
+    std::lock_guard lock(m_problemMutex);
+    if (m_problems)
+        m_problems(QStringLiteral("Lumisona"), text);
+}
 
 bool RtMidiBackend::sequencerAccessible()
 {
@@ -238,72 +355,260 @@ bool RtMidiBackend::sequencerAccessible()
 #endif
 }
 
-RtMidiOut* RtMidiBackend::outputLister() const
+bool RtMidiBackend::jackRunning()
 {
-    inputLister();
-    return m_outputLister.get();
+    quietJack();
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("Lumisona-sonda", JackNoStartServer, &status);
+    if (!probe)
+        return false;
+    jack_client_close(probe);
+    return true;
 }
 
-RtMidiIn* RtMidiBackend::inputLister() const
+// A port keeps its place in the list while it is there, so that a device number means the
+// same port from one listing to the next; new ports take the places of those gone, or
+// come after. A remembered port that is gone keeps its place, marked missing, when no new
+// port takes it.
+std::vector<RtMidiBackend::Port> RtMidiBackend::arrange(const std::vector<Port>& before, std::vector<Port> now)
 {
-    if (!m_listersTried) {
-        m_listersTried = true;
-        if (sequencerAccessible()) {
-            MidiResult ignored;
-            m_outputLister = createPort<RtMidiOut>(ignored);
-            m_inputLister = createPort<RtMidiIn>(ignored);
-            if (m_outputLister)
-                m_outputLister->setErrorCallback(&ignoreError, nullptr);
-            if (m_inputLister)
-                m_inputLister->setErrorCallback(&ignoreError, nullptr);
+    std::vector<Port> arranged(before.size());
+    std::vector<bool> placed(now.size(), false);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        for (std::size_t j = 0; j < now.size(); ++j) {
+            if (!placed[j] && now[j].api == before[i].api && now[j].name == before[i].name) {
+                arranged[i] = now[j];
+                placed[j] = true;
+                break;
+            }
         }
     }
-    return m_inputLister.get();
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < now.size(); ++j) {
+        if (placed[j])
+            continue;
+        while (next < arranged.size() && !arranged[next].name.empty())
+            ++next;
+        if (next < arranged.size())
+            arranged[next] = now[j];
+        else
+            arranged.push_back(now[j]);
+    }
+    for (std::size_t i = 0; i < arranged.size(); ++i)
+        if (arranged[i].name.empty() && !before[i].name.empty()) {
+            arranged[i] = before[i];
+            arranged[i].missing = true;
+        }
+    while (!arranged.empty() && arranged.back().name.empty())
+        arranged.pop_back();
+    // A hole no port fills (a place nobody remembered): the next ones move up.
+    std::erase_if(arranged, [](const Port& p) { return p.name.empty(); });
+    return arranged;
+}
+
+void RtMidiBackend::refresh()
+{
+    m_listed = true;
+    m_systems = systemsPresent();
+    std::vector<Port> outputs;
+    std::vector<Port> inputs;
+    for (const int api : m_systems) {
+        MidiResult ignored;
+        if (const auto out = createPort<RtMidiOut>(api, ignored))
+            for (std::string& name : portNames(*out))
+                outputs.push_back({api, std::move(name)});
+        if (const auto in = createPort<RtMidiIn>(api, ignored))
+            for (std::string& name : portNames(*in))
+                inputs.push_back({api, std::move(name)});
+    }
+    m_outputs = arrange(m_outputs, std::move(outputs));
+    m_inputs = arrange(m_inputs, std::move(inputs));
+}
+
+void RtMidiBackend::remember(const QStringList& outputs, const QStringList& inputs)
+{
+    const auto parse = [](const QStringList& names) {
+        std::vector<Port> ports;
+        for (const QString& shown : names) {
+            Port port;
+            if (shown.startsWith(QLatin1String("JACK: ")))
+                port = {RtMidi::UNIX_JACK, shown.mid(6).toStdString()};
+            else if (shown.startsWith(QLatin1String("ALSA: ")))
+                port = {RtMidi::LINUX_ALSA, shown.mid(6).toStdString()};
+            ports.push_back(port);
+        }
+        return ports;
+    };
+    m_outputs = parse(outputs);
+    m_inputs = parse(inputs);
+    m_listed = false;
+}
+
+void RtMidiBackend::listIfNeeded() const
+{
+    if (!m_listed)
+        const_cast<RtMidiBackend*>(this)->refresh();
 }
 
 unsigned RtMidiBackend::outputCount() const
 {
-    RtMidiOut* lister = outputLister();
-    return lister ? lister->getPortCount() : 0;
+    listIfNeeded();
+    return unsigned(m_outputs.size());
 }
 
-QString RtMidiBackend::outputName(unsigned port) const { return portName(outputLister(), port); }
+QString RtMidiBackend::outputName(unsigned port) const
+{
+    listIfNeeded();
+    return port < m_outputs.size() ? listedName(m_outputs[port]) : QString();
+}
 
 unsigned RtMidiBackend::inputCount() const
 {
-    RtMidiIn* lister = inputLister();
-    return lister ? lister->getPortCount() : 0;
+    listIfNeeded();
+    return unsigned(m_inputs.size());
 }
 
-QString RtMidiBackend::inputName(unsigned port) const { return portName(inputLister(), port); }
+QString RtMidiBackend::inputName(unsigned port) const
+{
+    listIfNeeded();
+    return port < m_inputs.size() ? listedName(m_inputs[port]) : QString();
+}
 
 MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& sink)
 {
-    if (!sequencerAccessible())
+    listIfNeeded();
+    if (port >= m_outputs.size())
+        return midiresult::BadDeviceId;
+    const Port target = m_outputs[port];
+    if (target.missing)
         return midiresult::BadDeviceId;
     MidiResult result;
-    std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(result);
+    std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(target.api, result);
     if (!out)
         return result;
-    if (result = openPort(*out, port); result != midiresult::Ok)
+    if (result = openNamed(*out, target.name); result != midiresult::Ok)
         return result;
-    sink = std::make_shared<RtMidiOutputSink>(std::move(out));
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    const QString shown = shownName(target);
+    sink = std::make_shared<RtMidiOutputSink>(std::move(out), gone, [this, shown] { tell(goneText(shown)); });
+    watch(target, true, gone);
     return midiresult::Ok;
 }
 
 MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input)
 {
-    if (!sequencerAccessible())
+    listIfNeeded();
+    if (port >= m_inputs.size())
+        return midiresult::BadDeviceId;
+    const Port source = m_inputs[port];
+    if (source.missing)
         return midiresult::BadDeviceId;
     MidiResult result;
-    std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(result);
+    std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(source.api, result);
     if (!in)
         return result;
-    if (result = openPort(*in, port); result != midiresult::Ok)
+    if (result = openNamed(*in, source.name); result != midiresult::Ok)
+        return result;
+    callback(MidiInputNotification::Opened, 0, 0);
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback), gone);
+    watch(source, false, gone);
+    return midiresult::Ok;
+}
+
+bool RtMidiBackend::hasOwnPorts() const
+{
+    listIfNeeded();
+    return !m_systems.empty();
+}
+
+MidiResult RtMidiBackend::openOwnOutput(std::shared_ptr<EventSink>& sink)
+{
+    listIfNeeded();
+    const std::vector<int> apis = m_systems;
+    if (apis.empty())
+        return midiresult::BadDeviceId;
+    MidiResult result;
+    std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(apis.back(), result, OwnOutputClient); // JACK if there
+    if (!out)
+        return result;
+    if (result = openOwn(*out, OwnPort); result != midiresult::Ok)
+        return result;
+    sink = std::make_shared<RtMidiOutputSink>(std::move(out), std::make_shared<std::atomic<bool>>(false), nullptr);
+    return midiresult::Ok;
+}
+
+MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input)
+{
+    listIfNeeded();
+    const std::vector<int> apis = m_systems;
+    if (apis.empty())
+        return midiresult::BadDeviceId;
+    MidiResult result;
+    std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(apis.back(), result, OwnInputClient);
+    if (!in)
+        return result;
+    if (result = openOwn(*in, OwnPort); result != midiresult::Ok)
         return result;
     callback(MidiInputNotification::Opened, 0, 0);
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback));
     return midiresult::Ok;
+}
+
+void RtMidiBackend::watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone)
+{
+    {
+        std::lock_guard lock(m_watchMutex);
+        m_watched.push_back({port, output, gone});
+    }
+    m_watchWake.notify_all();
+}
+
+// Every half second while ports are open: those no longer listed are told, once each.
+// An input is let go when its port closes (its flag is the only owner): it is no longer
+// watched then.
+void RtMidiBackend::watchLoop()
+{
+    std::unique_ptr<RtMidiOut> outputs[RtMidi::NUM_APIS];
+    std::unique_ptr<RtMidiIn> inputs[RtMidi::NUM_APIS];
+    std::unique_lock lock(m_watchMutex);
+    while (!m_quit) {
+        m_watchWake.wait_for(lock, WatchInterval, [this] { return m_quit; });
+        if (m_quit || m_watched.empty())
+            continue;
+        std::vector<Watched> watched = m_watched;
+        lock.unlock();
+        std::vector<QString> goneNow;
+        for (Watched& w : watched) {
+            const std::shared_ptr<std::atomic<bool>> flag = w.gone.lock();
+            if (!flag || flag->load())
+                continue;
+            MidiResult ignored;
+            std::vector<std::string> names;
+            if (w.output) {
+                auto& lister = outputs[w.port.api];
+                if (!lister)
+                    lister = createPort<RtMidiOut>(w.port.api, ignored);
+                if (lister)
+                    names = portNames(*lister);
+            } else {
+                auto& lister = inputs[w.port.api];
+                if (!lister)
+                    lister = createPort<RtMidiIn>(w.port.api, ignored);
+                if (lister)
+                    names = portNames(*lister);
+            }
+            if (std::find(names.begin(), names.end(), w.port.name) == names.end() && !flag->exchange(true))
+                goneNow.push_back(shownName(w.port));
+        }
+        for (const QString& name : goneNow)
+            tell(goneText(name));
+        lock.lock();
+        std::erase_if(m_watched, [](const Watched& w) {
+            const auto flag = w.gone.lock();
+            return !flag || flag->load();
+        });
+    }
 }
 
 } // namespace lumisona::midi

@@ -4,22 +4,35 @@
 #include "midi/system/MidiSystem.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class RtMidiIn;
 class RtMidiOut;
 
 namespace lumisona::midi {
 
-// The system's MIDI ports through RtMidi (the ALSA sequencer on Linux). A machine
-// without a sequencer, which is normal on a server, has no ports: RtMidi is not even
-// asked, because it and the ALSA library complain on the terminal when the sequencer
-// is missing. Every RtMidi error is caught here and becomes a result code.
+// The system's MIDI ports through RtMidi: the ALSA sequencer and JACK, each when it is
+// there, in one list whose names say which is which ("ALSA: ...", "JACK: ..."). A system
+// that is absent is not even asked: RtMidi, ALSA and JACK complain on the terminal when
+// theirs is missing. Every RtMidi error is caught here and becomes a result code.
+//
+// Lumisona's own ports, an output other programs record from and an input other
+// programs play into, are made on JACK when its server runs, else on the ALSA sequencer.
+//
+// A port that goes away while it is open (its program quits, its cable is pulled) is told
+// once through the problem handler; what is sent to it afterwards is dropped.
 //
 // Threading: listing and opening belong to the user-interface thread. An output sink
 // may be fed from any thread (sends are serialised). An input port calls its callback
-// on RtMidi's input thread with the time in milliseconds since start().
+// on RtMidi's input thread with the time in milliseconds since start(). The watch over
+// open ports runs on a thread of its own; the problem handler runs there.
 class RtMidiBackend {
 public:
     RtMidiBackend();
@@ -28,25 +41,68 @@ public:
     RtMidiBackend(const RtMidiBackend&) = delete;
     RtMidiBackend& operator=(const RtMidiBackend&) = delete;
 
+    void setProblemHandler(MidiSystem::ProblemHandler handler);
+
+    // Lists the ports again (the first count or name lists them once). A port keeps its
+    // number while it is there; one that went away keeps it, marked "(no está)", until a
+    // new port takes it.
+    void refresh();
+    // Before the first listing: the ports the devices were the last time ("ALSA: ..." and
+    // "JACK: ..." as listed; empty for none), so that each keeps its number when it comes
+    // back, wherever the system lists it now.
+    void remember(const QStringList& outputs, const QStringList& inputs);
     unsigned outputCount() const;
     QString outputName(unsigned port) const;
     unsigned inputCount() const;
     QString inputName(unsigned port) const;
 
-    // Ok, BadDeviceId, NoDriver, NoMemory or Error.
+    // Ok, BadDeviceId (the port is gone too), NoDriver, NoMemory or Error.
     MidiResult openOutput(unsigned port, std::shared_ptr<EventSink>& sink);
     MidiResult openInput(unsigned port, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input);
 
-    // Whether the system sequencer exists and this user may open it.
+    // Lumisona's own ports: whether a system can hold them, and opening them.
+    bool hasOwnPorts() const;
+    MidiResult openOwnOutput(std::shared_ptr<EventSink>& sink);
+    MidiResult openOwnInput(MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input);
+    static const QString OwnPortName; // in Lumisona's device lists
+
+    // Whether the ALSA sequencer exists and this user may open it.
     static bool sequencerAccessible();
+    // Whether a JACK server runs (asked without starting one and without a word on the
+    // terminal).
+    static bool jackRunning();
+
+    struct Port {
+        int api = 0; // RtMidi::Api
+        std::string name;
+        bool missing = false; // remembered, not there now
+    };
+    static std::vector<Port> arrange(const std::vector<Port>& before, std::vector<Port> now);
 
 private:
-    RtMidiOut* outputLister() const;
-    RtMidiIn* inputLister() const;
+    struct Watched {
+        Port port;
+        bool output = false;
+        std::weak_ptr<std::atomic<bool>> gone;
+    };
+    void listIfNeeded() const;
+    void watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone);
+    void watchLoop();
+    void tell(const QString& text);
 
-    mutable std::unique_ptr<RtMidiOut> m_outputLister;
-    mutable std::unique_ptr<RtMidiIn> m_inputLister;
-    mutable bool m_listersTried = false;
+    mutable bool m_listed = false;
+    mutable std::vector<int> m_systems; // RtMidi::Api of each system present
+    mutable std::vector<Port> m_outputs;
+    mutable std::vector<Port> m_inputs;
+
+    std::mutex m_problemMutex;
+    MidiSystem::ProblemHandler m_problems;
+
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    std::vector<Watched> m_watched;
+    bool m_quit = false;
+    std::thread m_watcher;
 };
 
 } // namespace lumisona::midi

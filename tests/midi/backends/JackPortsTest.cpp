@@ -1,0 +1,221 @@
+// The MIDI ports through a real JACK server (scripts/test.sh starts one with the dummy
+// driver): other JACK clients, made here with RtMidi, play into Lumisona and record it.
+#include "BackendTestSupport.h"
+
+#include "midi/system/DeviceListing.h"
+#include "midi/system/ScheduledStream.h"
+#include "midi/system/platform/PlatformMidiSystem.h"
+#include "midi/system/rtmidi/RtMidiBackend.h"
+
+#include <QThread>
+
+#include <RtMidi.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+namespace lumisona::midi {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Another program on the JACK server: a port that records what reaches it.
+class Recorder {
+public:
+    explicit Recorder(const std::string& client, const std::string& port = "grabar") : m_in(RtMidi::UNIX_JACK, client)
+    {
+        m_in.ignoreTypes(false, true, true);
+        m_in.setCallback(&Recorder::received, this);
+        m_in.openVirtualPort(port);
+    }
+    // Connected to another program's output instead of waiting to be connected to.
+    Recorder(const std::string& client, const QString& from, bool) : m_in(RtMidi::UNIX_JACK, client)
+    {
+        m_in.ignoreTypes(false, true, true);
+        m_in.setCallback(&Recorder::received, this);
+        for (unsigned i = 0; i < m_in.getPortCount(); ++i)
+            if (QString::fromStdString(m_in.getPortName(i)) == from)
+                m_in.openPort(i, "grabar");
+    }
+    bool connected() const { return m_in.isPortOpen(); }
+    std::vector<std::vector<unsigned char>> messages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    static void received(double, std::vector<unsigned char>* message, void* data)
+    {
+        auto* self = static_cast<Recorder*>(data);
+        std::lock_guard lock(self->m_mutex);
+        self->m_messages.push_back(*message);
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::vector<unsigned char>> m_messages;
+    RtMidiIn m_in;
+};
+
+int indexOf(unsigned count, const std::function<QString(unsigned)>& name, const QString& wanted)
+{
+    for (unsigned i = 0; i < count; ++i)
+        if (name(i) == wanted)
+            return int(i);
+    return -1;
+}
+
+class JackPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RtMidiBackend::jackRunning())
+            GTEST_SKIP() << "no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)";
+        system = std::make_unique<PlatformMidiSystem>();
+        system->setProblemHandler([this](const QString&, const QString& text) {
+            std::lock_guard lock(toldMutex);
+            told << text;
+        });
+    }
+    int output(const QString& name)
+    {
+        return indexOf(
+            system->outputDeviceCount(), [this](unsigned i) { return system->outputDeviceName(i); }, name);
+    }
+    int input(const QString& name)
+    {
+        return indexOf(
+            system->inputDeviceCount(), [this](unsigned i) { return system->inputDeviceName(i); }, name);
+    }
+    QStringList toldSoFar()
+    {
+        std::lock_guard lock(toldMutex);
+        return told;
+    }
+
+    std::unique_ptr<PlatformMidiSystem> system;
+    std::mutex toldMutex;
+    QStringList told;
+};
+
+TEST_F(JackPortsTest, PortsAreListedByTheirSystemWithLumisonasOwnLast)
+{
+    StderrCapture stderrText;
+    Recorder other("Sinte de prueba");
+    system->refreshDevices();
+    const int synth = output(QStringLiteral("JACK: Sinte de prueba:grabar"));
+    EXPECT_GT(synth, 0) << qPrintable(deviceListingText(*system));
+    EXPECT_EQ(system->outputDeviceName(system->outputDeviceCount() - 1), RtMidiBackend::OwnPortName);
+    EXPECT_EQ(system->inputDeviceName(system->inputDeviceCount() - 1), RtMidiBackend::OwnPortName);
+    const QString listing = deviceListingText(*system);
+    EXPECT_TRUE(listing.contains(QStringLiteral("JACK: Sinte de prueba:grabar"))) << qPrintable(listing);
+    EXPECT_TRUE(listing.contains(RtMidiBackend::OwnPortName)) << qPrintable(listing);
+
+    // A port that comes later is listed when the list is made again; the first keeps its number.
+    Recorder later("Otro programa");
+    system->refreshDevices();
+    EXPECT_EQ(output(QStringLiteral("JACK: Sinte de prueba:grabar")), synth);
+    EXPECT_GT(output(QStringLiteral("JACK: Otro programa:grabar")), 0);
+    EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
+{
+    Recorder other("Grabadora");
+    system->refreshDevices();
+    const int device = output(QStringLiteral("JACK: Grabadora:grabar"));
+    ASSERT_GT(device, 0);
+    std::unique_ptr<MidiOutputStream> stream;
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
+
+    // A phrase of 24 notes, one every 20 ms (ticks of 1 ms: division 1000 at 1 s a beat).
+    std::vector<MidiStreamEvent> events;
+    std::vector<std::vector<unsigned char>> expected;
+    for (int i = 0; i < 24; ++i) {
+        const auto key = std::uint32_t(48 + i);
+        events.push_back({i == 0 ? 0u : 10u, 0, 0x90 | key << 8 | 100u << 16});
+        events.push_back({10, 0, 0x80 | key << 8});
+        expected.push_back({0x90, static_cast<unsigned char>(key), 100});
+        expected.push_back({0x80, static_cast<unsigned char>(key), 0});
+    }
+    ASSERT_EQ(stream->setTimeDivision(1000), midiresult::Ok);
+    ASSERT_EQ(stream->setTempo(1'000'000), midiresult::Ok);
+    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
+    ASSERT_EQ(stream->restart(), midiresult::Ok);
+    EXPECT_TRUE(within(5s, [&] { return other.messages().size() >= expected.size(); }));
+    EXPECT_EQ(other.messages(), expected);
+    EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
+{
+    system->refreshDevices();
+    // The output: another program records from it.
+    std::unique_ptr<MidiOutputStream> stream;
+    ASSERT_EQ(system->openOutput(system->outputDeviceCount() - 1, stream), midiresult::Ok);
+    Recorder daw("Estudio", QStringLiteral("Lumisona-salida:midi"), true);
+    ASSERT_TRUE(daw.connected()) << "Lumisona's output is there for other programs";
+    ASSERT_EQ(stream->shortMessage(0x91 | 64u << 8 | 90u << 16), midiresult::Ok);
+    EXPECT_TRUE(within(3s, [&] { return !daw.messages().empty(); }));
+    ASSERT_FALSE(daw.messages().empty());
+    EXPECT_EQ(daw.messages().front(), (std::vector<unsigned char>{0x91, 64, 90}));
+
+    // The input: another program plays into it.
+    std::mutex mutex;
+    std::vector<std::uint32_t> received;
+    std::unique_ptr<MidiInputPort> port;
+    ASSERT_EQ(system->openInput(
+                  system->inputDeviceCount() - 1,
+                  [&](MidiInputNotification kind, std::uint32_t message, std::uint32_t) {
+                      if (kind != MidiInputNotification::Data)
+                          return;
+                      std::lock_guard lock(mutex);
+                      received.push_back(message);
+                  },
+                  port),
+              midiresult::Ok);
+    ASSERT_EQ(port->start(), midiresult::Ok);
+    RtMidiOut keyboard(RtMidi::UNIX_JACK, "Teclado");
+    for (unsigned i = 0; i < keyboard.getPortCount(); ++i)
+        if (keyboard.getPortName(i) == "Lumisona-entrada:midi")
+            keyboard.openPort(i, "tocar");
+    ASSERT_TRUE(keyboard.isPortOpen()) << "Lumisona's input is there for other programs";
+    const std::vector<unsigned char> note{0x92, 67, 80};
+    keyboard.sendMessage(&note);
+    EXPECT_TRUE(within(3s, [&] {
+        std::lock_guard lock(mutex);
+        return !received.empty();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(received.front(), 0x92u | 67u << 8 | 80u << 16);
+}
+
+TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayGoesOn)
+{
+    auto other = std::make_unique<Recorder>("Se va");
+    system->refreshDevices();
+    const int device = output(QStringLiteral("JACK: Se va:grabar"));
+    ASSERT_GT(device, 0);
+    std::unique_ptr<MidiOutputStream> stream;
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
+    ASSERT_EQ(stream->shortMessage(0x90 | 60u << 8 | 100u << 16), midiresult::Ok);
+    other.reset(); // the program quits
+    ASSERT_TRUE(within(5s, [&] { return !toldSoFar().isEmpty(); })) << "told";
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(stream->shortMessage(0x80 | 60u << 8), midiresult::Ok) << "play goes on";
+    QThread::msleep(1200);
+    const QStringList said = toldSoFar();
+    ASSERT_EQ(said.size(), 1) << qPrintable(said.join('\n'));
+    EXPECT_TRUE(said[0].contains(QStringLiteral("JACK: Se va:grabar ya no está"))) << qPrintable(said[0]);
+    // The device window shows it gone the next time it lists.
+    system->refreshDevices();
+    EXPECT_EQ(system->outputDeviceName(unsigned(device)), QStringLiteral("JACK: Se va:grabar (no está)"));
+    stream.reset();
+}
+
+} // namespace
+
+} // namespace lumisona::midi
