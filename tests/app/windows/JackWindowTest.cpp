@@ -1,0 +1,145 @@
+// The whole program on the real MIDI system with a JACK server (scripts/test.sh starts one
+// with the dummy driver): another program plays into Lumisona's own input as a keyboard
+// would; with "MIDI Echo" on it comes back out of the output device of its channel, and
+// with recording on it is drawn into the canvas.
+#include "app/LumisonaApp.h"
+#include "app/view/MainWindow.h"
+#include "canvas/ScoreCanvas.h"
+#include "midi/ChannelSetup.h"
+#include "midi/system/platform/PlatformMidiSystem.h"
+#include "midi/system/rtmidi/RtMidiBackend.h"
+#include "midi/view/InstrumentsDialog.h"
+#include "midi/view/MidiDevicesDialog.h"
+#include "playback/Player.h"
+#include "support/Children.h"
+#include "support/ScriptedMessages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <RtMidi.h>
+
+#include <mutex>
+
+namespace lumisona::app {
+
+namespace {
+
+// Another program on the JACK server, recording from a port it connects to.
+class Listener {
+public:
+    explicit Listener(const std::string& from) : m_in(RtMidi::UNIX_JACK, "Oyente")
+    {
+        m_in.setCallback(&Listener::received, this);
+        for (unsigned i = 0; i < m_in.getPortCount(); ++i)
+            if (m_in.getPortName(i) == from)
+                m_in.openPort(i, "oir");
+    }
+    bool connected() const { return m_in.isPortOpen(); }
+    std::vector<std::vector<unsigned char>> messages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    static void received(double, std::vector<unsigned char>* message, void* data)
+    {
+        auto* self = static_cast<Listener*>(data);
+        std::lock_guard lock(self->m_mutex);
+        self->m_messages.push_back(*message);
+    }
+    std::mutex m_mutex;
+    std::vector<std::vector<unsigned char>> m_messages;
+    RtMidiIn m_in;
+};
+
+void check(QListWidget* list, int row)
+{
+    list->item(row)->setCheckState(Qt::Checked);
+    QCOMPARE(list->item(row)->checkState(), Qt::Checked);
+}
+
+} // namespace
+
+class JackWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts();
+};
+
+void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts()
+{
+    if (!midi::RtMidiBackend::jackRunning())
+        QSKIP("no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)");
+    support::ScriptedMessages boxes;
+    QTemporaryDir dir;
+    midi::PlatformMidiSystem system;
+    LumisonaApp app(system, dir.filePath(QStringLiteral("settings.reg")));
+    app.createWindows();
+    app.initialiseMainWindow();
+    app.mainWindow().show();
+
+    // "Dispositivos MIDI a usar": Lumisona's own output and input.
+    midi::MidiDevicesDialog& devices = app.midiDevices();
+    devices.show();
+    auto* outputs = support::child<QListWidget>(devices, QStringLiteral("outputList"));
+    auto* inputs = support::child<QListWidget>(devices, QStringLiteral("inputList"));
+    const int ownOutput = outputs->count() - 1;
+    QCOMPARE(outputs->item(ownOutput)->text(), QStringLiteral("Puerto de Lumisona"));
+    QCOMPARE(inputs->item(inputs->count() - 1)->text(), QStringLiteral("Puerto de Lumisona"));
+    check(outputs, ownOutput);
+    check(inputs, inputs->count() - 1);
+    devices.hide();
+    // Channel 1 plays on it.
+    auto* channelDevice = support::child<QComboBox>(app.instruments(), QStringLiteral("deviceList1"));
+    channelDevice->setCurrentIndex(ownOutput);
+    emit channelDevice->activated(ownOutput);
+    QCOMPARE(app.channels().channel(0).device, ownOutput);
+
+    Listener daw("Lumisona-salida:midi");
+    QVERIFY(daw.connected());
+    RtMidiOut keyboard(RtMidi::UNIX_JACK, "Teclado");
+    for (unsigned i = 0; i < keyboard.getPortCount(); ++i)
+        if (keyboard.getPortName(i) == "Lumisona-entrada:midi")
+            keyboard.openPort(i, "tocar");
+    QVERIFY(keyboard.isPortOpen());
+
+    // Echo: what the keyboard plays comes back out of channel 1's device.
+    support::child<QCheckBox>(app.mainWindow(), QStringLiteral("echoBox"))->click();
+    const std::vector<unsigned char> noteOn{0x90, 60, 100};
+    const std::vector<unsigned char> noteOff{0x80, 60, 0};
+    keyboard.sendMessage(&noteOn);
+    QTRY_VERIFY_WITH_TIMEOUT(!daw.messages().empty(), 3000);
+    QCOMPARE(daw.messages().front(), noteOn);
+    keyboard.sendMessage(&noteOff);
+
+    // Recording: the note is drawn at its row.
+    auto* record = support::child<QToolButton>(app.mainWindow(), QStringLiteral("recordButton"));
+    record->click();
+    QVERIFY(app.player().playing());
+    QTest::qWait(200);
+    const std::vector<unsigned char> recorded{0x90, 64, 100};
+    keyboard.sendMessage(&recorded);
+    QTest::qWait(300);
+    const std::vector<unsigned char> released{0x80, 64, 0};
+    keyboard.sendMessage(&released);
+    QTest::qWait(200);
+    record->click();
+    app.player().stop();
+    const canvas::ScoreCanvas& canvas = app.canvas();
+    int drawn = 0;
+    for (int x = 0; x < canvas.width(); ++x)
+        drawn += canvas.GetPixel(x, 127 - 64) != 0;
+    QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
+    QCOMPARE(boxes.count(), 0);
+}
+
+} // namespace lumisona::app
+
+QTEST_MAIN(lumisona::app::JackWindowTest)
+#include "JackWindowTest.moc"
