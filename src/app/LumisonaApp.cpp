@@ -322,10 +322,17 @@ void LumisonaApp::loadSettings()
     const core::SettingsValues& values = m_preferences.values();
     m_score.takePreferredBackground();
     m_mainWindow->applySettings(values);
+    std::vector<midi::MidiSystem::RememberedDevice> outputs;
+    std::vector<midi::MidiSystem::RememberedDevice> inputs;
     for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
-        m_ports->setSelected(midi::MidiPortBank::Side::Output, d, values.outputDevices[std::size_t(d)] != 0);
-        m_ports->setSelected(midi::MidiPortBank::Side::Input, d, values.inputDevices[std::size_t(d)] != 0);
+        const auto i = std::size_t(d);
+        m_ports->setSelected(midi::MidiPortBank::Side::Output, d, values.outputDevices[i] != 0);
+        m_ports->setSelected(midi::MidiPortBank::Side::Input, d, values.inputDevices[i] != 0);
+        outputs.push_back({values.outputDeviceIds[i], values.outputDevices[i] != 0});
+        inputs.push_back({values.inputDeviceIds[i], values.inputDevices[i] != 0});
     }
+    // Each device keeps its number, wherever the system lists its port now.
+    m_midi.rememberDevices(outputs, inputs);
     draw::DrawingOptions& drawing = m_paint->options();
     drawing.fill = values.fillShapes;
     drawing.joinPoints = values.continuousLine;
@@ -365,8 +372,13 @@ bool LumisonaApp::saveSettings()
     values.continuousLine = drawing.joinPoints;
     values.pasteOver = drawing.pasteOver;
     for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
-        values.outputDevices[std::size_t(d)] = m_ports->outputSelected(d) ? 1 : 0;
-        values.inputDevices[std::size_t(d)] = m_ports->inputSelected(d) ? 1 : 0;
+        const auto i = std::size_t(d);
+        values.outputDevices[i] = m_ports->outputSelected(d) ? 1 : 0;
+        values.inputDevices[i] = m_ports->inputSelected(d) ? 1 : 0;
+        values.outputDeviceIds[i] =
+            unsigned(d) < m_midi.outputDeviceCount() ? m_midi.outputDeviceId(unsigned(d)) : QString();
+        values.inputDeviceIds[i] =
+            unsigned(d) < m_midi.inputDeviceCount() ? m_midi.inputDeviceId(unsigned(d)) : QString();
     }
     values.channel10Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel10);
     values.channel16Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel16);

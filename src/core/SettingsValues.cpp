@@ -118,6 +118,19 @@ Step readString(const SettingsValue* v, SettingsValues& s, QString& problem)
     return readText(v, s.*Field, problem);
 }
 
+template <std::array<QString, 8> SettingsValues::*Field>
+Step readNames(const SettingsValue* v, SettingsValues& s, QString& problem)
+{
+    QString text;
+    const Step step = readText(v, text, problem);
+    if (step == Step::Next && v) {
+        const QStringList names = text.split(u'\t');
+        for (std::size_t i = 0; i < (s.*Field).size(); ++i)
+            (s.*Field)[i] = names.value(qsizetype(i));
+    }
+    return step;
+}
+
 // Only a Windows drive could hold the templates under the old default; here it means
 // the templates installed with the program.
 Step readTemplateFolder(const SettingsValue* v, SettingsValues& s, QString& problem)
@@ -250,6 +263,13 @@ void writeString(const SettingsValues& s, SettingsStore& store, const QString& n
     store.setString(name, s.*Field);
 }
 
+// Eight names in one text, a tab between each (no device name has one).
+template <std::array<QString, 8> SettingsValues::*Field>
+void writeNames(const SettingsValues& s, SettingsStore& store, const QString& name)
+{
+    store.setString(name, QStringList((s.*Field).begin(), (s.*Field).end()).join(u'\t'));
+}
+
 template <std::size_t I>
 void writeFile(const SettingsValues& s, SettingsStore& store, const QString& name)
 {
@@ -337,6 +357,8 @@ constexpr ValueRow kValues[] = {
     {u"WindowHeight", readExtent<&SettingsValues::windowHeight>, writeInt<&SettingsValues::windowHeight>, 47},
     {u"WindowMaximized", readBool<&SettingsValues::windowMaximized>, writeBool<&SettingsValues::windowMaximized>, 48},
     {u"SoundFont", readString<&SettingsValues::soundFont>, writeString<&SettingsValues::soundFont>, 49},
+    {u"MidiDevNames", readNames<&SettingsValues::outputDeviceIds>, writeNames<&SettingsValues::outputDeviceIds>, 50},
+    {u"MidiInDevNames", readNames<&SettingsValues::inputDeviceIds>, writeNames<&SettingsValues::inputDeviceIds>, 51},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -69,6 +69,11 @@ struct SettingsValues {
     // "SoundFont", ours: the built-in synthesizer's SoundFont file ("Banco de sonidos");
     // empty: default-GM.sf2 or the first SoundFont in /usr/share/sounds/sf2.
     QString soundFont;
+    // "MidiDevNames", "MidiInDevNames", ours: what output and input devices 0..7 were when
+    // the program ended ("JACK: ...", "ALSA: ...", as the device lists name them; empty for
+    // none), so that each keeps its number when the system lists its ports in another order.
+    std::array<QString, 8> outputDeviceIds;
+    std::array<QString, 8> inputDeviceIds;
 
     bool operator==(const SettingsValues&) const = default;
 };

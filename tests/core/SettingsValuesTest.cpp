@@ -56,6 +56,11 @@ SettingsValues changedValues()
     v.canvasZoom = 4;
     v.synthGain = 85;
     v.soundFont = QStringLiteral("/home/ana/.local/share/soundfonts/Piano de cola.sf3");
+    v.outputDeviceIds = {QStringLiteral("Sintetizador interno (General MIDI)"),
+                         QStringLiteral("JACK: a2j:Teclado [20] (capture): Teclado MIDI 1"),
+                         {},
+                         QStringLiteral("ALSA: Midi Through:Midi Through Port-0 14:0")};
+    v.inputDeviceIds[7] = QStringLiteral("Puerto de Lumisona");
     v.windowLeft = -1200; // on a screen left of the first
     v.windowTop = 40;
     v.windowWidth = 1100;
@@ -168,6 +173,8 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "WindowHeight"=dword:00000000
 "WindowMaximized"=dword:00000000
 "SoundFont"=""
+"MidiDevNames"="							"
+"MidiInDevNames"="							"
 )reg"));
 }
 

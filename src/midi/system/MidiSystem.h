@@ -136,6 +136,23 @@ public:
     // Lists the devices again (a port that came or went since); a device keeps its number
     // while it is there.
     virtual void refreshDevices() {}
+    // Names that tell the devices apart from one run to the next (the settings keep them).
+    virtual QString outputDeviceId(unsigned device) const { return outputDeviceName(device); }
+    virtual QString inputDeviceId(unsigned device) const { return inputDeviceName(device); }
+    struct RememberedDevice {
+        QString id; // empty: nothing known of that number
+        bool chosen = false;
+    };
+    // Before the devices are first listed: what devices 0, 1, ... were the last time, so that
+    // each keeps its number when it is there again, wherever the system lists it now. A
+    // chosen device that is gone keeps its number, named missing; another's number goes to
+    // a port that is new.
+    virtual void rememberDevices(const std::vector<RememberedDevice>& outputs,
+                                 const std::vector<RememberedDevice>& inputs)
+    {
+        static_cast<void>(outputs);
+        static_cast<void>(inputs);
+    }
     virtual unsigned outputDeviceCount() const = 0;
     virtual QString outputDeviceName(unsigned device) const = 0;
     virtual unsigned inputDeviceCount() const = 0;

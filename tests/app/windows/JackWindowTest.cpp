@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,18 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
         drawn += canvas.GetPixel(x, 127 - 64) != 0;
     QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
     QCOMPARE(boxes.count(), 0);
+
+    // The settings keep which port each device number was, for the next start.
+    QVERIFY(app.saveSettings());
+    QFile saved(dir.filePath(QStringLiteral("settings.reg")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    QStringList outputsSaved;
+    for (const QString& line : text.split(u'\n'))
+        if (line.startsWith(QStringLiteral("\"MidiDevNames\"=")))
+            outputsSaved = line.section(u'"', 3, 3).split(u'\t');
+    QCOMPARE(outputsSaved.value(0), QStringLiteral("Sintetizador interno (General MIDI)"));
+    QCOMPARE(outputsSaved.value(ownOutput), QStringLiteral("Puerto de Lumisona"));
 }
 
 } // namespace lumisona::app

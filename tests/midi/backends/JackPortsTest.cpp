@@ -122,6 +122,49 @@ TEST_F(JackPortsTest, PortsAreListedByTheirSystemWithLumisonasOwnLast)
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
+// The numbers the settings keep stay with their ports when the system lists them in
+// another order the next time; a chosen port that is gone keeps its number, missing.
+TEST_F(JackPortsTest, DevicesKeepTheirNumbersWhenPortsComeBackInAnotherOrder)
+{
+    std::vector<MidiSystem::RememberedDevice> remembered;
+    int first = -1;
+    int second = -1;
+    {
+        Recorder a("Primero");
+        Recorder b("Segundo");
+        PlatformMidiSystem before;
+        first = indexOf(
+            before.outputDeviceCount(), [&](unsigned i) { return before.outputDeviceName(i); },
+            QStringLiteral("JACK: Primero:grabar"));
+        second = indexOf(
+            before.outputDeviceCount(), [&](unsigned i) { return before.outputDeviceName(i); },
+            QStringLiteral("JACK: Segundo:grabar"));
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, first);
+        for (unsigned i = 0; i < before.outputDeviceCount(); ++i)
+            remembered.push_back({before.outputDeviceId(i), true});
+    }
+    // The programs start again, the other way round: the system lists the second first.
+    auto b = std::make_unique<Recorder>("Segundo");
+    auto a = std::make_unique<Recorder>("Primero");
+    PlatformMidiSystem unremembering;
+    EXPECT_LT(output(QStringLiteral("JACK: Segundo:grabar")), output(QStringLiteral("JACK: Primero:grabar")))
+        << "for this test the system must list them the other way round";
+    PlatformMidiSystem after;
+    after.rememberDevices(remembered, {});
+    EXPECT_EQ(after.outputDeviceName(unsigned(first)), QStringLiteral("JACK: Primero:grabar"));
+    EXPECT_EQ(after.outputDeviceName(unsigned(second)), QStringLiteral("JACK: Segundo:grabar"));
+
+    a.reset();
+    PlatformMidiSystem gone;
+    gone.rememberDevices(remembered, {});
+    EXPECT_EQ(gone.outputDeviceName(unsigned(first)), QStringLiteral("JACK: Primero:grabar (no está)"));
+    EXPECT_EQ(gone.outputDeviceName(unsigned(second)), QStringLiteral("JACK: Segundo:grabar"));
+    std::unique_ptr<MidiOutputStream> stream;
+    EXPECT_EQ(gone.openOutput(unsigned(first), stream), midiresult::BadDeviceId);
+    EXPECT_EQ(gone.openOutput(unsigned(second), stream), midiresult::Ok);
+}
+
 TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
 {
     Recorder other("Grabadora");

@@ -154,6 +154,49 @@ TEST(PlatformMidiSystem, TheSynthesizerOpensAtOnceAndIsNamedLoadingUntilReady)
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
+// How devices are numbered from what was remembered and what the system lists now.
+TEST(PlatformMidiSystem, DevicesKeepTheirNumbersAcrossListings)
+{
+    using Slot = PlatformMidiSystem::DeviceSlot;
+    using Remembered = MidiSystem::RememberedDevice;
+    struct Case {
+        const char* name;
+        std::vector<Remembered> before;
+        QStringList now;
+        std::vector<Slot> expected;
+    };
+    const Case cases[] = {
+        {"nothing remembered: the system's order", {}, {"JACK: a", "JACK: b"}, {{"JACK: a"}, {"JACK: b"}}},
+        {"listed in another order",
+         {{"JACK: a", true}, {"JACK: b", false}},
+         {"JACK: b", "JACK: a"},
+         {{"JACK: a"}, {"JACK: b"}}},
+        {"a chosen one gone keeps its number",
+         {{"JACK: a", true}, {"JACK: b", true}},
+         {"JACK: b"},
+         {{"JACK: a", true}, {"JACK: b"}}},
+        {"a new one takes a number no chosen device holds",
+         {{"JACK: a", false}, {"JACK: b", true}},
+         {"JACK: b", "JACK: c"},
+         {{"JACK: c"}, {"JACK: b"}}},
+        {"an unchosen one gone in the middle still holds its number",
+         {{"JACK: a", true}, {"JACK: x", false}, {"JACK: b", true}},
+         {"JACK: a", "JACK: b"},
+         {{"JACK: a"}, {"JACK: x", true}, {"JACK: b"}}},
+        {"an unchosen one gone at the end goes", {{"JACK: a", true}, {"JACK: x", false}}, {"JACK: a"}, {{"JACK: a"}}},
+        {"new ones come after",
+         {{"JACK: a", true}},
+         {"JACK: c", "JACK: a", "JACK: d"},
+         {{"JACK: a"}, {"JACK: c"}, {"JACK: d"}}},
+        {"numbers nobody remembered are filled",
+         {{"", false}, {"JACK: b", true}},
+         {"JACK: b", "JACK: c"},
+         {{"JACK: c"}, {"JACK: b"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlatformMidiSystem::arrangeDevices(c.before, c.now), c.expected) << c.name;
+}
+
 TEST(PlatformMidiSystem, OnlyASoundFontIsTakenAsTheSynthesizersSoundFont)
 {
     QTemporaryDir dir;

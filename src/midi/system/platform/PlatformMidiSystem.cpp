@@ -20,38 +20,159 @@ PlatformMidiSystem::~PlatformMidiSystem()
     m_synth.reset();
 }
 
-void PlatformMidiSystem::refreshDevices() { m_ports->refresh(); }
+namespace {
+
+const QString SynthesizerName = QStringLiteral("Sintetizador interno (General MIDI)");
+const QString MissingMark = QStringLiteral(" (no está)");
+
+} // namespace
+
+std::vector<PlatformMidiSystem::DeviceSlot>
+PlatformMidiSystem::arrangeDevices(const std::vector<RememberedDevice>& before, const QStringList& now)
+{
+    std::vector<DeviceSlot> numbered(before.size());
+    std::vector<bool> placed(std::size_t(now.size()), false);
+    // Who is there keeps the number remembered for it.
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].id.isEmpty())
+            continue;
+        for (qsizetype j = 0; j < now.size(); ++j) {
+            if (!placed[std::size_t(j)] && now[j] == before[i].id) {
+                numbered[i] = {now[j], false};
+                placed[std::size_t(j)] = true;
+                break;
+            }
+        }
+        // A chosen device that is gone keeps its number.
+        if (numbered[i].id.isEmpty() && before[i].chosen)
+            numbered[i] = {before[i].id, true};
+    }
+    // Who is new takes a free number, or comes after.
+    std::size_t next = 0;
+    for (qsizetype j = 0; j < now.size(); ++j) {
+        if (placed[std::size_t(j)])
+            continue;
+        while (next < numbered.size() && !numbered[next].id.isEmpty())
+            ++next;
+        if (next < numbered.size())
+            numbered[next] = {now[j], false};
+        else
+            numbered.push_back({now[j], false});
+    }
+    // A number left free at the end goes; one in the middle shows what was there, so that
+    // the numbers after it keep their devices.
+    while (!numbered.empty() && (numbered.back().id.isEmpty() || numbered.back().missing) &&
+           !(numbered.size() <= before.size() && before[numbered.size() - 1].chosen))
+        numbered.pop_back();
+    for (std::size_t i = 0; i < numbered.size(); ++i)
+        if (numbered[i].id.isEmpty())
+            numbered[i] = {before[i].id, true};
+    std::erase_if(numbered, [](const DeviceSlot& slot) { return slot.id.isEmpty(); });
+    return numbered;
+}
+
+void PlatformMidiSystem::relist(const std::vector<RememberedDevice>& outputs,
+                                const std::vector<RememberedDevice>& inputs)
+{
+    m_ports->refresh();
+    QStringList outs;
+    for (unsigned i = 0; i < m_ports->outputCount(); ++i)
+        outs << m_ports->outputName(i);
+    QStringList ins;
+    for (unsigned i = 0; i < m_ports->inputCount(); ++i)
+        ins << m_ports->inputName(i);
+    if (m_ports->hasOwnPorts()) {
+        outs << RtMidiBackend::OwnPortName;
+        ins << RtMidiBackend::OwnPortName;
+    }
+    m_outputs = arrangeDevices(outputs, outs);
+    m_inputs = arrangeDevices(inputs, ins);
+    m_listed = true;
+}
+
+void PlatformMidiSystem::listIfNeeded() const
+{
+    if (!m_listed)
+        const_cast<PlatformMidiSystem*>(this)->relist(m_rememberedOutputs, m_rememberedInputs);
+}
+
+void PlatformMidiSystem::refreshDevices()
+{
+    // While the program runs every device keeps its number, there or not.
+    listIfNeeded();
+    const auto kept = [](const std::vector<DeviceSlot>& numbered) {
+        std::vector<RememberedDevice> devices;
+        for (const DeviceSlot& slot : numbered)
+            devices.push_back({slot.id, true});
+        return devices;
+    };
+    relist(kept(m_outputs), kept(m_inputs));
+}
+
+void PlatformMidiSystem::rememberDevices(const std::vector<RememberedDevice>& outputs,
+                                         const std::vector<RememberedDevice>& inputs)
+{
+    // Device 0 is always the synthesizer: what comes after it is remembered.
+    m_rememberedOutputs.assign(outputs.begin() + std::min<std::size_t>(1, outputs.size()), outputs.end());
+    m_rememberedInputs = inputs;
+    m_listed = false;
+}
+
+const PlatformMidiSystem::DeviceSlot* PlatformMidiSystem::outputSlot(unsigned device) const
+{
+    listIfNeeded();
+    return device >= 1 && device - 1 < m_outputs.size() ? &m_outputs[device - 1] : nullptr;
+}
+
+const PlatformMidiSystem::DeviceSlot* PlatformMidiSystem::inputSlot(unsigned device) const
+{
+    listIfNeeded();
+    return device < m_inputs.size() ? &m_inputs[device] : nullptr;
+}
 
 unsigned PlatformMidiSystem::outputDeviceCount() const
 {
-    return 1 + m_ports->outputCount() + (m_ports->hasOwnPorts() ? 1 : 0);
+    listIfNeeded();
+    return 1 + unsigned(m_outputs.size());
+}
+
+QString PlatformMidiSystem::outputDeviceId(unsigned device) const
+{
+    if (device == SynthesizerDevice)
+        return SynthesizerName;
+    const DeviceSlot* slot = outputSlot(device);
+    return slot ? slot->id : QString();
 }
 
 QString PlatformMidiSystem::outputDeviceName(unsigned device) const
 {
     if (device == SynthesizerDevice) {
-        const QString name = QStringLiteral("Sintetizador interno (General MIDI)");
         if (m_synth && m_synth->state() == LiveSynthesizer::State::Loading)
-            return name + QStringLiteral(" (cargando...)");
+            return SynthesizerName + QStringLiteral(" (cargando...)");
         if (m_synth && m_synth->state() == LiveSynthesizer::State::Failed)
-            return name + QStringLiteral(" (sin SoundFont)");
-        return name;
+            return SynthesizerName + QStringLiteral(" (sin SoundFont)");
+        return SynthesizerName;
     }
-    if (device == 1 + m_ports->outputCount() && m_ports->hasOwnPorts())
-        return RtMidiBackend::OwnPortName;
-    return m_ports->outputName(device - 1);
+    const DeviceSlot* slot = outputSlot(device);
+    return !slot ? QString() : slot->missing ? slot->id + MissingMark : slot->id;
 }
 
 unsigned PlatformMidiSystem::inputDeviceCount() const
 {
-    return m_ports->inputCount() + (m_ports->hasOwnPorts() ? 1 : 0);
+    listIfNeeded();
+    return unsigned(m_inputs.size());
+}
+
+QString PlatformMidiSystem::inputDeviceId(unsigned device) const
+{
+    const DeviceSlot* slot = inputSlot(device);
+    return slot ? slot->id : QString();
 }
 
 QString PlatformMidiSystem::inputDeviceName(unsigned device) const
 {
-    if (device == m_ports->inputCount() && m_ports->hasOwnPorts())
-        return RtMidiBackend::OwnPortName;
-    return m_ports->inputName(device);
+    const DeviceSlot* slot = inputSlot(device);
+    return !slot ? QString() : slot->missing ? slot->id + MissingMark : slot->id;
 }
 
 MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream)
@@ -63,11 +184,14 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
                 m_synthOptions, realtimeStreamClock(),
                 [this](const QString& title, const QString& text) { tell(title, text); });
         sink = m_synth;
-    } else if (device == 1 + m_ports->outputCount() && m_ports->hasOwnPorts()) {
-        if (MidiResult result = m_ports->openOwnOutput(sink); result != midiresult::Ok)
+    } else {
+        const DeviceSlot* slot = outputSlot(device);
+        if (!slot || slot->missing)
+            return midiresult::BadDeviceId;
+        const MidiResult result = slot->id == RtMidiBackend::OwnPortName ? m_ports->openOwnOutput(sink)
+                                                                         : m_ports->openOutputNamed(slot->id, sink);
+        if (result != midiresult::Ok)
             return result;
-    } else if (MidiResult result = m_ports->openOutput(device - 1, sink); result != midiresult::Ok) {
-        return result;
     }
     stream = makeRealtimeStream(std::move(sink));
     return midiresult::Ok;
@@ -116,9 +240,12 @@ PlatformMidiSystem::createOfflineRenderer(const QString& path, const Synthesizer
 MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback callback,
                                          std::unique_ptr<MidiInputPort>& port)
 {
-    if (device == m_ports->inputCount() && m_ports->hasOwnPorts())
+    const DeviceSlot* slot = inputSlot(device);
+    if (!slot || slot->missing)
+        return midiresult::BadDeviceId;
+    if (slot->id == RtMidiBackend::OwnPortName)
         return m_ports->openOwnInput(std::move(callback), port);
-    return m_ports->openInput(device, std::move(callback), port);
+    return m_ports->openInputNamed(slot->id, std::move(callback), port);
 }
 
 } // namespace lumisona::midi

@@ -3,8 +3,11 @@
 #include "midi/system/MidiSystem.h"
 #include "midi/system/SynthesizerOptions.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace lumisona::midi {
 
@@ -23,6 +26,20 @@ public:
     ~PlatformMidiSystem() override;
 
     void refreshDevices() override;
+    QString outputDeviceId(unsigned device) const override;
+    QString inputDeviceId(unsigned device) const override;
+    void rememberDevices(const std::vector<RememberedDevice>& outputs,
+                         const std::vector<RememberedDevice>& inputs) override;
+
+    // One number of a device list: the device's id, and whether it is missing (remembered,
+    // not there now: it cannot be opened).
+    struct DeviceSlot {
+        QString id;
+        bool missing = false;
+        friend bool operator==(const DeviceSlot&, const DeviceSlot&) = default;
+    };
+    // The devices `now` there (in the system's order), numbered as `before` remembers them.
+    static std::vector<DeviceSlot> arrangeDevices(const std::vector<RememberedDevice>& before, const QStringList& now);
     unsigned outputDeviceCount() const override;
     QString outputDeviceName(unsigned device) const override;
     unsigned inputDeviceCount() const override;
@@ -42,11 +59,21 @@ public:
 
 private:
     void tell(const QString& title, const QString& text);
+    void listIfNeeded() const;
+    void relist(const std::vector<RememberedDevice>& outputs, const std::vector<RememberedDevice>& inputs);
+    const DeviceSlot* outputSlot(unsigned device) const;
+    const DeviceSlot* inputSlot(unsigned device) const;
 
     SynthesizerOptions m_synthOptions;
     std::mutex m_problemsMutex;
     ProblemHandler m_problems;
     std::unique_ptr<RtMidiBackend> m_ports;
+    // The devices after the synthesizer, and the inputs, as numbered.
+    mutable bool m_listed = false;
+    std::vector<RememberedDevice> m_rememberedOutputs;
+    std::vector<RememberedDevice> m_rememberedInputs;
+    mutable std::vector<DeviceSlot> m_outputs;
+    mutable std::vector<DeviceSlot> m_inputs;
     std::shared_ptr<LiveSynthesizer> m_synth; // goes first: its loading thread tells through m_problems
 };
 

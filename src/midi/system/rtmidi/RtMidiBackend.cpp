@@ -40,11 +40,6 @@ QString shownName(const RtMidiBackend::Port& port)
     return QString::fromLatin1(prefixOf(port.api)) + QString::fromStdString(port.name);
 }
 
-QString listedName(const RtMidiBackend::Port& port)
-{
-    return port.missing ? shownName(port) + QStringLiteral(" (no está)") : shownName(port);
-}
-
 // JACK's library writes its errors and news to the terminal unless told otherwise.
 void quietJack()
 {
@@ -366,46 +361,6 @@ bool RtMidiBackend::jackRunning()
     return true;
 }
 
-// A port keeps its place in the list while it is there, so that a device number means the
-// same port from one listing to the next; new ports take the places of those gone, or
-// come after. A remembered port that is gone keeps its place, marked missing, when no new
-// port takes it.
-std::vector<RtMidiBackend::Port> RtMidiBackend::arrange(const std::vector<Port>& before, std::vector<Port> now)
-{
-    std::vector<Port> arranged(before.size());
-    std::vector<bool> placed(now.size(), false);
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        for (std::size_t j = 0; j < now.size(); ++j) {
-            if (!placed[j] && now[j].api == before[i].api && now[j].name == before[i].name) {
-                arranged[i] = now[j];
-                placed[j] = true;
-                break;
-            }
-        }
-    }
-    std::size_t next = 0;
-    for (std::size_t j = 0; j < now.size(); ++j) {
-        if (placed[j])
-            continue;
-        while (next < arranged.size() && !arranged[next].name.empty())
-            ++next;
-        if (next < arranged.size())
-            arranged[next] = now[j];
-        else
-            arranged.push_back(now[j]);
-    }
-    for (std::size_t i = 0; i < arranged.size(); ++i)
-        if (arranged[i].name.empty() && !before[i].name.empty()) {
-            arranged[i] = before[i];
-            arranged[i].missing = true;
-        }
-    while (!arranged.empty() && arranged.back().name.empty())
-        arranged.pop_back();
-    // A hole no port fills (a place nobody remembered): the next ones move up.
-    std::erase_if(arranged, [](const Port& p) { return p.name.empty(); });
-    return arranged;
-}
-
 void RtMidiBackend::refresh()
 {
     m_listed = true;
@@ -421,27 +376,8 @@ void RtMidiBackend::refresh()
             for (std::string& name : portNames(*in))
                 inputs.push_back({api, std::move(name)});
     }
-    m_outputs = arrange(m_outputs, std::move(outputs));
-    m_inputs = arrange(m_inputs, std::move(inputs));
-}
-
-void RtMidiBackend::remember(const QStringList& outputs, const QStringList& inputs)
-{
-    const auto parse = [](const QStringList& names) {
-        std::vector<Port> ports;
-        for (const QString& shown : names) {
-            Port port;
-            if (shown.startsWith(QLatin1String("JACK: ")))
-                port = {RtMidi::UNIX_JACK, shown.mid(6).toStdString()};
-            else if (shown.startsWith(QLatin1String("ALSA: ")))
-                port = {RtMidi::LINUX_ALSA, shown.mid(6).toStdString()};
-            ports.push_back(port);
-        }
-        return ports;
-    };
-    m_outputs = parse(outputs);
-    m_inputs = parse(inputs);
-    m_listed = false;
+    m_outputs = std::move(outputs);
+    m_inputs = std::move(inputs);
 }
 
 void RtMidiBackend::listIfNeeded() const
@@ -459,7 +395,7 @@ unsigned RtMidiBackend::outputCount() const
 QString RtMidiBackend::outputName(unsigned port) const
 {
     listIfNeeded();
-    return port < m_outputs.size() ? listedName(m_outputs[port]) : QString();
+    return port < m_outputs.size() ? shownName(m_outputs[port]) : QString();
 }
 
 unsigned RtMidiBackend::inputCount() const
@@ -471,7 +407,7 @@ unsigned RtMidiBackend::inputCount() const
 QString RtMidiBackend::inputName(unsigned port) const
 {
     listIfNeeded();
-    return port < m_inputs.size() ? listedName(m_inputs[port]) : QString();
+    return port < m_inputs.size() ? shownName(m_inputs[port]) : QString();
 }
 
 MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& sink)
@@ -480,8 +416,6 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
     if (port >= m_outputs.size())
         return midiresult::BadDeviceId;
     const Port target = m_outputs[port];
-    if (target.missing)
-        return midiresult::BadDeviceId;
     MidiResult result;
     std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(target.api, result);
     if (!out)
@@ -501,8 +435,6 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
     if (port >= m_inputs.size())
         return midiresult::BadDeviceId;
     const Port source = m_inputs[port];
-    if (source.missing)
-        return midiresult::BadDeviceId;
     MidiResult result;
     std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(source.api, result);
     if (!in)
@@ -514,6 +446,25 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback), gone);
     watch(source, false, gone);
     return midiresult::Ok;
+}
+
+MidiResult RtMidiBackend::openOutputNamed(const QString& name, std::shared_ptr<EventSink>& sink)
+{
+    listIfNeeded();
+    for (unsigned i = 0; i < m_outputs.size(); ++i)
+        if (shownName(m_outputs[i]) == name)
+            return openOutput(i, sink);
+    return midiresult::BadDeviceId;
+}
+
+MidiResult RtMidiBackend::openInputNamed(const QString& name, MidiInputCallback callback,
+                                         std::unique_ptr<MidiInputPort>& input)
+{
+    listIfNeeded();
+    for (unsigned i = 0; i < m_inputs.size(); ++i)
+        if (shownName(m_inputs[i]) == name)
+            return openInput(i, std::move(callback), input);
+    return midiresult::BadDeviceId;
 }
 
 bool RtMidiBackend::hasOwnPorts() const

@@ -43,14 +43,9 @@ public:
 
     void setProblemHandler(MidiSystem::ProblemHandler handler);
 
-    // Lists the ports again (the first count or name lists them once). A port keeps its
-    // number while it is there; one that went away keeps it, marked "(no está)", until a
-    // new port takes it.
+    // Lists the ports again, in the systems' own order (the first count or name lists them
+    // once).
     void refresh();
-    // Before the first listing: the ports the devices were the last time ("ALSA: ..." and
-    // "JACK: ..." as listed; empty for none), so that each keeps its number when it comes
-    // back, wherever the system lists it now.
-    void remember(const QStringList& outputs, const QStringList& inputs);
     unsigned outputCount() const;
     QString outputName(unsigned port) const;
     unsigned inputCount() const;
@@ -59,6 +54,9 @@ public:
     // Ok, BadDeviceId (the port is gone too), NoDriver, NoMemory or Error.
     MidiResult openOutput(unsigned port, std::shared_ptr<EventSink>& sink);
     MidiResult openInput(unsigned port, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input);
+    // The same, by the name the list gives the port.
+    MidiResult openOutputNamed(const QString& name, std::shared_ptr<EventSink>& sink);
+    MidiResult openInputNamed(const QString& name, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input);
 
     // Lumisona's own ports: whether a system can hold them, and opening them.
     bool hasOwnPorts() const;
@@ -75,9 +73,7 @@ public:
     struct Port {
         int api = 0; // RtMidi::Api
         std::string name;
-        bool missing = false; // remembered, not there now
     };
-    static std::vector<Port> arrange(const std::vector<Port>& before, std::vector<Port> now);
 
 private:
     struct Watched {
