@@ -51,8 +51,11 @@ public:
     }
 
 private:
-    static void received(double, std::vector<unsigned char>*, void* data)
+    // Note-ons only: what else reaches the port (the silencing after a phrase) is not timed.
+    static void received(double, std::vector<unsigned char>* message, void* data)
     {
+        if (message->empty() || (message->front() & 0xF0) != 0x90)
+            return;
         auto* self = static_cast<Arrivals*>(data);
         std::lock_guard lock(self->m_mutex);
         self->m_times.push_back(Clock::now());
@@ -117,7 +120,9 @@ void BM_JackNoteTiming(benchmark::State& state)
             QThread::msleep(10);
         const std::vector<Clock::time_point> times = other.times();
         if (times.size() < std::size_t(Notes)) {
-            state.SkipWithError("notes were lost");
+            state.SkipWithError(
+                ("notes were lost: " + std::to_string(times.size()) + " of " + std::to_string(Notes) + " arrived")
+                    .c_str());
             return;
         }
         for (int i = 1; i < Notes; ++i) {

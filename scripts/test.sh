@@ -18,11 +18,13 @@ if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
     >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
 fi
 
-# A JACK server without sound hardware (the dummy driver: 48 kHz, periods of 256 frames)
-# lets the MIDI ports be tested end to end; without it those tests skip.
+# A JACK server without sound hardware (the dummy driver) lets the MIDI ports be tested end
+# to end; without it those tests skip. Without real-time scheduling a busy machine misses
+# short periods, and JACK drops what a late client wrote in them: periods of 1024 frames
+# (21 ms) leave room. bench_jack_ports is meant for a server with periods of 256.
 jack_started=""
 if command -v jackd >/dev/null && ! jack_wait -c >/dev/null 2>&1; then
-  jackd --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+  jackd --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
   jack_started=$!
   jack_wait -w -t 10 >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar JACK; las pruebas de puertos MIDI se omiten."
 fi
