@@ -155,9 +155,12 @@ CommandLine parseCommandLine(const QStringList& allArgs)
 QString commandLineHelp()
 {
     return QStringLiteral(
-        "Uso: lumisona [opciones]\n"
+        "Uso: lumisona [ARCHIVO]\n"
+        "     lumisona [opciones]\n"
         "Pinte música: las columnas son el tiempo, las filas las notas MIDI, el color el canal y la velocidad.\n"
         "\n"
+        "  ARCHIVO          abre el programa con un archivo MIDI (.mid) o una imagen\n"
+        "                   (.bmp, .png, .ico, .emf, .wmf)\n"
         "  -o, --output SALIDA ENTRADA\n"
         "                   convierte sin ventanas: ENTRADA es un archivo MIDI o una imagen;\n"
         "                   SALIDA, por su extensión, un archivo MIDI (.mid), un sonido (.wav)\n"

@@ -1,5 +1,7 @@
 #include "app/FileCommands.h"
 
+#include "app/CommandLine.h"
+
 #include "app/view/MainWindow.h"
 #include "canvas/CanvasSize.h"
 #include "core/Messages.h"
@@ -44,6 +46,13 @@
 
 namespace lumisona::app {
 
+namespace {
+
+const QString PictureFilter =
+    QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
+
+} // namespace
+
 FileCommands::FileCommands(score::Score& score, core::Preferences& preferences, MainWindow& window,
                            midi::ChannelSetup& channels, playback::Player& player, midi::MidiSystem& midi,
                            smf::MidiInfoWindow& midiInfo, pictures::TemplateBrowser& templates, QObject* parent)
@@ -69,8 +78,19 @@ void FileCommands::fillMenu(QMenu* file, pictures::PrintCommands& printing)
     connect(openMidiItem, &QAction::triggered, this, &FileCommands::openMidi);
     file->insertAction(saveMidiItem, openMidiItem);
     file->addSeparator();
-    QAction* newScoreItem = ui::addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"));
+    QAction* newScoreItem =
+        ui::addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(newScoreItem, &QAction::triggered, this, &FileCommands::newScore);
+    // The shortcuts every desktop program has, ahead of the rest.
+    QAction* openAnyItem =
+        ui::addMenuItem(file, "openAnyAction", QStringLiteral("Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* saveItem =
+        ui::addMenuItem(file, "saveAction", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->insertAction(openMidiItem, openAnyItem);
+    file->insertAction(openMidiItem, saveItem);
+    file->insertSeparator(openMidiItem);
+    connect(openAnyItem, &QAction::triggered, this, &FileCommands::openAny);
+    connect(saveItem, &QAction::triggered, this, &FileCommands::save);
     QAction* openPictureItem =
         ui::addMenuItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
     QAction* savePictureAsItem =
@@ -228,7 +248,32 @@ bool FileCommands::saveMidiTo(const QString& path)
     if (!told(saved))
         return false;
     addRecent(path);
+    m_workFile = path;
     return true;
+}
+
+void FileCommands::save()
+{
+    if (m_workFile.isEmpty())
+        saveMidi(true);
+    else if (startupFileKind(m_workFile) == StartupFileKind::Midi)
+        saveMidiTo(m_workFile);
+    else
+        savePictureTo(m_workFile);
+}
+
+void FileCommands::openAny()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        &m_window, QStringLiteral("Abrir"), m_preferences.values().midiFolder,
+        QStringLiteral("Música y dibujos (*.mid *.midi *.bmp *.png *.ico *.emf *.wmf);;Midi Files (*.mid);;") +
+            PictureFilter + QStringLiteral(";;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    if (startupFileKind(path) == StartupFileKind::Midi)
+        openMidiFile(path);
+    else
+        openPictureFile(path, PictureOpen::Open);
 }
 
 void FileCommands::copyMidiToClipboard()
@@ -309,6 +354,7 @@ bool FileCommands::openMidiFile(const QString& path)
     if (!told(load.result))
         return false;
     main.scoreRead();
+    m_workFile = path;
     const smf::MidiFileTexts& texts = load.read.texts;
     m_midiInfo.add(texts);
     if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
@@ -330,6 +376,7 @@ void FileCommands::newScore()
     m_score.resetCaption();
     m_score.forgetMidiFileName();
     m_score.forgetPictureFileName();
+    m_workFile.clear();
     if (answer == core::MsgAnswer::Yes)
         showTemplates(true);
 }
@@ -389,13 +436,6 @@ void FileCommands::openRecentFile(const QString& path)
     openPictureFile(path, PictureOpen::Recent);
 }
 
-namespace {
-
-const QString PictureFilter =
-    QStringLiteral("Bitmaps (*.bmp);;PNG (*.png);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles (*.wmf)");
-
-} // namespace
-
 void FileCommands::openPicture(PictureOpen how)
 {
     const QString path =
@@ -444,11 +484,13 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
         if (!told(m_score.placePicture(picture, true)))
             return false;
         m_score.setPictureFileName(path);
+        m_workFile = path;
         return true;
     case Action::Replace: {
         if (!told(m_score.placePicture(picture, false)))
             return false;
         m_score.setPictureFileName(path);
+        m_workFile = path;
         // A picture without the settings row leaves the settings as they are.
         if (picture.height() > canvas::ScoreCanvas::SettingsRow) {
             const pictures::SettingsRowRead row = m_score.applySettingsRow(picture.width());
@@ -501,7 +543,10 @@ bool FileCommands::savePictureTo(const QString& path)
     if (m_score.lastUsedColumn() == 0)
         return false;
     addRecent(path);
-    return told(m_score.savePicture(path));
+    if (!told(m_score.savePicture(path)))
+        return false;
+    m_workFile = path;
+    return true;
 }
 
 } // namespace lumisona::app

@@ -98,6 +98,15 @@ public:
     // and the loader's message, when it could not be read.
     bool useTemplate(const QString& path, bool base);
 
+    // "Guardar" (Ctrl+S): the work goes where it was last saved or opened, in that file's
+    // format (a MIDI file or a picture); the first time it asks as "Guardar Como MIDI".
+    void save();
+    // "Abrir..." (Ctrl+O): one dialog for MIDI files and pictures; each opens as its own
+    // command opens it.
+    void openAny();
+    // Where "Guardar" saves; empty before the work was saved or opened.
+    QString workFile() const { return m_workFile; }
+
 private:
     void addRecent(const QString& path);
     void showRecentFiles();
@@ -113,6 +122,7 @@ private:
     smf::MidiInfoWindow& m_midiInfo;
     pictures::TemplateBrowser& m_templates;
     std::array<QAction*, 4> m_recentFileActions{};
+    QString m_workFile; // the MIDI file or picture the work was last saved to or opened from
 };
 
 } // namespace lumisona::app

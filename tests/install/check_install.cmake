@@ -46,7 +46,7 @@ endforeach()
 
 # The desktop entry names the program, its icon, its categories and the files it opens.
 file(READ "${prefix}/share/applications/lumisona.desktop" entry)
-foreach(line "Exec=lumisona %f" "Icon=lumisona" "Categories=AudioVideo;Audio;Midi;" "MimeType=audio/midi;image/bmp;"
+foreach(line "Exec=lumisona %f" "Icon=lumisona" "Categories=AudioVideo;Audio;Midi;" "MimeType=audio/midi;audio/x-midi;image/bmp;image/png;image/vnd.microsoft.icon;image/x-icon;image/emf;image/x-emf;image/wmf;image/x-wmf;"
              "Name[es]=Lumisona")
   string(FIND "${entry}" "${line}" at)
   if(at EQUAL -1)
@@ -75,6 +75,14 @@ if(DESKTOP_FILE_VALIDATE)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "desktop-file-validate: ${out}")
+  endif()
+endif()
+# Installing tells the desktop of the file types the entry opens, when its tool is there.
+find_program(UPDATE_DESKTOP_DATABASE update-desktop-database)
+if(UPDATE_DESKTOP_DATABASE)
+  file(READ "${prefix}/share/applications/mimeinfo.cache" cache)
+  if(NOT cache MATCHES "image/png=[^\n]*lumisona.desktop")
+    message(FATAL_ERROR "the desktop database was not refreshed: ${cache}")
   endif()
 endif()
 file(REMOVE_RECURSE "${prefix}")

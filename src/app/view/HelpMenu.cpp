@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "midi/InstrumentNames.h"
+#include "ui/Accessible.h"
 #include "ui/MenuItems.h"
 
 #include <QAction>
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace lumisona::app {
 
@@ -50,15 +53,39 @@ QString HelpMenu::helpPage()
     return QDir(midi::instruments::programDirectory()).filePath(QStringLiteral("help/ayuda.htm"));
 }
 
+HelpMenu::~HelpMenu() = default;
+
 void HelpMenu::openHelpPage()
 {
     const QString page = helpPage();
-    const QUrl url = QUrl::fromLocalFile(page);
-    const bool opened = QFileInfo::exists(page) && (m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url));
-    if (!opened)
+    if (!QFileInfo::exists(page)) {
         core::showMessage(QStringLiteral("Lumisona"),
                           QStringLiteral("No se pudo abrir la ayuda (%1).").arg(QDir::toNativeSeparators(page)),
                           core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
+        return;
+    }
+    const QUrl url = QUrl::fromLocalFile(page);
+    if (m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url))
+        return;
+    // No browser: the page in a window of the program.
+    if (!m_window) {
+        m_window = std::make_unique<QWidget>(nullptr, Qt::Window);
+        m_window->setObjectName(QStringLiteral("helpWindow"));
+        m_window->setWindowTitle(QStringLiteral("Ayuda de Lumisona"));
+        auto* browser = new QTextBrowser(m_window.get());
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setOpenExternalLinks(true);
+        ui::accessible::describe(browser, QStringLiteral("Ayuda de Lumisona"),
+                                 QStringLiteral("La página de ayuda del programa"));
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        m_window->resize(720, 640);
+    }
+    m_window->findChild<QTextBrowser*>()->setSource(url);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }
 
 } // namespace lumisona::app

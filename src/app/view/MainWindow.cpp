@@ -375,6 +375,11 @@ void MainWindow::connectPlayback()
     connect(&m_player, &playback::Player::growthRequested, this, [this](int columns) { enlarge(columns); });
     connect(&m_player, &playback::Player::repaintRequested, m_canvasView, qOverload<>(&QWidget::repaint));
     connect(&m_player, &playback::Player::stopped, this, &MainWindow::playStopped);
+    // The playhead shows where the sound is while playing.
+    connect(&m_player, &playback::Player::displayedColumnChanged, m_canvasView,
+            [this](int column) { m_canvasView->setPlayhead(m_player.playing() ? column : -1); });
+    connect(&m_player, &playback::Player::playingChanged, m_canvasView,
+            [this](bool playing) { m_canvasView->setPlayhead(playing ? m_player.displayedColumn() : -1); });
     connect(m_transport, &playback::TransportPanel::recorded, &m_score, &score::Score::edited);
 }
 

@@ -72,6 +72,27 @@ void CanvasView::paintEvent(QPaintEvent* event)
     // The overlay may be wider than the canvas (room to grow into), never narrower.
     if (m_overlay && m_overlay->height() == m_canvas.height() && m_overlay->width() >= m_canvas.width())
         p.drawImage(target, *m_overlay, source);
+    if (m_playhead >= 0) {
+        const QRect line = toView(QRect(m_playhead, 0, 1, ScoreCanvas::NoteRows));
+        if (line.intersects(dirty)) {
+            constexpr int Dash = 4;
+            for (int y = line.top(); y <= line.bottom(); y += Dash)
+                p.fillRect(QRect(line.left(), y, line.width(), std::min(Dash, line.bottom() + 1 - y)),
+                           (y - line.top()) / Dash % 2 ? Qt::black : Qt::white);
+        }
+    }
+}
+
+void CanvasView::setPlayhead(int column)
+{
+    if (column == m_playhead)
+        return;
+    const auto lineAt = [this](int at) { return toView(QRect(at, 0, 1, ScoreCanvas::NoteRows)); };
+    if (m_playhead >= 0)
+        update(lineAt(m_playhead));
+    m_playhead = column;
+    if (m_playhead >= 0)
+        update(lineAt(m_playhead));
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event)

@@ -29,6 +29,10 @@ public:
     QPoint toCanvas(QPointF viewPoint) const;
     // A rectangle of the canvas changed.
     void updateCanvas(const QRect& canvasRect) { update(toView(canvasRect)); }
+    // The playhead: a line over the note rows at the column being heard, dashed black and
+    // white so that it shows on any background; -1 for none.
+    void setPlayhead(int column);
+    int playhead() const { return m_playhead; }
 
 signals:
     void pressed(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
@@ -50,6 +54,7 @@ private:
     ScoreCanvas& m_canvas;
     const QImage* m_overlay = nullptr;
     int m_zoom = 1;
+    int m_playhead = -1;
 };
 
 } // namespace lumisona::canvas

@@ -1,4 +1,5 @@
 #include "app/view/MainWindow.h"
+#include "app/ApplicationSetup.h"
 #include "app/Conversion.h"
 #include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -32,6 +34,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 
@@ -101,6 +104,8 @@ private slots:
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
     void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
+    void ctrlSSavesTheWorkWhereItWasLastSavedOrOpened();
+    void theWindowsCarryTheProgramsIcon();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
@@ -397,11 +402,17 @@ void MainWindowTest::theHelpMenuOpensThePageAndTellsAboutTheProgram()
     QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Lumisona 2.0.0.0")));
     QVERIFY(boxes.shown()[1].text.contains(QStringLiteral("FluidSynth")));
 
-    // Without the page the user is told where it should have been.
+    // Without a browser the page shows in a window of the program.
     s.main().helpMenu().setUrlOpener([](const QUrl&) { return false; });
     s.action("helpContentsAction")->trigger();
-    QCOMPARE(boxes.count(), 3);
-    QVERIFY(boxes.shown()[2].text.startsWith(QStringLiteral("No se pudo abrir la ayuda")));
+    QCOMPARE(boxes.count(), 2);
+    QWidget* window = s.main().helpMenu().helpWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Ayuda de Lumisona"));
+    auto* browser = support::child<QTextBrowser>(*window, QStringLiteral("helpBrowser"));
+    QVERIFY(browser->source().toLocalFile().endsWith(QStringLiteral("help/ayuda.htm")));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Lumisona")));
+    window->close();
 }
 
 void MainWindowTest::theSynthesizerLoudnessIsAppliedAndKept()
@@ -469,6 +480,71 @@ void MainWindowTest::theSoundFontIsChosenAmongTheInstalledOnesAndKept()
     s.start();
     QCOMPARE(s.midi.soundFont(), good);
     QCOMPARE(s.pref<QComboBox>("soundFontCombo")->currentData().toString(), good);
+}
+
+void MainWindowTest::ctrlSSavesTheWorkWhereItWasLastSavedOrOpened()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    QTemporaryDir dir;
+    FileCommands& files = s.app->files();
+    QCOMPARE(s.action("saveAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(s.action("openAnyAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(s.action("newScoreAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QMenu* file = s.main().fileMenu();
+    for (const char* name : {"saveAction", "openAnyAction", "newScoreAction"})
+        QVERIFY2(file->actions().contains(s.action(name)), name);
+
+    // The first time it asks, as "Guardar Como MIDI" does.
+    QString asked;
+    QTimer::singleShot(200, [&asked] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            asked = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    s.action("saveAction")->trigger();
+    QCOMPARE(asked, QStringLiteral("Guardar Como MIDI"));
+
+    // Saved as a picture: Ctrl+S writes the picture again, in its format.
+    canvas::ScoreCanvas& canvas = s.app->canvas();
+    canvas.SetPixel(10, 60, colour::HlsToColour(120, 3, 240));
+    const QString picture = dir.filePath(QStringLiteral("obra.png"));
+    QVERIFY(files.savePictureTo(picture));
+    canvas.SetPixel(20, 60, colour::HlsToColour(120, 3, 240));
+    s.action("saveAction")->trigger();
+    QImage saved(picture);
+    QCOMPARE(saved.format() == QImage::Format_Invalid, false);
+    QVERIFY(saved.pixel(20, 60) != saved.pixel(30, 60));
+    QCOMPARE(files.workFile(), picture);
+
+    // Opened from a MIDI file: Ctrl+S writes that MIDI file.
+    const QString midi = dir.filePath(QStringLiteral("obra.mid"));
+    QVERIFY(files.saveMidiTo(midi));
+    QVERIFY(files.openMidiFile(midi));
+    const QByteArray before = [&] {
+        QFile f(midi);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    s.app->canvas().SetPixel(40, 70, colour::HlsToColour(120, 3, 240));
+    s.action("saveAction")->trigger();
+    QFile after(midi);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    const QByteArray now = after.readAll();
+    QVERIFY(now.startsWith("MThd"));
+    QVERIFY(now != before);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void MainWindowTest::theWindowsCarryTheProgramsIcon()
+{
+    setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("lumisona"));
+    Started s;
+    const QList<QSize> sizes = s.main().windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    QVERIFY(!s.prefs().windowIcon().availableSizes().isEmpty()); // every window
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()

@@ -1,5 +1,6 @@
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
+#include "canvas/view/CanvasView.h"
 #include "colour/ColourModel.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
@@ -75,6 +76,7 @@ class TransportWindowTest : public QObject {
 private slots:
     void stopWhileNotPlayingSilencesAndKeepsThePointer();
     void stopThenPlayGoesOnFromTheDisplayedColumn();
+    void aPlayheadShowsTheColumnBeingHeardOnAnyBackground();
     void spaceIsPlayWhileStoppedAndStopWhilePlaying();
     void resetSendsSystemOnOnlyWhenStopped();
     void aVideoThatCannotPlayIsToldOnceAndPlayGoesOn();
@@ -120,6 +122,32 @@ void TransportWindowTest::stopThenPlayGoesOnFromTheDisplayedColumn()
     // The note at column 40 comes (40 - displayed) columns into the restarted stream.
     QCOMPARE(s.noteOnTicks(), QList<std::uint32_t>{std::uint32_t((40 - displayed) * Player::TicksPerColumn)});
     s.transport().stopCommand();
+}
+
+void TransportWindowTest::aPlayheadShowsTheColumnBeingHeardOnAnyBackground()
+{
+    Started s;
+    s.main().show();
+    auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
+    QVERIFY(view);
+    QCOMPARE(view->playhead(), -1);
+    for (const int zoom : {1, 4}) {
+        view->setZoom(zoom);
+        s.button("playButton")->click();
+        s.playFor(12);
+        const int heard = s.player().displayedColumn();
+        QCOMPARE(view->playhead(), heard);
+        // Dashed white and black down the note rows, over the black canvas.
+        const QImage shown = view->grab().toImage();
+        const int x = heard * zoom;
+        QCOMPARE(shown.pixelColor(x, 0), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(x, 4), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(x + zoom, 0), QColor(Qt::black)); // one column wide
+        s.button("playButton")->click();
+        QCOMPARE(view->playhead(), -1);
+        s.transport().stopCommand();
+        s.transport().setPointer(0);
+    }
 }
 
 void TransportWindowTest::spaceIsPlayWhileStoppedAndStopWhilePlaying()
