@@ -49,6 +49,9 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -289,10 +292,50 @@ void LumisonaApp::applyPaintingPreferences()
 // The palette shows 200 pixels below the main window's top, at its left edge.
 void LumisonaApp::showToolsPalette()
 {
-    const QRect frame = m_mainWindow->frameGeometry();
-    m_toolsPalette->move(frame.left(), frame.top() + 200);
+    if (!m_toolsPalettePlaced)
+        placeToolsPaletteBeside();
     m_toolsPalette->show();
     m_toolsPalette->raise();
+}
+
+void LumisonaApp::placeToolsPaletteBeside()
+{
+    m_toolsPalettePlaced = true;
+    const QRect frame = m_mainWindow->frameGeometry();
+    const QRect room = m_mainWindow->screen()->availableGeometry();
+    m_toolsPalette->adjustSize();
+    // The palette's frame is about as thick as the main window's.
+    const QSize size = m_toolsPalette->size() + (frame.size() - m_mainWindow->size());
+    QPoint at(frame.right() + 1, frame.top());
+    if (at.x() + size.width() - 1 > room.right())
+        at = QPoint(frame.left(), frame.bottom() + 1);
+    if (at.y() + size.height() - 1 > room.bottom())
+        at = QPoint(std::max(room.left(), room.right() - size.width() + 1), frame.top());
+    m_toolsPalette->move(at);
+}
+
+void LumisonaApp::showToolsPaletteAtStart()
+{
+    // Shown beside it, the palette leaves the keyboard to the main window.
+    m_toolsPalette->setAttribute(Qt::WA_ShowWithoutActivating);
+    const auto activating = qScopeGuard([this] {
+        m_toolsPalette->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (m_mainWindow->isVisible())
+            m_mainWindow->activateWindow();
+    });
+    const core::SettingsValues& values = m_preferences.values();
+    if (values.toolsShown < 0) {
+        showToolsPalette();
+        return;
+    }
+    // Where it was, as long as the screen still shows it.
+    const QRect room = m_mainWindow->screen()->availableGeometry();
+    const QPoint at(std::clamp(values.toolsLeft, room.left(), std::max(room.left(), room.right() - 100)),
+                    std::clamp(values.toolsTop, room.top(), std::max(room.top(), room.bottom() - 100)));
+    m_toolsPalette->move(at);
+    m_toolsPalettePlaced = true;
+    if (values.toolsShown > 0)
+        showToolsPalette();
 }
 
 // Opened from the palette with the current channel and velocity on its left side.
@@ -338,6 +381,8 @@ void LumisonaApp::loadSettings()
     drawing.joinPoints = values.continuousLine;
     drawing.pasteOver = values.pasteOver;
     m_toolsPalette->showOptions();
+    // The tool of the last run; the first start is ready to paint.
+    m_toolsPalette->chooseTool(values.tool < 0 ? draw::Tool::Point : draw::Tool(std::min(values.tool, 255)));
     applyPercussion(midi::ChannelSetup::DrumChannel10, values.channel10Drum);
     applyPercussion(midi::ChannelSetup::DrumChannel16, values.channel16Drum);
     if (!loaded) {
@@ -353,7 +398,12 @@ void LumisonaApp::loadSettings()
     applyPreferences();
 }
 
-void LumisonaApp::initialiseMainWindow() { m_mainWindow->initialise(); }
+void LumisonaApp::initialiseMainWindow()
+{
+    m_mainWindow->initialise();
+    // Once the main window shows, and so has its place.
+    QTimer::singleShot(0, this, &LumisonaApp::showToolsPaletteAtStart);
+}
 
 void LumisonaApp::saveSettingsAtExit()
 {
@@ -380,6 +430,10 @@ bool LumisonaApp::saveSettings()
         values.inputDeviceIds[i] =
             unsigned(d) < m_midi.inputDeviceCount() ? m_midi.inputDeviceId(unsigned(d)) : QString();
     }
+    values.tool = int(m_toolsPalette->pressedTool());
+    values.toolsShown = m_toolsPalette->isVisible() ? 1 : 0;
+    values.toolsLeft = m_toolsPalette->pos().x();
+    values.toolsTop = m_toolsPalette->pos().y();
     values.channel10Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel10);
     values.channel16Drum = m_channels->percussion(midi::ChannelSetup::DrumChannel16);
     m_preferences.replace(values);

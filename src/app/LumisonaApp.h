@@ -106,9 +106,16 @@ private:
     void applyPaintingPreferences();
     void followChannelDevices();
     void showToolsPalette();
+    // The palette beside the main window (right of it, or below it when the screen has no
+    // room there), clear of the transport controls.
+    void placeToolsPaletteBeside();
+    // After the main window shows: the palette as the last run left it, or on the first
+    // start beside the main window.
+    void showToolsPaletteAtStart();
     void showColourChange();
 
     bool m_exitSaveDone = false;
+    bool m_toolsPalettePlaced = false;
     std::unique_ptr<midi::MidiSystem> m_ownedMidi;
     midi::MidiSystem& m_midi;
     QString m_settingsPath;

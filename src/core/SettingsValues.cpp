@@ -359,6 +359,10 @@ constexpr ValueRow kValues[] = {
     {u"SoundFont", readString<&SettingsValues::soundFont>, writeString<&SettingsValues::soundFont>, 49},
     {u"MidiDevNames", readNames<&SettingsValues::outputDeviceIds>, writeNames<&SettingsValues::outputDeviceIds>, 50},
     {u"MidiInDevNames", readNames<&SettingsValues::inputDeviceIds>, writeNames<&SettingsValues::inputDeviceIds>, 51},
+    {u"Tool", readInt<&SettingsValues::tool>, writeInt<&SettingsValues::tool>, 52},
+    {u"ToolsShown", readInt<&SettingsValues::toolsShown>, writeInt<&SettingsValues::toolsShown>, 53},
+    {u"ToolsLeft", readInt<&SettingsValues::toolsLeft>, writeInt<&SettingsValues::toolsLeft>, 54},
+    {u"ToolsTop", readInt<&SettingsValues::toolsTop>, writeInt<&SettingsValues::toolsTop>, 55},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -74,6 +74,15 @@ struct SettingsValues {
     // none), so that each keeps its number when the system lists its ports in another order.
     std::array<QString, 8> outputDeviceIds;
     std::array<QString, 8> inputDeviceIds;
+    // "Tool", ours: the drawing tool chosen when the program ended (its number; 255 none);
+    // -1, never stored: the first start, which starts with "Dibujar Puntos".
+    std::int32_t tool = -1;
+    // "ToolsShown", "ToolsLeft", "ToolsTop", ours: whether the tools palette was open when
+    // the program ended, and where. ToolsShown -1, never stored: the first start, which
+    // opens it beside the main window.
+    std::int32_t toolsShown = -1;
+    std::int32_t toolsLeft = 0;
+    std::int32_t toolsTop = 0;
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -27,6 +27,8 @@ constexpr int ToolCount = 12;
 
 // The tool's Spanish name, as its button's tooltip shows it.
 QString toolName(Tool tool);
+// What the mouse buttons do with the tool, as the canvas tells it.
+QString toolHint(Tool tool);
 // The line, the magnifier and the selection never reach past the note rows or the left
 // edge; the other tools are clipped by the canvas itself.
 constexpr bool staysInNoteRows(Tool tool)

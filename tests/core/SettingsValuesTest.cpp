@@ -61,6 +61,10 @@ SettingsValues changedValues()
                          {},
                          QStringLiteral("ALSA: Midi Through:Midi Through Port-0 14:0")};
     v.inputDeviceIds[7] = QStringLiteral("Puerto de Lumisona");
+    v.tool = 9;
+    v.toolsShown = 1;
+    v.toolsLeft = -400;
+    v.toolsTop = 620;
     v.windowLeft = -1200; // on a screen left of the first
     v.windowTop = 40;
     v.windowWidth = 1100;
@@ -175,6 +179,10 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "SoundFont"=""
 "MidiDevNames"="							"
 "MidiInDevNames"="							"
+"Tool"=dword:ffffffff
+"ToolsShown"=dword:ffffffff
+"ToolsLeft"=dword:00000000
+"ToolsTop"=dword:00000000
 )reg"));
 }
 

@@ -46,6 +46,7 @@ void CanvasPainting::pointerMoved(QPoint at, Qt::MouseButtons held)
 void CanvasPainting::showToolCursor(Tool tool)
 {
     canvas::CanvasView& view = m_box.view();
+    view.setToolTip(toolHint(tool));
     switch (tool) {
     case Tool::None:
         view.unsetCursor();

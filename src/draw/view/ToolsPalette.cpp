@@ -294,6 +294,18 @@ bool ToolsPalette::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void ToolsPalette::chooseTool(Tool tool)
+{
+    const int number = int(tool);
+    if (tool == Tool::Magnifier || number >= ToolCount) {
+        if (m_pressedTool >= 0)
+            toolPressed(m_pressedTool); // pressed again: no tool
+        return;
+    }
+    if (m_pressedTool != number)
+        toolPressed(number);
+}
+
 void ToolsPalette::choose(int tool, bool buttonToggledItself)
 {
     // A keyboard click has already turned the button over; the rules below decide again.

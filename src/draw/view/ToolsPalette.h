@@ -33,6 +33,10 @@ public:
     void widthKey(int key);
 
     Tool tool() const;
+    // Presses that tool's button, as a click on it does (none: no tool).
+    void chooseTool(Tool tool);
+    // The exclusive tool pressed (the magnifier aside); None when none is.
+    Tool pressedTool() const { return m_pressedTool < 0 ? Tool::None : Tool(m_pressedTool); }
 
 signals:
     // "Cambiar un color por otro, en un área."

@@ -9,6 +9,9 @@
 #include "canvas/view/ColourPanel.h"
 #include "colour/ColourModel.h"
 #include "core/SettingsStore.h"
+#include "draw/DrawingTool.h"
+#include "draw/PaintSession.h"
+#include "draw/view/ToolsPalette.h"
 #include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
 #include "pictures/PictureFiles.h"
@@ -106,6 +109,7 @@ private slots:
     void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
     void ctrlSSavesTheWorkWhereItWasLastSavedOrOpened();
     void theWindowsCarryTheProgramsIcon();
+    void theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
@@ -545,6 +549,46 @@ void MainWindowTest::theWindowsCarryTheProgramsIcon()
     for (const int size : {16, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     QVERIFY(!s.prefs().windowIcon().availableSizes().isEmpty()); // every window
+}
+
+void MainWindowTest::theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    auto* palette = s.main().findChild<draw::ToolsPalette*>();
+    QVERIFY(palette);
+    QTRY_VERIFY(palette->isVisible());
+    QCOMPARE(s.app->paint().tool(), draw::Tool::Point);
+    auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
+    QCOMPARE(view->toolTip(), draw::toolHint(draw::Tool::Point));
+    // Beside the main window, clear of the transport controls.
+    auto* transport = &s.main().transport();
+    const QRect controls(transport->mapToGlobal(QPoint(0, 0)), transport->size());
+    QVERIFY2(!palette->frameGeometry().intersects(controls),
+             qPrintable(QStringLiteral("%1,%2").arg(palette->x()).arg(palette->y())));
+
+    // The user's tool and place are kept.
+    palette->chooseTool(draw::Tool::Eraser);
+    QCOMPARE(view->toolTip(), draw::toolHint(draw::Tool::Eraser));
+    palette->move(120, 610);
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    s.main().show();
+    palette = s.main().findChild<draw::ToolsPalette*>();
+    QTRY_VERIFY(palette->isVisible());
+    QCOMPARE(palette->pos(), QPoint(120, 610));
+    QCOMPARE(s.app->paint().tool(), draw::Tool::Eraser);
+    // A palette closed stays closed, a tool let go stays so.
+    palette->hide();
+    palette->chooseTool(draw::Tool::None);
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    s.main().show();
+    QTest::qWait(50);
+    QVERIFY(!s.main().findChild<draw::ToolsPalette*>()->isVisible());
+    QCOMPARE(s.app->paint().tool(), draw::Tool::None);
+    QCOMPARE(boxes.count(), 0);
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()

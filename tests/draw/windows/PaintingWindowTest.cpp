@@ -39,8 +39,16 @@ namespace {
 
 constexpr std::uint32_t Orange = 0x00005AF0; // the start-up colour
 
+// Not the first start (which chooses a pen and opens the palette): no tool, the palette
+// closed, as a user who let both go left them.
 struct Started : support::StartedProgram {
-    Started() : support::StartedProgram({QStringLiteral("Salida A")}, {}) {}
+    Started()
+        : support::StartedProgram({QStringLiteral("Salida A")}, {},
+                                  "Windows Registry Editor Version 5.00\n\n"
+                                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n"
+                                  "\"Tool\"=dword:000000ff\n\"ToolsShown\"=dword:00000000\n")
+    {
+    }
     app::MainWindow& main() { return app->mainWindow(); }
     ToolsPalette& palette() { return app->toolsPalette(); }
     canvas::ScoreCanvas& canvas() { return app->canvas(); }
