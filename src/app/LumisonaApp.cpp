@@ -365,6 +365,8 @@ void LumisonaApp::loadSettings()
     const core::SettingsValues& values = m_preferences.values();
     m_score.takePreferredBackground();
     m_mainWindow->applySettings(values);
+    if (m_preferences.firstRun())
+        m_mainWindow->takeShareOfScreen();
     std::vector<midi::MidiSystem::RememberedDevice> outputs;
     std::vector<midi::MidiSystem::RememberedDevice> inputs;
     for (int d = 0; d < midi::MidiPortBank::Count; ++d) {

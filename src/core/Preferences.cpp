@@ -26,6 +26,7 @@ Result Preferences::load(const QString& path)
 {
     m_typedPolyphony.reset();
     const SettingsLoadResult result = loadSettingsFile(path, m_values);
+    m_firstRun = result.status == SettingsLoadStatus::FirstRun;
     keepInRange();
     emit changed();
     if (result.ok())

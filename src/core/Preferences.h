@@ -43,6 +43,8 @@ public:
 
     // "Usa la lupa" under "Tocar notas cuando...": for this run only, never stored.
     bool soundWithMagnifier() const { return m_soundWithMagnifier; }
+    // The last load found no settings file: the program's first start.
+    bool firstRun() const { return m_firstRun; }
     void setSoundWithMagnifier(bool on);
 
     // Reads the settings file; values read before a failure stay, the rest keep their
@@ -83,6 +85,7 @@ private:
     void keepInRange();
 
     SettingsValues m_values;
+    bool m_firstRun = false;
     bool m_soundWithMagnifier = false;
     std::optional<int> m_typedPolyphony;
 };

@@ -33,7 +33,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -352,6 +354,25 @@ void MainWindow::connectScore()
 int MainWindow::firstVisibleColumn() const { return m_canvasScrollBox->firstVisibleColumn(); }
 
 void MainWindow::setZoom(int zoom) { m_canvasScrollBox->setZoom(zoom); }
+
+void MainWindow::takeShareOfScreen()
+{
+    const QRect room = screen()->availableGeometry();
+    const QSize share = QSize(room.width() * 4 / 5, room.height() * 4 / 5).expandedTo(size()).boundedTo(room.size());
+    resize(share);
+    move(room.center() - QPoint(share.width() / 2, share.height() / 2));
+    // The canvas box is no taller than the canvas: the room below it (the stretch at the end
+    // of the column) is what a larger zoom may take.
+    QLayout* column = centralWidget()->layout();
+    layout()->activate();
+    column->activate();
+    const QLayoutItem* below = column->itemAt(column->count() - 1);
+    const int rowsRoom = m_canvasScrollBox->viewport()->height() + (below ? below->geometry().height() : 0);
+    int fitting = 1;
+    while (fitting < canvas::CanvasView::MaxZoom && (fitting + 1) * canvas::ScoreCanvas::Height <= rowsRoom)
+        ++fitting;
+    setZoom(fitting);
+}
 
 int MainWindow::zoom() const { return m_canvasView->zoom(); }
 

@@ -94,6 +94,9 @@ public:
     // The canvas shown 1x .. 8x ("Zoom +", "Zoom -", Ctrl and the wheel).
     void setZoom(int zoom);
     int zoom() const;
+    // The first start: the window takes a good share of its screen (never less than its
+    // designed size) and the canvas the largest zoom that shows every note row.
+    void takeShareOfScreen();
     // The magnifier's dotted frame on the canvas.
     void showZoomFrame(const QRect& frame, bool shown);
     void setPasteAtWindow(bool atWindow) { m_pasteAtWindow = atWindow; }

@@ -5,6 +5,7 @@
 #include "app/LumisonaApp.h"
 #include "app/view/HelpMenu.h"
 #include "app/view/PreferencesDialog.h"
+#include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
 #include "colour/ColourModel.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -110,6 +112,7 @@ private slots:
     void ctrlSSavesTheWorkWhereItWasLastSavedOrOpened();
     void theWindowsCarryTheProgramsIcon();
     void theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette();
+    void theFirstStartShowsEveryNoteRowAsLargeAsItFits();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
@@ -589,6 +592,36 @@ void MainWindowTest::theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette
     QVERIFY(!s.main().findChild<draw::ToolsPalette*>()->isVisible());
     QCOMPARE(s.app->paint().tool(), draw::Tool::None);
     QCOMPARE(boxes.count(), 0);
+}
+
+void MainWindowTest::theFirstStartShowsEveryNoteRowAsLargeAsItFits()
+{
+    Started s;
+    MainWindow& main = s.main();
+    const QRect room = main.screen()->availableGeometry();
+    QVERIFY2(main.width() >= std::min(room.width(), std::max(room.width() * 4 / 5, 890)),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(main.width())
+                            .arg(main.height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    // Within the screen, unless the window cannot be that small.
+    QVERIFY(main.width() <= std::max(room.width(), main.minimumSizeHint().width()));
+    QVERIFY(main.height() <= std::max(room.height(), main.minimumSizeHint().height()));
+    QVERIFY(main.height() >= std::min(room.height(), room.height() * 4 / 5));
+    // Every note row in sight: the canvas box shows them all without scrolling.
+    main.show();
+    auto* box = main.findChild<canvas::CanvasScrollBox*>();
+    QTRY_VERIFY(box->viewport()->height() >= main.zoom() * canvas::ScoreCanvas::NoteRows);
+
+    // A later start keeps the user's own choice.
+    main.setZoom(1);
+    const QSize chosen(room.width(), main.minimumSizeHint().height() + 10);
+    main.resize(chosen);
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    QCOMPARE(s.main().zoom(), 1);
+    QCOMPARE(s.main().size(), chosen);
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()
