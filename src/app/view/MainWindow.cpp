@@ -6,6 +6,7 @@
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
+#include "canvas/view/KeyColumn.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
 #include "draw/PaintSession.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -134,7 +136,11 @@ void MainWindow::buildCentralArea()
     layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new events::MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
-    layout->addWidget(m_markerStrip);
+    // Under the canvas columns, past the key column beside them.
+    auto* markerRow = new QHBoxLayout;
+    markerRow->setContentsMargins(canvas::KeyColumn::Width, 0, 0, 0);
+    markerRow->addWidget(m_markerStrip);
+    layout->addLayout(markerRow);
     connect(m_markerStrip, &events::MarkerStripView::resized, this, &MainWindow::showMarkers);
     connect(m_markerStrip, &events::MarkerStripView::insertEventRequested, this, &MainWindow::insertEventRequested);
     connect(m_markerStrip, &events::MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);

@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/DottedOutline.h"
+#include "canvas/view/KeyColumn.h"
 #include "core/Layout.h"
 #include "ui/MenuItems.h"
 
@@ -51,8 +52,13 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     setBackgroundRole(QPalette::Dark);
     m_view->setObjectName(QStringLiteral("canvasView"));
     setWidget(m_view);
+    // Which note each row is, beside the canvas.
+    m_keys = new KeyColumn(this);
+    setViewportMargins(KeyColumn::Width, 0, 0, 0);
+    connect(m_view, &CanvasView::moved, m_keys, [this](QPoint pixel) { m_keys->setPointerRow(pixel.y()); });
+    connect(m_view, &CanvasView::left, m_keys, [this] { m_keys->setPointerRow(-1); });
     // The window opens at its designed size; made wider or taller, the canvas takes the room.
-    setMinimumWidth(core::layout::VisibleColumns);
+    setMinimumWidth(core::layout::VisibleColumns + KeyColumn::Width);
     canvasResized();
 
     m_readout = new NoteReadout(m_view);
@@ -99,10 +105,18 @@ void CanvasScrollBox::canvasResized()
     setSizePolicy(QSizePolicy::Expanding, zoom > 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
 }
 
+void CanvasScrollBox::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    const QRect area = viewport()->geometry();
+    m_keys->setGeometry(area.left() - KeyColumn::Width, area.top(), KeyColumn::Width, area.height());
+}
+
 void CanvasScrollBox::setZoom(int zoom)
 {
     const int column = firstVisibleColumn();
     m_view->setZoom(zoom);
+    m_keys->setZoom(m_view->zoom());
     canvasResized();
     scrollToColumn(column);
     // The magnifier's frame stays shown, at the new scale.

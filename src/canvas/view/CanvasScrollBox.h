@@ -57,6 +57,9 @@ public:
 signals:
     void zoomChanged(int zoom);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     ScoreCanvas& m_canvas;
     CanvasView* m_view;
@@ -67,6 +70,7 @@ private:
     DottedOutline* m_brushOutline = nullptr;
     DottedOutline* m_zoomFrame = nullptr;
     QRect m_zoomFrameArea; // in canvas pixels
+    class KeyColumn* m_keys = nullptr;
 };
 
 } // namespace lumisona::canvas

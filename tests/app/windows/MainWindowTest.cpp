@@ -8,6 +8,7 @@
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
+#include "canvas/view/KeyColumn.h"
 #include "colour/ColourModel.h"
 #include "core/SettingsStore.h"
 #include "draw/DrawingTool.h"
@@ -113,6 +114,7 @@ private slots:
     void theWindowsCarryTheProgramsIcon();
     void theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette();
     void theFirstStartShowsEveryNoteRowAsLargeAsItFits();
+    void aKeyColumnTellsWhichRowIsWhichNote();
     void theHelpMenuOpensThePageAndTellsAboutTheProgram();
     void answeringYesToTheCloseQuestionWritesTheSettings();
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
@@ -624,6 +626,29 @@ void MainWindowTest::theFirstStartShowsEveryNoteRowAsLargeAsItFits()
     QCOMPARE(s.main().size(), chosen);
 }
 
+void MainWindowTest::aKeyColumnTellsWhichRowIsWhichNote()
+{
+    Started s;
+    s.main().show();
+    auto* keys = s.main().findChild<canvas::KeyColumn*>();
+    auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
+    QVERIFY(keys && keys->isVisible());
+    // Right beside the canvas's first column.
+    QCOMPARE(keys->mapToGlobal(QPoint(keys->width(), 0)).x(), view->parentWidget()->mapToGlobal(QPoint(0, 0)).x());
+    s.main().setZoom(4);
+    const QImage shown = keys->grab().toImage();
+    const auto rowY = [](int note) { return (127 - note) * 4 + 1; };
+    QVERIFY2(qGray(shown.pixel(2, rowY(60))) > 200, "C 3, MIDI note 60, is a white key");
+    QVERIFY2(qGray(shown.pixel(2, rowY(61))) < 80, "C# is a black key");
+    QVERIFY(qGray(shown.pixel(2, rowY(64))) > 200);
+    // The row under the pointer is lit, and goes out when the pointer leaves.
+    emit view->moved(QPoint(10, 127 - 64), Qt::NoButton);
+    QCOMPARE(keys->pointerRow(), 127 - 64);
+    QCOMPARE(keys->grab().toImage().pixelColor(2, rowY(64)), QColor(Qt::yellow));
+    emit view->left();
+    QCOMPARE(keys->pointerRow(), -1);
+}
+
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()
 {
     Started s;
@@ -688,8 +713,9 @@ void MainWindowTest::theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom()
     s.events().insert(events::eventkind::Controller, 0xB0 | 7 << 8 | 100 << 16, 900, {}, false);
     s.main().resize(s.main().width() + 300, s.main().height());
     QTRY_COMPARE(box->width(), designed + 300);
-    QCOMPARE(strip->width(), box->width());
-    QCOMPARE(strip->picture().width(), box->width());
+    // Under the canvas columns: as wide as the view beside the key column.
+    QCOMPARE(strip->width(), box->viewport()->width());
+    QCOMPARE(strip->picture().width(), box->viewport()->width());
     QCOMPARE(strip->picture().pixel(900, 5), qRgb(255, 0, 0));
 
     // Magnified past 4x the canvas scrolls up and down, and a taller window shows more of it.
