@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -549,6 +550,11 @@ void MainWindowTest::theWindowsCarryTheProgramsIcon()
 {
     setUpApplication(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("lumisona"));
+    // Qt's own dialogs and buttons speak Spanish where Debian's translation is installed.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_es.qm"))) {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
+    }
     Started s;
     const QList<QSize> sizes = s.main().windowIcon().availableSizes();
     for (const int size : {16, 32, 48, 64, 128, 256})
