@@ -12,6 +12,7 @@
 #include "midi/view/MidiDevicesDialog.h"
 #include "playback/Player.h"
 #include "support/Children.h"
+#include "support/JackRecorder.h"
 #include "support/ScriptedMessages.h"
 
 #include <QCheckBox>
@@ -29,35 +30,6 @@
 namespace lumisona::app {
 
 namespace {
-
-// Another program on the JACK server, recording from a port it connects to.
-class Listener {
-public:
-    explicit Listener(const std::string& from) : m_in(RtMidi::UNIX_JACK, "Oyente")
-    {
-        m_in.setCallback(&Listener::received, this);
-        for (unsigned i = 0; i < m_in.getPortCount(); ++i)
-            if (m_in.getPortName(i) == from)
-                m_in.openPort(i, "oir");
-    }
-    bool connected() const { return m_in.isPortOpen(); }
-    std::vector<std::vector<unsigned char>> messages()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    static void received(double, std::vector<unsigned char>* message, void* data)
-    {
-        auto* self = static_cast<Listener*>(data);
-        std::lock_guard lock(self->m_mutex);
-        self->m_messages.push_back(*message);
-    }
-    std::mutex m_mutex;
-    std::vector<std::vector<unsigned char>> m_messages;
-    RtMidiIn m_in;
-};
 
 void check(QListWidget* list, int row)
 {
@@ -102,7 +74,7 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     emit channelDevice->activated(ownOutput);
     QCOMPARE(app.channels().channel(0).device, ownOutput);
 
-    Listener daw("Lumisona-salida:midi");
+    support::JackRecorder daw("Oyente", QStringLiteral("Lumisona-salida:midi"));
     QVERIFY(daw.connected());
     RtMidiOut keyboard(RtMidi::UNIX_JACK, "Teclado");
     for (unsigned i = 0; i < keyboard.getPortCount(); ++i)

@@ -6,6 +6,7 @@
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
+#include "support/JackRecorder.h"
 
 #include <QThread>
 
@@ -22,43 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Another program on the JACK server: a port that records what reaches it.
-class Recorder {
-public:
-    explicit Recorder(const std::string& client, const std::string& port = "grabar") : m_in(RtMidi::UNIX_JACK, client)
-    {
-        m_in.ignoreTypes(false, true, true);
-        m_in.setCallback(&Recorder::received, this);
-        m_in.openVirtualPort(port);
-    }
-    // Connected to another program's output instead of waiting to be connected to.
-    Recorder(const std::string& client, const QString& from, bool) : m_in(RtMidi::UNIX_JACK, client)
-    {
-        m_in.ignoreTypes(false, true, true);
-        m_in.setCallback(&Recorder::received, this);
-        for (unsigned i = 0; i < m_in.getPortCount(); ++i)
-            if (QString::fromStdString(m_in.getPortName(i)) == from)
-                m_in.openPort(i, "grabar");
-    }
-    bool connected() const { return m_in.isPortOpen(); }
-    std::vector<std::vector<unsigned char>> messages()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    static void received(double, std::vector<unsigned char>* message, void* data)
-    {
-        auto* self = static_cast<Recorder*>(data);
-        std::lock_guard lock(self->m_mutex);
-        self->m_messages.push_back(*message);
-    }
-
-    std::mutex m_mutex;
-    std::vector<std::vector<unsigned char>> m_messages;
-    RtMidiIn m_in;
-};
+using Recorder = support::JackRecorder;
 
 int indexOf(unsigned count, const std::function<QString(unsigned)>& name, const QString& wanted)
 {
@@ -199,7 +164,7 @@ TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
     // The output: another program records from it.
     std::unique_ptr<MidiOutputStream> stream;
     ASSERT_EQ(system->openOutput(system->outputDeviceCount() - 1, stream), midiresult::Ok);
-    Recorder daw("Estudio", QStringLiteral("Lumisona-salida:midi"), true);
+    Recorder daw("Estudio", QStringLiteral("Lumisona-salida:midi"));
     ASSERT_TRUE(daw.connected()) << "Lumisona's output is there for other programs";
     ASSERT_EQ(stream->shortMessage(0x91 | 64u << 8 | 90u << 16), midiresult::Ok);
     EXPECT_TRUE(within(3s, [&] { return !daw.messages().empty(); }));
