@@ -345,20 +345,14 @@ void BM_SoundEventStart(benchmark::State& state)
         state.SkipWithError("parec is not there");
         return;
     }
-    const auto settle = [](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
     std::vector<double> starts;
     for (auto _ : state) {
         playback::MediaPlayback media;
         if (prepared) {
             media.prepareSound(path);
-            settle(2000); // the two seconds play gives it
+            runEventsFor(2000); // the two seconds play gives it
         }
-        settle(100);
+        runEventsFor(100);
         monitor.clear(); // what came before is not this sound
         const qint64 requested = monitor.now();
         media.playSound(path);
@@ -371,7 +365,7 @@ void BM_SoundEventStart(benchmark::State& state)
         state.SetIterationTime(seconds);
         starts.push_back(seconds * 1000);
         media.stopAll();
-        settle(1200);
+        runEventsFor(1200);
     }
     std::sort(starts.begin(), starts.end());
     if (!starts.empty()) {

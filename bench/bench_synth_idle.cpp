@@ -30,14 +30,6 @@ namespace lumisona::bench {
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void reportSpread(benchmark::State& state, std::vector<double> values, const char* unit)
 {
     if (values.empty())
@@ -135,11 +127,11 @@ void BM_IdleProgramCpu(benchmark::State& state)
             state.SkipWithError("the main window never showed");
             return;
         }
-        settle(int(midi::SynthesizerOptions::DefaultIdleReleaseMicros / 1000) + 5000);
+        runEventsFor(int(midi::SynthesizerOptions::DefaultIdleReleaseMicros / 1000) + 5000);
         const long before = run.cpuTicks();
         QElapsedTimer clock;
         clock.start();
-        settle(10000);
+        runEventsFor(10000);
         const long after = run.cpuTicks();
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
@@ -176,12 +168,12 @@ void BM_FirstNoteHeard(benchmark::State& state)
         waited.start();
         while (waited.elapsed() < 15000 &&
                (synth.synthesizer()->activeVoices() > 0 || (resting ? !synth.audioReleased() : false)))
-            settle(20);
+            runEventsFor(20);
         if (!resting) {
             synth.setStreaming(true);
             synth.setStreaming(false);
         }
-        settle(300);
+        runEventsFor(300);
         monitor.clear();
         const qint64 sent = monitor.now();
         synth.sendNow(NoteOn);

@@ -6,6 +6,14 @@
 
 namespace lumisona::bench {
 
+void runEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 SinkMonitor::SinkMonitor()
 {
     m_parec.start(QStringLiteral("parec"),

@@ -6,6 +6,9 @@
 
 namespace lumisona::bench {
 
+// Runs the event loop for this long (sound and media objects need it to get going).
+void runEventsFor(int ms);
+
 // What the audio server's default sink plays, read from its monitor as it comes (parec),
 // so that a benchmark can tell when a sound is heard, the output's latency included.
 // Needs a PulseAudio server (a null sink will do) and parec.

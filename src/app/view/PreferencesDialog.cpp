@@ -244,7 +244,9 @@ void PreferencesDialog::showValues()
     m_positionLifetimeSlider->setValue(v.positionLabelLifetime);
     m_antiColourChannelSpin->setValue(v.antiColourChannel);
     m_synthGainSpin->setValue(v.synthGain);
-    showSoundFonts(v.soundFont);
+    // The folders are read again when the window opens, not at every change of a preference.
+    if (m_soundFontCombo->count() == 0 || m_soundFontCombo->currentData().toString() != v.soundFont)
+        showSoundFonts(v.soundFont);
     m_polyphonyUpDown->setPosition(v.polyphonyPosition);
     // A typed number stays as typed; the arrows and loading show the position.
     if (!m_preferences.polyphonyTyped()) {
@@ -544,6 +546,7 @@ void PreferencesDialog::reject() {}
 
 void PreferencesDialog::showEvent(QShowEvent* event)
 {
+    showSoundFonts(m_preferences.values().soundFont); // what is installed now
     QDialog::showEvent(event);
     emit shownChanged(true);
 }
