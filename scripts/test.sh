@@ -22,16 +22,21 @@ fi
 # to end; without it those tests skip. Without real-time scheduling a busy machine misses
 # short periods, and JACK drops what a late client wrote in them: periods of 1024 frames
 # (21 ms) leave room. bench_jack_ports is meant for a server with periods of 256.
+# (jack_wait -c ends with 0 either way: what it prints tells.)
 jack_started=""
-if command -v jackd >/dev/null && ! jack_wait -c >/dev/null 2>&1; then
-  jackd --no-realtime -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
+jack_log="$(mktemp)"
+if command -v jackd >/dev/null && [[ "$(jack_wait -c 2>/dev/null)" != running ]]; then
+  jackd --no-realtime -d dummy -r 48000 -p 1024 >"$jack_log" 2>&1 &
   jack_started=$!
-  jack_wait -w -t 10 >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar JACK; las pruebas de puertos MIDI se omiten."
+  if ! jack_wait -w -t 10 >/dev/null 2>&1; then
+    echo "Aviso: no se pudo iniciar JACK; las pruebas de puertos MIDI se omiten. Lo que dijo jackd:"
+    cat "$jack_log"
+  fi
 fi
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_CONFIG_HOME="$(mktemp -d)"   # never touch the user's own settings
-trap 'rm -rf "$XDG_CONFIG_HOME"; [[ -n "$jack_started" ]] && kill "$jack_started" 2>/dev/null || true' EXIT
+trap 'rm -rf "$XDG_CONFIG_HOME" "$jack_log"; [[ -n "$jack_started" ]] && kill "$jack_started" 2>/dev/null || true' EXIT
 
 # Window titles are checked on a real X server; a virtual one serves when there is none.
 with_display=()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <RtMidi.h>
 
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace lumisona::support {
+
+// Where LUMISONA_REQUIRE_JACK is set (CI sets it), a JACK server that does not answer fails
+// the JACK tests instead of skipping them: a server that never started must not pass unseen.
+inline bool jackRequired() { return !qEnvironmentVariableIsEmpty("LUMISONA_REQUIRE_JACK"); }
+constexpr const char* NoJackServer = "no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)";
 
 // Another program on the JACK server, made with RtMidi: an input port that records every
 // message reaching it. Made with a port of its own ("client:grabar") for others to play

@@ -47,8 +47,11 @@ private slots:
 
 void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts()
 {
-    if (!midi::RtMidiBackend::jackRunning())
-        QSKIP("no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)");
+    if (!midi::RtMidiBackend::jackRunning()) {
+        if (support::jackRequired())
+            QFAIL(support::NoJackServer);
+        QSKIP(support::NoJackServer);
+    }
     support::ScriptedMessages boxes;
     QTemporaryDir dir;
     midi::PlatformMidiSystem system;

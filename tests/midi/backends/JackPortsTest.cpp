@@ -37,8 +37,11 @@ class JackPortsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!RtMidiBackend::jackRunning())
-            GTEST_SKIP() << "no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)";
+        if (!RtMidiBackend::jackRunning()) {
+            if (support::jackRequired())
+                FAIL() << support::NoJackServer;
+            GTEST_SKIP() << support::NoJackServer;
+        }
         system = std::make_unique<PlatformMidiSystem>();
         system->setProblemHandler([this](const QString&, const QString& text) {
             std::lock_guard lock(toldMutex);

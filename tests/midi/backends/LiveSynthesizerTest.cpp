@@ -120,7 +120,11 @@ TEST_F(LiveSynthesizerTest, WhatIsSentWhileTheSoundFontLoadsIsPlayedOnceItIsRead
         }
         SKIP_WITHOUT_AUDIO(*synth);
         fluid_synth_t* fs = synth->synthesizer()->device().synth();
-        EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; })) << "the note sounds";
+        // A note placed ahead sounds when the audio thread renders up to it, which a busy
+        // sound server can hold back for a while: the wait is generous, and says how far
+        // the rendering got when it ends without the note.
+        EXPECT_TRUE(within(10s, [&] { return synth->synthesizer()->activeVoices() > 0; }))
+            << "the note sounds; frames rendered: " << synth->synthesizer()->renderedFrames();
         int soundFontId = 0;
         int bank = 0;
         int preset = -1;
