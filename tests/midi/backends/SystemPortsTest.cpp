@@ -223,9 +223,10 @@ TEST(PlatformMidiSystem, OnlyASoundFontIsTakenAsTheSynthesizersSoundFont)
     for (const Case& c : cases) {
         const core::Result result = system.setSoundFont(c.path);
         EXPECT_EQ(bool(result), *c.problem == '\0') << qPrintable(c.path);
-        if (!result)
+        if (!result) {
             EXPECT_TRUE(result.problem().text.contains(QString::fromUtf8(c.problem)))
                 << qPrintable(result.problem().text);
+        }
     }
 }
 
