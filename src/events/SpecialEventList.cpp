@@ -117,6 +117,7 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
                 ++m_count;
             if (replace)
                 result = InsertResult::Replaced;
+            ++m_revision;
         }
     }
     if (result == InsertResult::ListFull || result == InsertResult::MediaTableFull)
@@ -192,6 +193,7 @@ void SpecialEventList::Batch::commit()
         m_list.m_count = int(m_pending.size());
         m_list.m_slots[std::size_t(m_list.m_count)] = SpecialEvent{};
         m_list.m_inOrder = true;
+        ++m_list.m_revision;
     }
     m_pending.clear();
     m_first.clear();
@@ -229,6 +231,7 @@ void SpecialEventList::remove(int index)
         m_slots[std::size_t(last)] = SpecialEvent{};
     recount();
     m_refusalTold = false;
+    ++m_revision;
 }
 
 bool SpecialEventList::set(int index, const SpecialEvent& event)
@@ -238,6 +241,7 @@ bool SpecialEventList::set(int index, const SpecialEvent& event)
         return false;
     m_slots[std::size_t(index)] = event;
     checkOrder();
+    ++m_revision;
     return true;
 }
 
@@ -248,6 +252,7 @@ void SpecialEventList::clear()
     m_count = 0;
     m_inOrder = true;
     m_refusalTold = false;
+    ++m_revision;
 }
 
 void SpecialEventList::clearAll()
@@ -259,6 +264,7 @@ void SpecialEventList::clearAll()
     m_count = 0;
     m_inOrder = true;
     m_refusalTold = false;
+    ++m_revision;
 }
 
 void SpecialEventList::shift(int fromColumn, int width)
@@ -270,6 +276,7 @@ void SpecialEventList::shift(int fromColumn, int width)
     for (; i < m_count; ++i)
         m_slots[std::size_t(i)].column += width;
     checkOrder();
+    ++m_revision;
 }
 
 void SpecialEventList::checkOrder()
@@ -284,6 +291,12 @@ QString SpecialEventList::mediaName(int index) const
     if (index < 0 || index >= MediaNames)
         return {};
     return m_names[std::size_t(index)];
+}
+
+std::uint64_t SpecialEventList::revision() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_revision;
 }
 
 int SpecialEventList::firstAfterColumn(int column) const

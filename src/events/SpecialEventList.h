@@ -86,6 +86,10 @@ public:
 
     QString mediaName(int index) const;
 
+    // Changes with every change of the list (an insertion, removal, edit, shift or clear):
+    // who walks the list by index while it may change looks again when this moved.
+    std::uint64_t revision() const;
+
     // The first event whose column is greater than column, or count().
     int firstAfterColumn(int column) const;
 
@@ -126,6 +130,7 @@ private:
     int m_count = 0;
     bool m_refusalTold = false;
     bool m_inOrder = true; // columns never go down: a slot is found by halving
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace lumisona::events

@@ -138,6 +138,8 @@ void Player::startStreams()
 {
     m_renderer.resetRows(m_canvas.backgroundColour());
     m_feedCursor = m_aheadCursor = firstEventFrom(m_currentColumn);
+    m_eventsRevision = m_events.revision();
+    m_announcedThrough = m_currentColumn - 1;
     m_mediaQueued.clear();
     announceSoundsAhead();
     for (auto& pending : m_pending)
@@ -228,9 +230,23 @@ bool Player::flushPending(int device)
     return pending.empty();
 }
 
+// The cursors walk the list by index. When the list changed since they were placed (a
+// controller recorded behind the column being fed, an event deleted or edited in the list
+// window) the indices moved: the cursors are placed again by column, as at the start of play.
+void Player::followEventChanges()
+{
+    const std::uint64_t revision = m_events.revision();
+    if (revision == m_eventsRevision)
+        return;
+    m_eventsRevision = revision;
+    m_feedCursor = firstEventFrom(m_currentColumn);
+    m_aheadCursor = firstEventFrom(m_announcedThrough + 1);
+}
+
 // Special events of the current column follow its notes, each on its channel's device.
 void Player::queueSpecialEvents()
 {
+    followEventChanges();
     if (m_feedCursor < m_events.count() && m_events.at(m_feedCursor).column < m_currentColumn)
         ++m_feedCursor;
     while (m_feedCursor < m_events.count()) {
@@ -333,6 +349,7 @@ void Player::positionStep()
     if (const int end = endColumn(); m_loop && m_displayedColumn >= end) {
         m_displayedColumn = 1;
         m_aheadCursor = 0;
+        m_announcedThrough = -1;
         emit wrapped(end);
     } else if (m_recording) {
         if (atCanvasEnd && !growForRecording())
@@ -354,6 +371,8 @@ void Player::announceSoundsAhead()
     const int lead = int(std::clamp<std::int64_t>(SoundLeadMicros / std::max<std::int64_t>(1, columnMicros), 1,
                                                   std::int64_t(m_canvas.width())));
     const int until = m_displayedColumn + lead;
+    followEventChanges();
+    m_announcedThrough = std::max(m_announcedThrough, until);
     const int count = m_events.count();
     for (; m_aheadCursor < count && m_aheadCursor < EventSearchLimit; ++m_aheadCursor) {
         const events::SpecialEvent e = m_events.at(m_aheadCursor);

@@ -169,6 +169,7 @@ private:
     void endBatch();
     void mediaEventReached();
     int firstEventFrom(int column) const;
+    void followEventChanges();
     void announceSoundsAhead();
 
     canvas::ScoreCanvas& m_canvas;
@@ -194,7 +195,9 @@ private:
     int m_lastPlayedColumn = 0;
     int m_lastUsedColumn = 0;
     int m_feedCursor = 0;
-    int m_aheadCursor = 0; // the next event soundAhead() may tell
+    int m_aheadCursor = 0;              // the next event soundAhead() may tell
+    int m_announcedThrough = -1;        // the last column whose sounds soundAhead() has looked at
+    std::uint64_t m_eventsRevision = 0; // the list's revision the cursors were placed at
     core::ScoreTiming& m_timing;
     bool m_playing = false;
     bool m_feeding = false;

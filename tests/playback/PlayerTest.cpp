@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace lumisona::playback {
@@ -608,6 +609,63 @@ TEST_F(Playback, ASoundIsAnnouncedTwoSecondsBeforeItsColumnOnce)
     EXPECT_GE(ahead[1].first, 150 - 66 - 2);
     EXPECT_LE(ahead[1].first, 150 - 66);
 }
+
+// The list may change while it plays: a knob turned while recording puts controllers behind
+// the column being fed, the list window deletes or edits events. Events still to come play
+// once, at their column, and a sound still to come is announced once.
+struct ListChange {
+    const char* name;
+    std::function<void(events::SpecialEventList&)> change;
+};
+
+void PrintTo(const ListChange& c, std::ostream* os) { *os << c.name; }
+
+struct EventsChangedWhilePlaying : Playback, ::testing::WithParamInterface<ListChange> {};
+
+TEST_P(EventsChangedWhilePlaying, LaterEventsPlayOnceAtTheirColumn)
+{
+    // A busy score: every column starts new notes, so the stream buffers hold a few columns
+    // each and the feed stays a little ahead of what is heard, as with real music.
+    for (int x = 0; x < canvas.width(); ++x)
+        for (int row = 20; row < 100; ++row)
+            canvas.SetPixel(x, row, noteColour(row % 8, x % 2 ? 100 : 140));
+    events.insert(events::eventkind::Controller, 0x006407B0, 5, QString(), false); // volume 100, channel 1
+    events.insert(events::eventkind::ProgramChange, 0x000005C0, 150, QString(), false);
+    events.insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 170, QStringLiteral("/tmp/tarde.wav"),
+                  false);
+    int announced = 0;
+    QObject::connect(&player, &Player::soundAhead, [&](const QString&) { ++announced; });
+    player.play(false);
+    playFor(40);
+    GetParam().change(events);
+    playFor(200);
+    std::vector<std::uint32_t> programTicks;
+    for (const Sent& m : sent(0, false))
+        if (m.status == 0xC0 && m.data1 == 5)
+            programTicks.push_back(m.tick);
+    EXPECT_EQ(programTicks, std::vector<std::uint32_t>{150 * 720});
+    EXPECT_EQ(announced, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EventsChangedWhilePlaying,
+                         ::testing::Values(ListChange{"KnobRecordedBehindTheFeed",
+                                                      [](events::SpecialEventList& list) {
+                                                          for (int column = 0; column < 40; ++column)
+                                                              for (int channel = 1; channel <= 3; ++channel)
+                                                                  list.insert(events::eventkind::Controller,
+                                                                              0x000001B0u | std::uint32_t(channel) |
+                                                                                  std::uint32_t(column) << 16,
+                                                                              column, QString(), true);
+                                                      }},
+                                           ListChange{"PlayedEventDeleted",
+                                                      [](events::SpecialEventList& list) { list.remove(0); }},
+                                           ListChange{"PlayedEventMovedLater",
+                                                      [](events::SpecialEventList& list) {
+                                                          events::SpecialEvent e = list.at(0);
+                                                          e.column = 20;
+                                                          list.set(0, e);
+                                                      }}),
+                         [](const ::testing::TestParamInfo<ListChange>& info) { return std::string(info.param.name); });
 
 TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
 {
