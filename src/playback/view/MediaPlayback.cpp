@@ -1,6 +1,7 @@
 #include "playback/view/MediaPlayback.h"
 
 #include <QAudioOutput>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -13,6 +14,27 @@ namespace lumisona::playback {
 namespace {
 
 QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
+
+// Why a video could not play, in the program's words: the media back end words its own
+// reasons in English ("Could not determine type of stream.").
+QString videoFailureReason(const QString& path, QMediaPlayer::Error error)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("El archivo no existe.");
+    if (!file.isReadable() || error == QMediaPlayer::AccessDeniedError)
+        return QStringLiteral("No hay permiso para leer el archivo.");
+    switch (error) {
+    case QMediaPlayer::FormatError:
+        return QStringLiteral("El formato del archivo no es compatible.");
+    case QMediaPlayer::ResourceError:
+        return QStringLiteral("No se pudo leer el archivo, o su formato no es compatible.");
+    case QMediaPlayer::NetworkError:
+        return QStringLiteral("No se pudo leer el archivo por la red.");
+    default:
+        return QStringLiteral("Error desconocido.");
+    }
+}
 
 } // namespace
 
@@ -134,15 +156,14 @@ void MediaPlayback::playVideo(const QString& path, QWidget* display)
         QMetaObject::invokeMethod(
             this, [this, serial, failure] { videoEnded(serial, failure); }, Qt::QueuedConnection);
     };
-    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [ended](QMediaPlayer::MediaStatus status) {
+    connect(m_video, &QMediaPlayer::mediaStatusChanged, this, [ended, path](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             ended(QString());
         else if (status == QMediaPlayer::InvalidMedia)
-            ended(QStringLiteral("El formato del archivo no es compatible."));
+            ended(videoFailureReason(path, QMediaPlayer::FormatError));
     });
-    connect(m_video, &QMediaPlayer::errorOccurred, this, [ended](QMediaPlayer::Error, const QString& text) {
-        ended(text.isEmpty() ? QStringLiteral("Error desconocido.") : text);
-    });
+    connect(m_video, &QMediaPlayer::errorOccurred, this,
+            [ended, path](QMediaPlayer::Error error, const QString&) { ended(videoFailureReason(path, error)); });
     m_video->setSource(fileUrl(path));
     m_video->play();
 }

@@ -94,6 +94,7 @@ private slots:
     void toolButtonsSelectAndReleaseTheTool();
     void digitKeysSetTheLineWidth();
     void aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly();
+    void controlKeysWorkFromThePaletteAndTheMagnifier();
     void sizeButtonsFollowTheirRules();
     void insertSpaceMovesColumnsAndEvents();
     void growingPastTheLimitAsksFirst();
@@ -171,6 +172,33 @@ void PaintingWindowTest::aStrokeOnTheCanvasPaintsSoundsAndUndoesExactly()
 
     support::child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
     QCOMPARE(s.canvas().image(), before);
+}
+
+// A user paints with the palette or the magnifier the active window: the main window's
+// Ctrl+Z and Ctrl+Y still undo and redo there.
+void PaintingWindowTest::controlKeysWorkFromThePaletteAndTheMagnifier()
+{
+    Started s;
+    s.main().show();
+    support::child<QAction>(s.main(), QStringLiteral("toolsAction"))->trigger();
+    MagnifierWindow& lupa = s.app->magnifier();
+    lupa.show();
+    const QImage start = s.canvas().image();
+    for (QWidget* window : {static_cast<QWidget*>(&s.palette()), static_cast<QWidget*>(&lupa)}) {
+        s.canvas().SetPixel(200, 50, Orange);
+        s.app->score().takeSnapshot();
+        const QImage painted = s.canvas().image();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(s.canvas().image() == start, qPrintable(window->objectName()));
+        QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY2(s.canvas().image() == painted, qPrintable(window->objectName()));
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    }
+    // The palette's own digit keys still set the width.
+    QTest::keyClick(&s.palette(), Qt::Key_2);
+    QCOMPARE(s.app->paint().options().lineWidth, 5);
 }
 
 void PaintingWindowTest::sizeButtonsFollowTheirRules()

@@ -192,6 +192,8 @@ void TransportWindowTest::aVideoThatCannotPlayIsToldOnceAndPlayGoesOn()
     QVERIFY(s.player().heldByMedia());
     QTRY_VERIFY_WITH_TIMEOUT(!s.player().heldByMedia(), 5000);
     QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown().front().text,
+             QStringLiteral("No se pudo reproducir el archivo \"/no/existe/video.avi\".\nEl archivo no existe."));
     s.playFor(30);
     QCOMPARE(s.noteOnTicks().size(), 1); // the note after the video sounds, once
     s.transport().stopCommand();
@@ -214,7 +216,9 @@ void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWit
     s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 14, fake, false);
     s.paintNote(60, 30, 31);
 
-    support::RealMessageBoxes boxes(250, QMessageBox::Ok); // the media keep reporting meanwhile
+    QStringList told;
+    support::RealMessageBoxes boxes(250, QMessageBox::Ok, // the media keep reporting meanwhile
+                                    [&told](QMessageBox& box) { told << box.text(); });
     constexpr int Plays = 8;
     for (int play = 0; play < Plays; ++play) {
         s.transport().setPointer(0);
@@ -230,6 +234,12 @@ void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWit
     }
     QTest::qWait(300); // whatever the players still report comes in now
     QCOMPARE(boxes.count(), Plays);
+    // Said in the program's words, not the media back end's.
+    const QString start = QStringLiteral("No se pudo reproducir el archivo \"%1\".\n").arg(fake);
+    for (const QString& text : told)
+        QVERIFY2(text == start + QStringLiteral("El formato del archivo no es compatible.") ||
+                     text == start + QStringLiteral("No se pudo leer el archivo, o su formato no es compatible."),
+                 qPrintable(text));
 }
 
 void TransportWindowTest::thePresentationDrawsThePlayedColumnsAndAClickStops()
