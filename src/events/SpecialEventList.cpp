@@ -234,15 +234,29 @@ void SpecialEventList::remove(int index)
     ++m_revision;
 }
 
-bool SpecialEventList::set(int index, const SpecialEvent& event)
+std::optional<int> SpecialEventList::set(int index, const SpecialEvent& event)
 {
     std::lock_guard lock(m_mutex);
     if (index < 0 || index >= m_count || event.event == 0)
-        return false;
-    m_slots[std::size_t(index)] = event;
-    checkOrder();
+        return std::nullopt;
     ++m_revision;
-    return true;
+    const auto at = [this](int i) { return m_slots[std::size_t(i)].column; };
+    const bool inOrder =
+        (index == 0 || at(index - 1) <= event.column) && (index + 1 == m_count || event.column <= at(index + 1));
+    if (inOrder || !m_inOrder) {
+        m_slots[std::size_t(index)] = event;
+        checkOrder();
+        return index;
+    }
+    // Out of the list, then in again before the events of its column.
+    const auto first = m_slots.begin();
+    std::move(first + index + 1, first + m_count, first + index);
+    const int place = int(std::lower_bound(first, first + m_count - 1, event.column,
+                                           [](const SpecialEvent& e, int column) { return e.column < column; }) -
+                          first);
+    std::move_backward(first + place, first + m_count - 1, first + m_count);
+    m_slots[std::size_t(place)] = event;
+    return place;
 }
 
 void SpecialEventList::clear()

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace lumisona::events {
@@ -74,9 +75,12 @@ public:
     // every one of those is told.
     static QString refusalText(InsertResult result);
     void remove(int index);
-    // The event at index takes these values and keeps its place, even out of column order.
-    // False for an index with no event or an event word of 0 (that would end the list).
-    bool set(int index, const SpecialEvent& event);
+    // The event at index takes these values. It keeps its place while its column stays in
+    // order with its neighbours; a column out of order takes it to the first place of that
+    // column, as an insertion would (a list out of column order would be written and played
+    // only up to the first event out of order). Returns where the event now is; nothing for
+    // an index with no event or an event word of 0 (that would end the list).
+    std::optional<int> set(int index, const SpecialEvent& event);
     // Empties the list; the media names stay.
     void clear();
     // Start-up: empties the list and the media names.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -38,6 +39,49 @@ TEST(SpecialEventList, KeepsColumnOrderAndTheEndRecord)
     EXPECT_EQ(l.at(3).event, 0u) << "the slot after the last event ends the list";
     EXPECT_EQ(l.at(1).kindNumber(), eventkind::PitchWheel);
     EXPECT_EQ(l.at(0).channel, 1);
+}
+
+// An edit (the event list window) keeps the list in column order: the writer and the
+// player walk it in that order and stopped at the first event out of it.
+TEST(SpecialEventList, AnEditedEventKeepsTheListInColumnOrder)
+{
+    struct Case {
+        const char* what;
+        int index;
+        int column;
+        std::optional<int> storedAt;
+        std::vector<int> columns; // the list's columns afterwards, by the events' values
+    };
+    const Case cases[] = {
+        {"a column still in order keeps the place", 1, 150, 1, {100, 150, 300, 300}},
+        {"the same column keeps the place", 2, 300, 2, {100, 200, 300, 300}},
+        {"moved before the first", 2, 50, 0, {50, 100, 200, 300}},
+        {"moved to a column that has events goes first in it", 0, 300, 1, {200, 300, 300, 300}},
+        {"moved past the last", 1, 900, 3, {100, 300, 300, 900}},
+        {"no event there", 4, 10, std::nullopt, {100, 200, 300, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpecialEventList l;
+        add(l, eventkind::Controller, controller(0, 7, 1), 100);
+        add(l, eventkind::Controller, controller(0, 7, 2), 200);
+        add(l, eventkind::Controller, controller(1, 7, 4), 300);
+        add(l, eventkind::Controller, controller(0, 7, 3), 300);
+        SpecialEvent edited = l.at(std::min(c.index, 3));
+        edited.column = c.column;
+        edited.event = controller(2, 10, 99);
+        const std::uint64_t before = l.revision();
+        EXPECT_EQ(l.set(c.index, edited), c.storedAt);
+        std::vector<int> columns;
+        for (int i = 0; i < l.count(); ++i)
+            columns.push_back(l.at(i).column);
+        EXPECT_EQ(columns, c.columns);
+        if (c.storedAt) {
+            EXPECT_EQ(l.at(*c.storedAt).event, controller(2, 10, 99));
+            EXPECT_NE(l.revision(), before);
+        }
+        EXPECT_EQ(l.at(4).event, 0u) << "the end record stays";
+    }
 }
 
 TEST(SpecialEventList, SameColumnAndChannelReplacesUnlessDuplicatesAreAllowed)

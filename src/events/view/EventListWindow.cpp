@@ -140,8 +140,9 @@ bool EventListModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-bool EventListModel::storeRow(int row, QString& problem)
+bool EventListModel::storeRow(int row, QString& problem, int& storedRow)
 {
+    storedRow = row;
     if (row < 0 || row >= int(m_events.size()))
         return false;
     SpecialEvent e = m_events[std::size_t(row)];
@@ -187,8 +188,10 @@ bool EventListModel::storeRow(int row, QString& problem)
         rebuild();
         return false;
     }
-    m_list.set(index, e);
+    const std::optional<int> stored = m_list.set(index, e);
     rebuild();
+    if (stored)
+        storedRow = *stored;
     return true;
 }
 
@@ -302,7 +305,7 @@ void EventListWindow::pressKey(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QString problem;
-        if (m_model->storeRow(row, problem))
+        if (m_model->storeRow(row, problem, keep))
             emit eventsEdited();
         else if (!problem.isEmpty())
             core::showMessage(QStringLiteral("Lumisona"), problem, core::MsgButtons::Ok, 0, core::MsgIcon::Error);

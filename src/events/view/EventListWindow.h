@@ -37,9 +37,10 @@ public:
 
     // A cell's text as the table shows it (typed or from the event).
     QString cellText(int row, int column) const;
-    // The row's cells into its event. False, and `problem` says why, when a cell does not
-    // hold a number in range; the event is then left as it was.
-    bool storeRow(int row, QString& problem);
+    // The row's cells into its event; `storedRow` is the row the event then stands in (a
+    // new column out of order takes it to its column's place). False, and `problem` says
+    // why, when a cell does not hold a number in range; the event is then left as it was.
+    bool storeRow(int row, QString& problem, int& storedRow);
     // A copy of the row's event goes before it, in the same column; on an empty list the
     // row first becomes a controller event at `column`.
     void duplicateRow(int row, int column);

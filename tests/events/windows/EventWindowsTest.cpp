@@ -1,3 +1,4 @@
+#include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
 #include "canvas/CanvasSize.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -289,12 +291,21 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     QTRY_COMPARE(s.events().at(1).channel, 9);
     QCOMPARE(s.events().at(1).event & 0xFF, 0xE9u);
 
-    // A column typed out of order is kept where the event is.
+    // A column typed out of order takes the event to its place, and the row with it: a list
+    // out of column order was saved and played only up to its first event out of order.
     s.type(1, EventListModel::Time, QStringLiteral("5"));
     s.list().pressKey(Qt::Key_Return);
-    QCOMPARE(s.events().at(1).column, 5);
-    QCOMPARE(s.events().at(0).column, 10);
+    QCOMPARE(s.events().at(0).column, 5);
+    QCOMPARE(s.events().at(0).event & 0xFF, 0xE9u);
+    QCOMPARE(s.events().at(1).column, 10);
+    QCOMPARE(s.list().table().currentIndex().row(), 0);
+    QCOMPARE(s.cell(0, EventListModel::Time), QStringLiteral("5"));
     s.list().close();
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("eventos.mid"));
+    QVERIFY(s.app->files().saveMidiTo(saved));
+    QVERIFY(s.app->files().openMidiFile(saved));
+    QCOMPARE(s.events().count(), 2);
 }
 
 void EventWindowsTest::theEventListDuplicatesAndDeletes()
