@@ -148,9 +148,16 @@ canvas::canvassize::Growth Score::enlarge(int columns, const std::function<bool(
 void Score::shrink()
 {
     const int before = m_canvas.width();
+    // The columns cut off are gone from the canvas, not from the undo ring: the picture as it
+    // was and the narrower one are steps of their own, as for a clear.
+    const bool cuts = before > canvas::canvassize::MinimumWidth;
+    if (cuts)
+        takeSnapshot();
     canvas::canvassize::shrink(m_canvas);
     if (m_canvas.width() != before)
-        setModified(true); // the columns cut off are lost
+        setModified(true);
+    if (cuts)
+        takeSnapshot();
     emit replaced();
 }
 

@@ -158,6 +158,28 @@ TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
     EXPECT_EQ(score.events().at(1).column, 110);
 }
 
+// "Disminuir" cuts columns off the right: a click too many must not lose them for good.
+TEST_F(AScore, ShrinkingCanBeUndone)
+{
+    ASSERT_EQ(score.enlarge(200, [] { return true; }), canvas::canvassize::Growth::Grown);
+    score.canvas().SetPixel(900, 60, Grey);
+    const QImage before = score.canvas().image();
+    score.shrink();
+    EXPECT_EQ(score.canvas().width(), 825);
+    EXPECT_TRUE(score.modified());
+    ASSERT_TRUE(score.undo());
+    EXPECT_EQ(score.canvas().image(), before);
+    ASSERT_TRUE(score.redo());
+    EXPECT_EQ(score.canvas().width(), 825);
+
+    // At the smallest width nothing is cut and no step is taken.
+    score.shrink();
+    score.shrink();
+    EXPECT_EQ(score.canvas().width(), canvas::ScoreCanvas::DefaultWidth);
+    ASSERT_TRUE(score.undo());
+    EXPECT_EQ(score.canvas().width(), 825);
+}
+
 TEST(Polyphony, OneRuleForTheWindowsAndTheCommandLine)
 {
     struct Case {
