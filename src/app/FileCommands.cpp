@@ -428,9 +428,19 @@ void FileCommands::addRecent(const QString& path)
 
 void FileCommands::openRecentFile(const QString& path)
 {
+    if (path.isEmpty())
+        return;
+    // Moved or deleted since: said, and the item stays (the file may be on a drive that is
+    // not there now).
+    if (!QFileInfo(path).isFile()) {
+        core::showMessage(QStringLiteral("Lumisona"),
+                          QStringLiteral("No se encuentra el archivo %1.\nQuizás fue movido o borrado.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
+        return;
+    }
     if (pictures::opensAsMidi(path)) {
-        if (QFileInfo::exists(path))
-            openMidiFile(path);
+        openMidiFile(path);
         return;
     }
     openPictureFile(path, PictureOpen::Recent);

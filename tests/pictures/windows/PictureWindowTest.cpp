@@ -197,6 +197,17 @@ void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
     QVERIFY(s.savedFile().contains("\"file1\"="));
     s.start();
     QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
+
+    // A file moved or deleted since is said to be gone; nothing else changes.
+    support::ScriptedMessages boxes;
+    QVERIFY(QFile::remove(s.path("a.bmp")));
+    const QImage before = s.app->canvas().image();
+    support::child<QAction>(s.main(), QStringLiteral("recentFile2Action"))->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].text,
+             QStringLiteral("No se encuentra el archivo %1.\nQuizás fue movido o borrado.").arg(s.path("a.bmp")));
+    QCOMPARE(s.app->canvas().image(), before);
+    QCOMPARE(s.app->recentFiles()[1], s.path("a.bmp"));
 }
 
 void PictureWindowTest::aDroppedFileOpensAsARecentFileDoes()
