@@ -365,8 +365,11 @@ bool FileCommands::openMidiFile(const QString& path)
 
 void FileCommands::newScore()
 {
-    if (m_window.clearAll(true, false))
-        m_score.forgetPictureFileName();
+    // Cancel to the first question keeps the score as it is: its time division (and with it
+    // its speed), its names, and the canvas a base template would replace.
+    if (!m_window.clearAll(true, false))
+        return;
+    m_score.forgetPictureFileName();
     m_window.transport().setTimeDivision(core::ScoreTiming::DefaultTimeDivision);
     const core::MsgAnswer answer =
         core::showMessage(QStringLiteral(" "), QStringLiteral("Quiere utilizar una plantilla?"),

@@ -235,28 +235,33 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         {core::MsgAnswer::Ok, core::MsgAnswer::No, true, true},
         {core::MsgAnswer::Ok, core::MsgAnswer::Yes, true, true},
         {core::MsgAnswer::Ok, core::MsgAnswer::Cancel, true, false},
-        {core::MsgAnswer::Cancel, core::MsgAnswer::No, false, true},
-        {core::MsgAnswer::Cancel, core::MsgAnswer::Yes, false, true},
-        {core::MsgAnswer::Cancel, core::MsgAnswer::Cancel, false, false},
+        // Cancel to the first question ends "Nuevo": the score stays exactly as it was (a
+        // base template chosen next would have replaced the canvas kept by that Cancel).
+        {core::MsgAnswer::Cancel, core::MsgAnswer::No, false, false},
+        {core::MsgAnswer::Cancel, core::MsgAnswer::Yes, false, false},
     };
-    // Yes opens the template browser with "Plantilla Base" checked, whatever the first answer.
+    // Yes opens the template browser with "Plantilla Base" checked.
     for (const Case& c : cases) {
         support::ScriptedMessages boxes;
         Started s;
         s.paint();
         QVERIFY(s.app->files().saveMidiTo(s.path("obra.mid")));
+        s.main().transport().setTimeDivision(480);
         s.main().setWindowTitle(QStringLiteral("Lumisona   obra"));
         boxes.answer(c.clear);
         boxes.answer(c.useTemplate);
         support::child<QAction>(s.main(), QStringLiteral("newScoreAction"))->trigger();
-        QCOMPARE(boxes.count(), 2);
+        const bool cancelled = c.clear == core::MsgAnswer::Cancel;
+        QCOMPARE(boxes.count(), cancelled ? 1 : 2);
         QCOMPARE(boxes.shown()[0].title, QStringLiteral("KaBoom!"));
-        QCOMPARE(boxes.shown()[1].text, QStringLiteral("Quiere utilizar una plantilla?"));
+        if (!cancelled)
+            QCOMPARE(boxes.shown()[1].text, QStringLiteral("Quiere utilizar una plantilla?"));
+        QCOMPARE(s.app->score().timing().timeDivision, cancelled ? 480u : 120u);
         QCOMPARE(s.app->canvas().GetPixel(20, 50) == 0, c.cleared);
         QCOMPARE(s.app->midiFileName().isEmpty(), c.forgotten);
         QCOMPARE(s.main().windowTitle() == QStringLiteral("Lumisona"), c.cleared || c.forgotten);
         TemplateBrowser& browser = s.app->templateBrowser();
-        QCOMPARE(browser.isVisible(), c.useTemplate == core::MsgAnswer::Yes);
+        QCOMPARE(browser.isVisible(), !cancelled && c.useTemplate == core::MsgAnswer::Yes);
         if (browser.isVisible())
             QVERIFY(browser.base());
         browser.close();
