@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace lumisona::smf {
 
@@ -70,27 +71,34 @@ private:
     int m_lastColumn = 0;
 };
 
-void writeSpecialEvent(Track& track, const events::SpecialEvent& e)
+QByteArray bytesOf(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), qsizetype(bytes.size())); }
+
+// The bytes of a special event in the track (none for an event that holds nothing to write).
+QByteArray specialEventBytes(const events::SpecialEvent& e)
 {
-    const auto status = std::uint8_t(e.event & 0xFF);
-    const auto first = std::uint8_t((e.event >> 8) & 0x7F);
-    const auto second = std::uint8_t((e.event >> 16) & 0x7F);
-    switch (e.kindNumber()) {
-    case events::eventkind::PolyAfterTouch:
-    case events::eventkind::Controller:
-    case events::eventkind::PitchWheel:
-        track.add({status, first, second});
-        break;
-    case events::eventkind::ProgramChange:
-    case events::eventkind::ChannelAfterTouch:
-        track.add({status, first});
-        break;
-    case events::eventkind::Audio:
-    case events::eventkind::Video:
-        track.add({MetaEvent, MetaMediaEvent, 2, std::uint8_t(e.mediaIndex() & 0x7F), e.kindNumber()});
-        break;
+    const auto status = char(e.event & 0xFF);
+    const auto first = char((e.event >> 8) & 0x7F);
+    const auto second = char((e.event >> 16) & 0x7F);
+    const std::uint8_t kind = e.kindNumber();
+    if (events::eventkind::isMedia(kind))
+        return bytesOf({char(MetaEvent), char(MetaMediaEvent), 2, char(e.mediaIndex() & 0x7F), char(kind)});
+    if (kind > events::eventkind::PitchWheel)
+        return {};
+    // The message goes as its status byte says, whatever the kind claims: a status with the
+    // wrong number of data bytes would wreck the rest of the track. An event word that holds
+    // no channel message has nothing to write.
+    switch (e.event & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+        return bytesOf({status, first, second});
+    case 0xC0:
+    case 0xD0:
+        return bytesOf({status, first});
     default:
-        break;
+        return {};
     }
 }
 
@@ -133,8 +141,11 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
             const events::SpecialEvent e = events.at(cursor);
             if (e.column != column)
                 break;
+            const QByteArray bytes = specialEventBytes(e);
+            if (bytes.isEmpty())
+                continue;
             track.deltaTo(column);
-            writeSpecialEvent(track, e);
+            track.bytes().append(bytes);
         }
     };
     // Which columns of a block differ from the one before them: the others write nothing
@@ -173,7 +184,7 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
                     }
                     if (colour != 0) {
                         const colour::NoteColour decoded = colour::DecodeNote(colour);
-                        long velocity = std::lround(decoded.velocity * VelocityScale);
+                        long velocity = writtenVelocity(decoded.velocity);
                         if (velocity > 127) {
                             velocity = 127;
                             if (beep)
@@ -209,6 +220,17 @@ core::Result saveMidiFile(const QString& path, const QByteArray& bytes)
         return {};
     return core::Result::failed(
         QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason));
+}
+
+long writtenVelocity(int paintedVelocity) { return std::lround(paintedVelocity * VelocityScale); }
+
+int paintedVelocityFor(int velocity)
+{
+    constexpr int Loudest = 120;
+    for (int painted = 0; painted < Loudest; ++painted)
+        if (writtenVelocity(painted) >= velocity)
+            return painted;
+    return Loudest;
 }
 
 } // namespace lumisona::smf

@@ -170,6 +170,39 @@ TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
                            "00FF2F00"));
 }
 
+// An event whose kind does not match its event word (a kind stepped in the event list and
+// never stored, or an older list) is written as its status byte says, or not at all: a
+// message with the wrong number of data bytes wrecked the rest of the track.
+TEST_F(Writer, AnEventIsWrittenAsItsStatusSaysWhateverItsKind)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        std::uint32_t word;
+        const char* written; // after the delta of 5 columns (1E), hex
+    };
+    const Case cases[] = {
+        {"a program change called a controller", events::eventkind::Controller, 0x6405C0, "1EC005"},
+        {"a controller called a program change", events::eventkind::ProgramChange, 0x0007B3, "1EB30700"},
+        {"a pitch wheel called channel pressure", events::eventkind::ChannelAfterTouch, 0x4000E2, "1EE20040"},
+        {"a media word called a pitch wheel: nothing", events::eventkind::PitchWheel, events::eventkind::MediaEventWord,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        events.insert(events::eventkind::Controller, 0xB0 | (7u << 8) | (100u << 16), 5, QString(), false);
+        events::SpecialEvent e = events.at(0);
+        e.kind = c.kind;
+        e.event = c.word;
+        ASSERT_TRUE(events.set(0, e));
+        // A note after it shows that the track goes on in step.
+        paint(67, 9, 9, colourWithVelocity(0, 90));
+        const QByteArray noteAfter = QByteArray(c.written).isEmpty() ? hex("36903C60") : hex("18903C60");
+        EXPECT_EQ(notes(), hex(c.written) + noteAfter + hex("06903C0000FF2F00"));
+    }
+}
+
 TEST_F(Writer, MediaNamesAndEventsAreThePrivateMetaEvents)
 {
     const QString name = QStringLiteral("/s/") + QString(197, QLatin1Char('a')); // 200 bytes

@@ -71,6 +71,15 @@ int EventListModel::follow(int row)
 
 int EventListModel::liveIndex(int row) const { return sameEventIn(m_events, row, m_list.events()); }
 
+std::uint8_t EventListModel::kindShown(int row) const
+{
+    if (const auto typed = m_typed.find({row, Kind}); typed != m_typed.end())
+        for (std::uint8_t kind = 0; kind <= eventkind::Video; ++kind)
+            if (eventkind::name(kind) == typed->second)
+                return kind;
+    return row >= 0 && row < int(m_events.size()) ? m_events[std::size_t(row)].kindNumber() : 0;
+}
+
 int EventListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(1, int(m_events.size()));
@@ -85,7 +94,7 @@ QString EventListModel::cellText(int row, int column) const
     if (row < 0 || row >= int(m_events.size()))
         return {};
     const SpecialEvent& e = m_events[std::size_t(row)];
-    const std::uint8_t kind = e.kindNumber();
+    const std::uint8_t kind = kindShown(row);
     switch (column) {
     case Number:
         return QString::number(row + 1);
@@ -146,7 +155,8 @@ bool EventListModel::storeRow(int row, QString& problem, int& storedRow)
     if (row < 0 || row >= int(m_events.size()))
         return false;
     SpecialEvent e = m_events[std::size_t(row)];
-    const std::uint8_t kind = e.kindNumber();
+    const std::uint8_t kind = kindShown(row);
+    e.kind = (e.kind & ~0xFFu) | kind;
     // Every cell is read before the event changes.
     auto number = [&](int column, int low, int high, const QString& what, int& out) {
         const QString text = cellText(row, column).trimmed();
@@ -221,14 +231,11 @@ void EventListModel::stepKind(int row, int step)
 {
     if (row < 0 || row >= int(m_events.size()))
         return;
-    SpecialEvent e = m_events[std::size_t(row)];
-    const int kind = e.kindNumber();
+    const int kind = kindShown(row);
     if ((step > 0 && kind >= eventkind::Video) || (step < 0 && kind <= 0))
         return;
-    e.kind = (e.kind & ~0xFFu) | std::uint32_t(kind + (step > 0 ? 1 : -1));
-    if (const int index = liveIndex(row); index >= 0)
-        m_list.set(index, e);
-    rebuild();
+    m_typed[{row, Kind}] = eventkind::name(std::uint8_t(kind + (step > 0 ? 1 : -1)));
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 EventListWindow::EventListWindow(SpecialEventList& events, QWidget* parent)
@@ -273,11 +280,10 @@ EventListWindow::EventListWindow(SpecialEventList& events, QWidget* parent)
     resize(480, 360);
 
     auto step = [this](int by) {
+        // Shown in the row; the list changes when Enter stores it.
         const int current = selectedRow();
         m_model->stepKind(current, by);
-        emit eventsEdited();
         m_table->setCurrentIndex(m_model->index(current, EventListModel::Kind));
-        emit listChanged();
     };
     connect(kindUp, &QToolButton::clicked, this, [step] { step(+1); });
     connect(kindDown, &QToolButton::clicked, this, [step] { step(-1); });

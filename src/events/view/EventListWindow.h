@@ -45,7 +45,9 @@ public:
     // row first becomes a controller event at `column`.
     void duplicateRow(int row, int column);
     void deleteRow(int row);
-    // The kind alone, one up or down within 0..6 (the event word follows when stored).
+    // The kind alone, one up or down within 0..6. Like a typed cell it waits for Enter,
+    // which stores it with the event word it needs: the event keeps its kind and word until
+    // then (a kind that does not match its word would be written as a broken message).
     void stepKind(int row, int step);
     int eventCount() const { return int(m_events.size()); }
 
@@ -53,6 +55,8 @@ private:
     // The event a row shows, in the list as it is now (the list may have changed since the
     // table was made); -1 when it is no longer there.
     int liveIndex(int row) const;
+    // The kind the row shows: stepped and not yet stored, or its event's.
+    std::uint8_t kindShown(int row) const;
 
     SpecialEventList& m_list;
     std::vector<SpecialEvent> m_events;

@@ -265,9 +265,13 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     for (int i = 0; i < 3; ++i)
         support::child<QToolButton>(s.list(), QStringLiteral("kindUpButton"))->click();
     QCOMPARE(s.cell(0, EventListModel::Kind), QStringLiteral("Pitch Wheel"));
-    QCOMPARE(s.events().at(0).event, word(0xB3, 7, 100)); // until stored
+    // Until stored the event keeps its kind with its word: saved now, it is the controller
+    // it was, not a controller's bytes under another kind's length.
+    QCOMPARE(s.events().at(0).event, word(0xB3, 7, 100));
+    QCOMPARE(s.events().at(0).kindNumber(), eventkind::Controller);
     s.list().pressKey(Qt::Key_Return);
     QCOMPARE(s.events().at(0).event & 0xFF, 0xE3u);
+    QCOMPARE(s.events().at(0).kindNumber(), eventkind::PitchWheel);
 
     // A cell that is no number: told, the event unchanged.
     s.type(0, EventListModel::Time, QStringLiteral("doce"));
