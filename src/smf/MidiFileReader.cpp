@@ -1,4 +1,5 @@
 #include "smf/MidiFileReader.h"
+#include "smf/MidiFileWriter.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -436,7 +437,8 @@ void Reader::draw(int from, int to)
             const int v = m_previous.velocity[std::size_t(channel)][note];
             if (v == 0)
                 continue;
-            const int luminance = int(nearest(v * 1.7));
+            // The luminance the note would be painted with to be written with this velocity.
+            const int luminance = 2 * paintedVelocityFor(v);
             const int saturation = luminance <= 120 ? luminance : 240 - luminance;
             const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
             const int row = 127 - int(note);

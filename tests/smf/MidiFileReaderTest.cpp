@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace lumisona::smf {
 
@@ -40,10 +41,11 @@ QByteArray track(const char* eventsHex, bool endOfTrack = true)
     return QByteArray("MTrk") + bigEndian(std::uint32_t(events.size()), 4) + events;
 }
 
-// The note colour the reader draws for a velocity.
+// The note colour the reader draws for a velocity: the luminance of the painted note the
+// writer writes with that velocity.
 std::uint32_t drawnColour(int channel, int velocity)
 {
-    const int luminance = int(std::llrint(velocity * 1.7));
+    const int luminance = 2 * paintedVelocityFor(velocity);
     return colour::HlsToColour(luminance, std::uint8_t(channel + 1), luminance <= 120 ? luminance : 240 - luminance);
 }
 
@@ -182,8 +184,31 @@ TEST_F(Reading, NotesAreDrawnInTheirChannelsColoursFromVelocity)
     read(header(0, 1, 120) + track(events.toHex().constData()));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(canvas.GetPixel(0, 127 - 40 - i), drawnColour(4, velocities[i])) << "velocity " << velocities[i];
-    EXPECT_EQ(drawnColour(4, 70), colour::HlsToColour(119, 5, 119));
-    EXPECT_EQ(drawnColour(4, 71), colour::HlsToColour(121, 5, 119));
+    EXPECT_EQ(drawnColour(4, 70), colour::HlsToColour(132, 5, 108));
+    EXPECT_EQ(drawnColour(4, 71), colour::HlsToColour(134, 5, 106));
+    EXPECT_EQ(drawnColour(4, 127), colour::HlsToColour(238, 5, 2));
+}
+
+// Opening a file and saving it again keeps its velocities: each one the writer writes comes
+// back the same, the eight it never writes move once to the next one up and stay there. (The
+// reader used to draw them darker, and each open and save took a tenth off every velocity.)
+TEST_F(Reading, OpeningAndSavingAgainKeepsTheVelocities)
+{
+    const auto cycle = [this](int velocity) {
+        canvas.fill(0);
+        events.clear();
+        const QByteArray note = QByteArray::fromHex("00903C") + char(velocity) + QByteArray::fromHex("0C803C00");
+        read(header(0, 1, 120) + track(note.toHex().constData()));
+        const QByteArray written = buildMidiFile(canvas, events, {}, {});
+        const qsizetype noteOn = written.indexOf(QByteArray::fromHex("903C"));
+        return noteOn < 0 ? -1 : int(quint8(written.at(noteOn + 2)));
+    };
+    const std::set<int> neverWritten{8, 24, 40, 56, 72, 88, 104, 120};
+    for (int velocity = 1; velocity <= 127; ++velocity) {
+        const int once = cycle(velocity);
+        EXPECT_EQ(once, neverWritten.count(velocity) ? velocity + 1 : velocity) << "velocity " << velocity;
+        EXPECT_EQ(cycle(once), once) << "velocity " << velocity;
+    }
 }
 
 TEST_F(Reading, NoteOnsAndOffsCases)
