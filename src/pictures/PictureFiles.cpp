@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace lumisona::pictures {
@@ -334,8 +335,19 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    // A picture as wide as a long score is more than the image reader's usual 128 MB; a
+    // gigabyte still refuses what no score could be, before any of it is decoded.
+    constexpr int MostMegabytes = 1024;
+    QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), MostMegabytes));
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    if (const QSize size = reader.size();
+        size.isValid() && std::int64_t(size.width()) * size.height() * 4 > std::int64_t(MostMegabytes) << 20)
+        return core::Result::failed(
+            QStringLiteral("No se pudo leer la imagen %1.\nEs demasiado grande: %2 × %3 puntos.")
+                .arg(shownName)
+                .arg(size.width())
+                .arg(size.height()));
     picture = reader.read();
     if (picture.isNull())
         return core::Result::failed(

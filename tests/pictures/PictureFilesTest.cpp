@@ -148,6 +148,34 @@ TEST(PictureFiles, OthersBitmapsOpenOrAreRefusedCleanly)
 
 // A picture narrower than the settings row: only the cells it has are settings; the columns
 // the canvas adds past it (black) are not read as pans and volumes of 0.
+// A long score as a picture is larger than the image reader's usual limit of 128 MB: it
+// opens. One no score could be is refused for its size, not called damaged.
+TEST(PictureFiles, AVeryWidePictureOpensAndAnImpossibleOneIsTooLarge)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath(QStringLiteral("larga.png"));
+    {
+        QImage picture(270000, 129, QImage::Format_RGB32); // 139 MB
+        picture.fill(Qt::black);
+        picture.setPixel(269999, 60, qRgb(0, 200, 0));
+        ASSERT_TRUE(picture.save(wide));
+    }
+    QImage back;
+    ASSERT_TRUE(loadPicture(wide, back)) << qPrintable(loadPicture(wide, back).problem().text);
+    EXPECT_EQ(back.size(), QSize(270000, 129));
+    EXPECT_EQ(back.pixel(269999, 60) & 0xFFFFFF, 0x00C800u);
+
+    // The header of a PNG of 900 000 × 400 points (1.4 GB).
+    const QByteArray impossible = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000dbba000000190080200000044a5044a0000000b49444154789c6360800100"
+        "000a00017f80745e0000000049454e44ae426082");
+    const core::Result refused = decodePicture(impossible, back, QStringLiteral("enorme.png"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.problem().text,
+              QStringLiteral("No se pudo leer la imagen enorme.png.\nEs demasiado grande: 900000 × 400 puntos."));
+    EXPECT_TRUE(back.isNull());
+}
+
 TEST(PictureFiles, ANarrowPicturesRowGivesOnlyTheCellsItHas)
 {
     canvas::ScoreCanvas canvas;
