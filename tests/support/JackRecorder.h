@@ -3,7 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <RtMidi.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <mutex>
 #include <string>
@@ -16,24 +17,31 @@ namespace lumisona::support {
 inline bool jackRequired() { return !qEnvironmentVariableIsEmpty("LUMISONA_REQUIRE_JACK"); }
 constexpr const char* NoJackServer = "no JACK server: scripts/test.sh starts one with the dummy driver (jackd2)";
 
-// Another program on the JACK server, made with RtMidi: an input port that records every
-// message reaching it. Made with a port of its own ("client:grabar") for others to play
-// to, or connected to another program's output. (Tests that use it link RtMidi.)
+// Another program on the JACK server: an input port ("client:grabar") that records every
+// message reaching it, either for others to play to or connected to another program's
+// output. Made with JACK itself rather than RtMidi: RtMidi's JACK input lets its port go
+// while the process callback may still be reading it, which now and then crashed the test
+// program as a recorder went away. Here the client stops processing before it closes.
+// (Tests that use it link JACK.)
 class JackRecorder {
 public:
-    explicit JackRecorder(const std::string& client) : m_in(RtMidi::UNIX_JACK, client)
+    explicit JackRecorder(const std::string& client) { open(client); }
+    JackRecorder(const std::string& client, const QString& from)
     {
-        listen();
-        m_in.openVirtualPort("grabar");
+        open(client);
+        m_connected = m_port && jack_connect(m_client, from.toStdString().c_str(), jack_port_name(m_port)) == 0;
     }
-    JackRecorder(const std::string& client, const QString& from) : m_in(RtMidi::UNIX_JACK, client)
+    ~JackRecorder()
     {
-        listen();
-        for (unsigned i = 0; i < m_in.getPortCount(); ++i)
-            if (QString::fromStdString(m_in.getPortName(i)) == from)
-                m_in.openPort(i, "grabar");
+        if (!m_client)
+            return;
+        jack_deactivate(m_client); // no process callback runs after this
+        jack_client_close(m_client);
     }
-    bool connected() const { return m_in.isPortOpen(); }
+    JackRecorder(const JackRecorder&) = delete;
+    JackRecorder& operator=(const JackRecorder&) = delete;
+
+    bool connected() const { return m_connected; }
     std::vector<std::vector<unsigned char>> messages()
     {
         std::lock_guard lock(m_mutex);
@@ -41,21 +49,41 @@ public:
     }
 
 private:
-    void listen()
+    void open(const std::string& name)
     {
-        m_in.ignoreTypes(false, true, true);
-        m_in.setCallback(&JackRecorder::received, this);
+        m_client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        m_port = jack_port_register(m_client, "grabar", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(m_client, &JackRecorder::process, this);
+        if (!m_port || jack_activate(m_client) != 0)
+            m_port = nullptr;
     }
-    static void received(double, std::vector<unsigned char>* message, void* data)
+    static int process(jack_nframes_t frames, void* arg)
     {
-        auto* self = static_cast<JackRecorder*>(data);
-        std::lock_guard lock(self->m_mutex);
-        self->m_messages.push_back(*message);
+        auto* self = static_cast<JackRecorder*>(arg);
+        void* buffer = jack_port_get_buffer(self->m_port, frames);
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+                continue;
+            // MIDI time code, clock and active sensing are not music: left out, as a
+            // sequencer's recording leaves them.
+            const unsigned char status = event.buffer[0];
+            if (status == 0xF1 || status == 0xF8 || status == 0xFE)
+                continue;
+            std::lock_guard lock(self->m_mutex);
+            self->m_messages.emplace_back(event.buffer, event.buffer + event.size);
+        }
+        return 0;
     }
 
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    bool m_connected = false;
     std::mutex m_mutex;
     std::vector<std::vector<unsigned char>> m_messages;
-    RtMidiIn m_in;
 };
 
 } // namespace lumisona::support
