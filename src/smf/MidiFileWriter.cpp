@@ -1,4 +1,5 @@
 #include "smf/MidiFileWriter.h"
+#include "smf/NoteVelocity.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -23,7 +24,6 @@ constexpr int TicksPerColumnTimesDivision = core::layout::TicksPerColumn;
 constexpr int ColumnsAfterLastUsed = 10;
 constexpr int ProgressEveryColumns = 128;
 constexpr int ChangeBlock = 128;
-constexpr double VelocityScale = 1.066666;
 constexpr std::uint8_t MetaEvent = 0xFF;
 constexpr std::uint8_t MetaMediaEvent = 0x70;
 constexpr std::uint8_t MetaMediaName = 0x71;
@@ -220,17 +220,6 @@ core::Result saveMidiFile(const QString& path, const QByteArray& bytes)
         return {};
     return core::Result::failed(
         QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason));
-}
-
-long writtenVelocity(int paintedVelocity) { return std::lround(paintedVelocity * VelocityScale); }
-
-int paintedVelocityFor(int velocity)
-{
-    constexpr int Loudest = 120;
-    for (int painted = 0; painted < Loudest; ++painted)
-        if (writtenVelocity(painted) >= velocity)
-            return painted;
-    return Loudest;
 }
 
 } // namespace lumisona::smf

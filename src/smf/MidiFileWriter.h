@@ -43,12 +43,5 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
 // as it was and no other file behind, and says why.
 core::Result saveMidiFile(const QString& path, const QByteArray& bytes);
 
-// A painted note's velocity is its luminance div 2 (0..120); the file gets it scaled to
-// 0..128, limited to 127 (the writer beeps at the limit).
-long writtenVelocity(int paintedVelocity);
-// The painted velocity whose note is written with this velocity: what the reader draws, so
-// that opening and saving a file keeps its velocities. Each velocity the writer can write
-// comes back the same; the eight it never writes (8, 24, ..., 120) become the next one up.
-int paintedVelocityFor(int velocity);
 
 } // namespace lumisona::smf

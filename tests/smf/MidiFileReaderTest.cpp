@@ -1,5 +1,6 @@
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
+#include "smf/NoteVelocity.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"

@@ -1,0 +1,24 @@
+#include "smf/NoteVelocity.h"
+
+#include <cmath>
+
+namespace lumisona::smf {
+
+namespace {
+
+constexpr double VelocityScale = 1.066666;
+constexpr int LoudestPainted = 120;
+
+} // namespace
+
+long writtenVelocity(int paintedVelocity) { return std::lround(paintedVelocity * VelocityScale); }
+
+int paintedVelocityFor(int velocity)
+{
+    for (int painted = 0; painted < LoudestPainted; ++painted)
+        if (writtenVelocity(painted) >= velocity)
+            return painted;
+    return LoudestPainted;
+}
+
+} // namespace lumisona::smf
