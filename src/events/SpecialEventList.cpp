@@ -74,18 +74,7 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
         if (column > MaxColumn)
             return {InsertResult::ColumnOutOfRange, {}};
 
-        // The first slot not before the column: found by halving while the list is in column
-        // order, else by walking from the start.
-        int i = 0;
-        if (m_inOrder) {
-            const auto end = m_slots.begin() + m_count;
-            i = int(std::lower_bound(m_slots.begin(), end, column,
-                                     [](const SpecialEvent& e, int c) { return e.column < c; }) -
-                    m_slots.begin());
-        } else {
-            while (i < MaxEvents && m_slots[std::size_t(i)].column < column && m_slots[std::size_t(i)].event != 0)
-                ++i;
-        }
+        const int i = firstSlotFrom(column, m_count);
         const SpecialEvent& found = m_slots[std::size_t(i)];
         const bool sameSpot = found.column == column && std::uint32_t(found.channel) == (message & 0xF);
         const bool replace = !allowDuplicate && sameSpot && i < m_count;
@@ -192,7 +181,6 @@ void SpecialEventList::Batch::commit()
                        [](const Pending& p) { return p.event; });
         m_list.m_count = int(m_pending.size());
         m_list.m_slots[std::size_t(m_list.m_count)] = SpecialEvent{};
-        m_list.m_inOrder = true;
         ++m_list.m_revision;
     }
     m_pending.clear();
@@ -243,17 +231,14 @@ std::optional<int> SpecialEventList::set(int index, const SpecialEvent& event)
     const auto at = [this](int i) { return m_slots[std::size_t(i)].column; };
     const bool inOrder =
         (index == 0 || at(index - 1) <= event.column) && (index + 1 == m_count || event.column <= at(index + 1));
-    if (inOrder || !m_inOrder) {
+    if (inOrder) {
         m_slots[std::size_t(index)] = event;
-        checkOrder();
         return index;
     }
     // Out of the list, then in again before the events of its column.
     const auto first = m_slots.begin();
     std::move(first + index + 1, first + m_count, first + index);
-    const int place = int(std::lower_bound(first, first + m_count - 1, event.column,
-                                           [](const SpecialEvent& e, int column) { return e.column < column; }) -
-                          first);
+    const int place = firstSlotFrom(event.column, m_count - 1);
     std::move_backward(first + place, first + m_count - 1, first + m_count);
     m_slots[std::size_t(place)] = event;
     return place;
@@ -264,7 +249,6 @@ void SpecialEventList::clear()
     std::lock_guard lock(m_mutex);
     std::fill(m_slots.begin(), m_slots.end(), SpecialEvent{});
     m_count = 0;
-    m_inOrder = true;
     m_refusalTold = false;
     ++m_revision;
 }
@@ -276,7 +260,6 @@ void SpecialEventList::clearAll()
     for (QString& n : m_names)
         n.clear();
     m_count = 0;
-    m_inOrder = true;
     m_refusalTold = false;
     ++m_revision;
 }
@@ -289,14 +272,16 @@ void SpecialEventList::shift(int fromColumn, int width)
         ++i;
     for (; i < m_count; ++i)
         m_slots[std::size_t(i)].column += width;
-    checkOrder();
     ++m_revision;
 }
 
-void SpecialEventList::checkOrder()
+// The first of the first `count` slots whose column is not before `column`: the list is
+// always in column order (insertions, edits and shifts keep it so).
+int SpecialEventList::firstSlotFrom(int column, int count) const
 {
-    m_inOrder = std::is_sorted(m_slots.begin(), m_slots.begin() + m_count,
-                               [](const SpecialEvent& a, const SpecialEvent& b) { return a.column < b.column; });
+    return int(std::lower_bound(m_slots.begin(), m_slots.begin() + count, column,
+                                [](const SpecialEvent& e, int c) { return e.column < c; }) -
+               m_slots.begin());
 }
 
 QString SpecialEventList::mediaName(int index) const

@@ -124,7 +124,7 @@ public:
 private:
     int countLocked() const { return m_count; }
     void recount();
-    void checkOrder();
+    int firstSlotFrom(int column, int count) const;
     int mediaIndexFor(const QString& fileName) const;
     QString takeRefusal(InsertResult result);
 
@@ -133,7 +133,6 @@ private:
     std::array<QString, MediaNames> m_names;
     int m_count = 0;
     bool m_refusalTold = false;
-    bool m_inOrder = true; // columns never go down: a slot is found by halving
     std::uint64_t m_revision = 0;
 };
 
