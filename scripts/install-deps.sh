@@ -21,6 +21,9 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(appstream desktop-file-utils)
   # Printing is checked by rendering the printed PDF pages.
   packages+=(poppler-utils)
+  # The arithmetic that must not depend on the processor is also built for 64-bit ARM and
+  # 32-bit x86 and run under an emulator.
+  packages+=(g++-aarch64-linux-gnu qemu-user lib32stdc++-12-dev libc6-dev-i386)
 fi
 
 missing=()

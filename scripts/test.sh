@@ -1,11 +1,39 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lumisona with its tests and benchmarks and runs the
 # whole test suite. With --sanitize it then does the same in an AddressSanitizer +
-# UndefinedBehaviorSanitizer build, runs the MIDI input tests under ThreadSanitizer and
-# fuzzes the file readers.
+# UndefinedBehaviorSanitizer build and in a ThreadSanitizer build, checks the arithmetic
+# that must not depend on the processor on 64-bit ARM and 32-bit x86 (under an emulator),
+# and fuzzes the file readers.
+#
+# With LUMISONA_WERROR set (CI sets it) every build treats warnings as errors.
+# The sound and MIDI servers the script starts for the tests are stopped when it ends, however
+# it ends; servers that were already running are left alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test
+
+werror=OFF
+[[ -n "${LUMISONA_WERROR:-}" ]] && werror=ON
+
+pulse_started=""
+jack_started=""
+jack_log="$(mktemp)"
+config_home="$(mktemp -d)"
+stop_what_we_started() {
+  rm -rf "$config_home" "$jack_log"
+  if [[ -n "$jack_started" ]]; then
+    kill "$jack_started" 2>/dev/null || true
+    wait "$jack_started" 2>/dev/null || true
+  fi
+  if [[ -n "$pulse_started" ]]; then
+    pulseaudio --kill 2>/dev/null || true
+    for _ in $(seq 50); do
+      pulseaudio --check 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+}
+trap stop_what_we_started EXIT
 
 # A null audio sink lets the built-in synthesizer really play; without it those tests skip.
 # The sound server is found through XDG_RUNTIME_DIR, which a bare CI shell may not have.
@@ -13,9 +41,14 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR="/tmp/lumisona-runtime-$(id -u)"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
-if command -v pulseaudio >/dev/null && ! pulseaudio --check 2>/dev/null; then
-  pulseaudio -D -n --exit-idle-time=-1 --load=module-null-sink --load=module-native-protocol-unix \
-    >/dev/null 2>&1 || echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
+# A sound server that answers (PulseAudio, or another speaking its protocol) is the user's.
+if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
+  if pulseaudio -D -n --exit-idle-time=-1 --load=module-null-sink --load=module-native-protocol-unix \
+    >/dev/null 2>&1; then
+    pulse_started=yes
+  else
+    echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
+  fi
 fi
 
 # A JACK server without sound hardware (the dummy driver) lets the MIDI ports be tested end
@@ -23,8 +56,6 @@ fi
 # short periods, and JACK drops what a late client wrote in them: periods of 1024 frames
 # (21 ms) leave room. bench_jack_ports is meant for a server with periods of 256.
 # (jack_wait -c ends with 0 either way: what it prints tells.)
-jack_started=""
-jack_log="$(mktemp)"
 if command -v jackd >/dev/null && [[ "$(jack_wait -c 2>/dev/null)" != running ]]; then
   jackd --no-realtime -d dummy -r 48000 -p 1024 >"$jack_log" 2>&1 &
   jack_started=$!
@@ -35,8 +66,7 @@ if command -v jackd >/dev/null && [[ "$(jack_wait -c 2>/dev/null)" != running ]]
 fi
 
 export QT_QPA_PLATFORM=offscreen
-export XDG_CONFIG_HOME="$(mktemp -d)"   # never touch the user's own settings
-trap 'rm -rf "$XDG_CONFIG_HOME" "$jack_log"; [[ -n "$jack_started" ]] && kill "$jack_started" 2>/dev/null || true' EXIT
+export XDG_CONFIG_HOME="$config_home" # never touch the user's own settings
 
 # Window titles are checked on a real X server; a virtual one serves when there is none.
 with_display=()
@@ -46,27 +76,43 @@ fi
 
 run_suite() {
   local dir="$1"; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DLUMISONA_WERROR="$werror" "$@" >/dev/null
   cmake --build "$dir"
   "${with_display[@]}" ctest --test-dir "$dir" --output-on-failure --timeout 300 -j2
+}
+
+# The hue of every colour and a stream's scaled divisions, built for another processor and run
+# under an emulator: 64-bit ARM (no x87 extended precision there) and 32-bit x86 (no 128-bit
+# integers there).
+check_other_processors() {
+  local out="$root/build-portable" sources=("$root/tests/portable/PortableCheck.cpp" "$root/src/colour/HueArithmetic.cpp")
+  local flags=(-std=c++20 -O2 -Wall -Wextra -Werror -I"$root/src" -I"$root/tests")
+  mkdir -p "$out/i386-include"
+  # What gcc-multilib would link (it cannot be installed beside the ARM compiler).
+  ln -sfn /usr/include/x86_64-linux-gnu/asm "$out/i386-include/asm"
+  echo "== 64-bit ARM"
+  aarch64-linux-gnu-g++ "${flags[@]}" "${sources[@]}" -o "$out/check-arm64"
+  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check-arm64"
+  echo "== 32-bit x86"
+  g++ -m32 -static -isystem "$out/i386-include" "${flags[@]}" "${sources[@]}" -o "$out/check-i386"
+  qemu-i386 "$out/check-i386"
 }
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "${1:-}" == "--sanitize" ]]; then
+  check_other_processors
   # intercept_strndup=0: the X keyboard library reads past the end of names the X server
   # sends (in strndup, at connection time); that is not ours to mend, and nothing here calls it.
+  # The fuzzers run with the same options.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_strndup=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_SANITIZE=ON -DLUMISONA_BUILD_BENCH=OFF
-  # What the MIDI input threads share with the window, under ThreadSanitizer: the recorder
-  # and echo tests, the flood from another thread among them.
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_THREAD_SANITIZER=ON \
-    -DLUMISONA_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$root/build-tsan" --target events_tests
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    ctest --test-dir "$root/build-tsan" --output-on-failure --timeout 300 -R '^Recording\.'
+  # Nearly every test runs threads (every stream has its scheduler; the synthesizer, the
+  # ports and the recorder have their own): the whole suite under ThreadSanitizer.
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp" \
+    run_suite "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DLUMISONA_THREAD_SANITIZER=ON -DLUMISONA_BUILD_BENCH=OFF
   # Each reader of outside files a minute under libFuzzer, from its seeds.
   "$root/scripts/fuzz.sh" 60
 fi

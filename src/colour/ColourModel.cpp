@@ -1,63 +1,17 @@
 #include "colour/ColourModel.h"
 
+#include "colour/HueArithmetic.h"
+
 #include <algorithm>
 #include <atomic>
-#include <limits>
-
-// Pictures painted by earlier versions decode through the hue in x87 extended precision; double
-// precision reads some of their hues one lower or higher (channels never differ, the hue-based
-// colour operations do). Refuse to build with anything that changes long double arithmetic.
-#ifdef __FAST_MATH__
-#error "The colour model needs exact IEEE arithmetic; build without -ffast-math."
-#endif
-#if defined(__x86_64__) || defined(__i386__)
 
 namespace lumisona::colour {
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "The hue needs x87 extended precision (64-bit significand) for long double.");
-#endif
 
 namespace {
 
 std::atomic<std::uint8_t> g_antiColourHue{0};
 thread_local int t_lastLuminance = 0;
 thread_local int t_lastSaturation = 0;
-
-// Keeps luminance +/- saturation inside 0..240. Near-white colours (luminance above 240) come out
-// with a negative saturation, which deliberately gives them a hue instead of the anti-colour.
-template <typename Int>
-Int clampSaturation(Int luminance, Int saturation)
-{
-    if (luminance + saturation > 240)
-        saturation = 240 - luminance;
-    if (luminance - saturation < 0)
-        saturation = luminance;
-    return saturation;
-}
-
-// Sixths of the hue circle, counted 1..6 from red. On ties the later test wins, which is what
-// makes pure red read as hue 240 and so decode back as the channel built with hue 240.
-int sectorOf(std::uint8_t r, std::uint8_t g, std::uint8_t b, int minimum)
-{
-    const int maximum = MaxOf3(r, g, b);
-    int sector = 0;
-    if (minimum == b)
-        sector = r == maximum ? 1 : 2;
-    if (minimum == r)
-        sector = g == maximum ? 3 : 4;
-    if (minimum == g)
-        sector = b == maximum ? 5 : 6;
-    return sector;
-}
-
-int hueInSector(int sector, int middleAboveMinimum, int saturation)
-{
-    const long double q = 20.0L / saturation;
-    const long double x = q * middleAboveMinimum;
-    const long double hue = sector % 2 == 1 ? (sector - 1) * 40 + x : sector * 40 - x;
-    return static_cast<int>(hue);
-}
 
 std::uint8_t channelWithFallback(int hue)
 {
@@ -97,15 +51,10 @@ int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf
 
 int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    const int luminance = LuminanceOf(r, g, b);
-    const int saturation = clampSaturation(luminance, SaturationOf(r, g, b));
-    t_lastLuminance = luminance;
-    t_lastSaturation = saturation;
-    if (saturation == 0)
-        return AntiColourHue();
-    const int minimum = MinOf3(r, g, b);
-    const int middleAboveMinimum = r + g + b - MaxOf3(r, g, b) - 2 * minimum;
-    return hueInSector(sectorOf(r, g, b, minimum), middleAboveMinimum, saturation);
+    const HueReading reading = readHue(r, g, b);
+    t_lastLuminance = reading.luminance;
+    t_lastSaturation = reading.saturation;
+    return reading.saturation == 0 ? AntiColourHue() : reading.hue;
 }
 
 int HlsRed(int luminance, int hue, int saturation)
@@ -135,10 +84,10 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
                                              static_cast<std::uint8_t>(HlsBlue(l, hue, saturation)));
 }
 
-// The channel as the hue decides it, without the hue's extended precision: the hue is
-// base +/- 20 m / s truncated toward zero, which is one integer division of the whole
-// expression over s. The results equal the extended-precision ones for every colour
-// (a test goes through all of them).
+// The channel as the hue decides it, without the hue's roundings: the hue is base +/- 20 m / s
+// truncated toward zero, which is one integer division of the whole expression over s. Where
+// the roundings move a hue by one, it never crosses a channel's edge: the results equal the
+// hue's for every colour (a test goes through all of them).
 NoteColour DecodeNote(std::uint32_t colour)
 {
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),

@@ -58,8 +58,8 @@ inline std::uint32_t channelMarkColour(int channel) { return HlsToColour(168, st
 // Channel 0..15 and velocity 0..127 of any colour; colours without a usable hue read as the
 // anti-colour channel. The caller decides beforehand whether a pixel is silence.
 NoteColour DecodeNote(std::uint32_t colour);
-// The same through the hue in extended precision, as earlier versions read colours: the
-// reference DecodeNote is checked against.
+// The same through the hue (HueOf, with the roundings pictures have always been read with):
+// the reference DecodeNote is checked against.
 NoteColour DecodeNoteExtended(std::uint32_t colour);
 NoteColourHls DecodeNoteHls(std::uint32_t colour);
 // HueOf div 16 as a byte, without the anti-colour fallback (may be 16 or more).

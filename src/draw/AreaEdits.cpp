@@ -66,7 +66,7 @@ QStringList areaedits::statistics(const canvas::ScoreCanvas& canvas, QRect area)
     QStringList texts;
     const QLocale locale;
     for (int n = 0; n < 16; ++n) {
-        const double percent = positions > 0 ? counts[std::size_t(n)] * 100.0 / positions : 0.0;
+        const double percent = positions > 0 ? double(counts[std::size_t(n)]) * 100.0 / positions : 0.0;
         texts << QStringLiteral("Canal %1 :%2 %").arg(n + 1).arg(locale.toString(percent, 'f', 2));
     }
     return texts;

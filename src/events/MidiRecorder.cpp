@@ -69,8 +69,8 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
     // A system message (clock, active sensing, song position...) belongs to no channel: as
     // through a MIDI thru, it goes unchanged to every device the channels use, once each.
     unsigned sent = 0;
-    for (const auto& device : m_channelDevice) {
-        const int out = device.load(std::memory_order_relaxed);
+    for (const auto& channelDevice : m_channelDevice) {
+        const int out = channelDevice.load(std::memory_order_relaxed);
         if (!midi::MidiPortBank::inRange(out) || (sent & (1u << out)))
             continue;
         sent |= 1u << out;

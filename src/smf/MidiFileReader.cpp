@@ -440,7 +440,7 @@ void Reader::draw(int from, int to)
             // The luminance the note would be painted with to be written with this velocity.
             const int luminance = 2 * paintedVelocityFor(v);
             const int saturation = luminance <= 120 ? luminance : 240 - luminance;
-            const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), saturation);
+            const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
             const int row = 127 - int(note);
             if (from == to) {
                 if (to < m_width)

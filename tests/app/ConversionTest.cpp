@@ -336,7 +336,8 @@ TEST_F(Converting, AWriteTheSystemRefusesLeavesTheEarlierFileAndSaysWhy)
     canvas::ScoreCanvas canvas;
     for (int x = 0; x < canvas.width(); ++x)
         for (int y = 0; y < canvas::ScoreCanvas::NoteRows; ++y)
-            canvas.SetPixel(x, y, colour::HlsToColour(std::uint8_t((x * 7 + y * 13) % 240), 2 + (x + y) % 9, 240));
+            canvas.SetPixel(
+                x, y, colour::HlsToColour(std::uint8_t((x * 7 + y * 13) % 240), std::uint8_t(2 + (x + y) % 9), 240));
     ASSERT_TRUE(pictures::savePictureFile(path("colores.bmp"), canvas));
 
     QStringList made{QStringLiteral("colores.bmp")};

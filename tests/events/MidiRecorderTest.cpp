@@ -177,7 +177,7 @@ TEST_F(Recording, AfterALoopInputTimeGoesOnFromTheLeftEdge)
     startRecording();
     ASSERT_TRUE(send(word(0x90, 60, 50), 190));
     playFor(205); // past the end: play wraps
-    const int wraps = int(canvas.width()) - 1;
+    const int wraps = canvas.width() - 1;
     EXPECT_EQ(recorder.offset(), -wraps);
     // The held note was drawn to the right edge, and goes on from the left edge.
     const std::vector<int> drawn = columnsOf(67, noteColour(0, 50));

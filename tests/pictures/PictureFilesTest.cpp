@@ -260,7 +260,7 @@ QByteArray enhanced(const QByteArray& records)
     return header + records + le32(14) + le32(20) + le32(0) + le32(16) + le32(20);
 }
 
-QByteArray record(std::uint32_t type, const QByteArray& data) { return le32(type) + le32(8 + data.size()) + data; }
+QByteArray record(std::uint32_t type, const QByteArray& data) { return le32(type) + le32(std::uint32_t(8 + data.size())) + data; }
 
 } // namespace
 

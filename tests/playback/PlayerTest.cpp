@@ -290,8 +290,8 @@ TEST_F(Playback, ColumnsTooFullForOneBufferLoseNothingAndKeepTheirTime)
             canvas.SetPixel(x, row, noteColour(x % 2, 100 + (x % 3) * 10));
     player.play(false);
     playFor(60);
-    std::vector<int> onsPerColumn(canvas.width(), 0);
-    std::vector<int> offsPerColumn(canvas.width(), 0);
+    std::vector<int> onsPerColumn(std::size_t(canvas.width()), 0);
+    std::vector<int> offsPerColumn(std::size_t(canvas.width()), 0);
     std::uint32_t lastTick = 0;
     for (const Sent& s : sent()) {
         ASSERT_GE(s.tick, lastTick);
@@ -647,25 +647,25 @@ TEST_P(EventsChangedWhilePlaying, LaterEventsPlayOnceAtTheirColumn)
     EXPECT_EQ(announced, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, EventsChangedWhilePlaying,
-                         ::testing::Values(ListChange{"KnobRecordedBehindTheFeed",
-                                                      [](events::SpecialEventList& list) {
-                                                          for (int column = 0; column < 40; ++column)
-                                                              for (int channel = 1; channel <= 3; ++channel)
-                                                                  list.insert(events::eventkind::Controller,
-                                                                              0x000001B0u | std::uint32_t(channel) |
-                                                                                  std::uint32_t(column) << 16,
-                                                                              column, QString(), true);
-                                                      }},
-                                           ListChange{"PlayedEventDeleted",
-                                                      [](events::SpecialEventList& list) { list.remove(0); }},
-                                           ListChange{"PlayedEventMovedLater",
-                                                      [](events::SpecialEventList& list) {
-                                                          events::SpecialEvent e = list.at(0);
-                                                          e.column = 20;
-                                                          list.set(0, e);
-                                                      }}),
-                         [](const ::testing::TestParamInfo<ListChange>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Changes, EventsChangedWhilePlaying,
+    ::testing::Values(ListChange{"KnobRecordedBehindTheFeed",
+                                 [](events::SpecialEventList& list) {
+                                     for (int column = 0; column < 40; ++column)
+                                         for (int channel = 1; channel <= 3; ++channel)
+                                             list.insert(events::eventkind::Controller,
+                                                         0x000001B0u | std::uint32_t(channel) |
+                                                             std::uint32_t(column) << 16,
+                                                         column, QString(), true);
+                                 }},
+                      ListChange{"PlayedEventDeleted", [](events::SpecialEventList& list) { list.remove(0); }},
+                      ListChange{"PlayedEventMovedLater",
+                                 [](events::SpecialEventList& list) {
+                                     events::SpecialEvent e = list.at(0);
+                                     e.column = 20;
+                                     list.set(0, e);
+                                 }}),
+    [](const ::testing::TestParamInfo<ListChange>& testCase) { return std::string(testCase.param.name); });
 
 TEST(LastUsedColumn, ThePixelsAndTheLastSpecialEventDecide)
 {

@@ -30,7 +30,8 @@ QByteArray bigEndian(std::uint32_t v, int bytes)
 
 QByteArray header(int format, int tracks, int division)
 {
-    return QByteArray("MThd") + bigEndian(6, 4) + bigEndian(format, 2) + bigEndian(tracks, 2) + bigEndian(division, 2);
+    return QByteArray("MThd") + bigEndian(6, 4) + bigEndian(std::uint32_t(format), 2) +
+           bigEndian(std::uint32_t(tracks), 2) + bigEndian(std::uint32_t(division), 2);
 }
 
 // A track chunk around events given in hex, with the end of track added.
@@ -47,7 +48,8 @@ QByteArray track(const char* eventsHex, bool endOfTrack = true)
 std::uint32_t drawnColour(int channel, int velocity)
 {
     const int luminance = 2 * paintedVelocityFor(velocity);
-    return colour::HlsToColour(luminance, std::uint8_t(channel + 1), luminance <= 120 ? luminance : 240 - luminance);
+    return colour::HlsToColour(luminance, std::uint8_t(channel + 1),
+                               std::uint8_t(luminance <= 120 ? luminance : 240 - luminance));
 }
 
 struct Reading : ::testing::Test {
@@ -178,11 +180,11 @@ TEST_F(Reading, ATempoFromColumnFiftyStretchesWhatFollows)
 TEST_F(Reading, NotesAreDrawnInTheirChannelsColoursFromVelocity)
 {
     const int velocities[] = {5, 25, 45, 65, 70, 71, 85, 105, 125};
-    QByteArray events;
+    QByteArray notes;
     for (int i = 0; i < 9; ++i)
-        events += QByteArray::fromHex("0094") + char(40 + i) + char(velocities[i]);
-    events += QByteArray::fromHex("0A80") + char(40) + char(0);
-    read(header(0, 1, 120) + track(events.toHex().constData()));
+        notes += QByteArray::fromHex("0094") + char(40 + i) + char(velocities[i]);
+    notes += QByteArray::fromHex("0A80") + char(40) + char(0);
+    read(header(0, 1, 120) + track(notes.toHex().constData()));
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(canvas.GetPixel(0, 127 - 40 - i), drawnColour(4, velocities[i])) << "velocity " << velocities[i];
     EXPECT_EQ(drawnColour(4, 70), colour::HlsToColour(132, 5, 108));

@@ -123,7 +123,7 @@ void CanvasPainting::showNoteReadout(QPoint at)
         m_box.hideReadout();
         return;
     }
-    QString text = colour::NoteName(std::uint8_t(canvas::ScoreCanvas::noteOfRow(at.y())), m_channel,
+    QString text = colour::NoteName(std::uint8_t(canvas::ScoreCanvas::noteOfRow(at.y())), std::uint8_t(m_channel),
                                     m_view.channel10Drum, m_view.channel16Drum);
     if (m_view.showColumnPosition)
         text += QLatin1Char(' ') + QString::number(at.x());

@@ -1,5 +1,7 @@
 #include "midi/system/ScheduledStream.h"
 
+#include "core/ScaledDivision.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -21,16 +23,6 @@ namespace {
 constexpr std::int64_t SpinWindowMicros = 100;
 // Low among real-time priorities: above ordinary work, below audio servers.
 constexpr int RealtimePriority = 10;
-
-using Wide = __int128;
-
-std::int64_t floorDiv(Wide a, Wide b)
-{
-    const Wide q = a / b;
-    return static_cast<std::int64_t>((a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q);
-}
-
-std::int64_t ceilDiv(Wide a, Wide b) { return -floorDiv(-a, b); }
 
 class SteadyClock final : public StreamClock {
 public:
@@ -229,12 +221,12 @@ std::int64_t ScheduledStream::effectiveNow(std::int64_t now) const
 
 std::int64_t ScheduledStream::tickAt(std::int64_t micros) const
 {
-    return m_anchorTick + floorDiv(Wide(micros - m_anchorMicros) * m_timeDivision, m_tempo);
+    return m_anchorTick + core::scaledFloorDivision(micros - m_anchorMicros, m_timeDivision, m_tempo).quotient;
 }
 
 std::int64_t ScheduledStream::microsAt(std::int64_t tick) const
 {
-    return m_anchorMicros + ceilDiv(Wide(tick - m_anchorTick) * m_tempo, m_timeDivision);
+    return m_anchorMicros + core::scaledCeilDivision(tick - m_anchorTick, m_tempo, m_timeDivision);
 }
 
 // The part of a tick already elapsed under the old values is carried over, converted to
@@ -243,11 +235,11 @@ void ScheduledStream::reanchor(std::int64_t now, std::uint32_t timeDivision, std
 {
     if (m_state != State::Stopped) {
         const std::int64_t at = effectiveNow(now);
-        const Wide scaled = Wide(at - m_anchorMicros) * m_timeDivision;
-        const std::int64_t whole = floorDiv(scaled, m_tempo);
-        const Wide remainder = scaled - Wide(whole) * m_tempo;
-        m_anchorTick += whole;
-        m_anchorMicros = at - floorDiv(remainder * tempo, Wide(m_tempo) * timeDivision);
+        const core::ScaledQuotient elapsed = core::scaledFloorDivision(at - m_anchorMicros, m_timeDivision, m_tempo);
+        m_anchorTick += elapsed.quotient;
+        // remainder < old tempo, so both products stay below 2^64.
+        const std::uint64_t carried = elapsed.remainder * tempo / (std::uint64_t{m_tempo} * timeDivision);
+        m_anchorMicros = at - static_cast<std::int64_t>(carried);
     }
     m_timeDivision = timeDivision;
     m_tempo = tempo;

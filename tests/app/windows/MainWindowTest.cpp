@@ -767,7 +767,7 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     canvas::ScoreCanvas canvas;
     canvas.fill(0);
     for (int x = 10; x < 60; ++x) {
-        canvas.SetPixel(x, 30 + x % 7, colour::HlsToColour(x % 16 * 15, 2 + x % 3, 240));
+        canvas.SetPixel(x, 30 + x % 7, colour::HlsToColour(x % 16 * 15, std::uint8_t(2 + x % 3), 240));
         canvas.SetPixel(x, 90, 0x707070); // a grey
     }
     pictures::SettingsRowValues row;

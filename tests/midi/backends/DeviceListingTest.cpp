@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "  (ninguno)\n"
                                   "Dispositivos de entrada MIDI:\n"
                                   "  (ninguno)\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundFontCase{"OtherFilesOnly", {"readme.txt", "bank.dls"}, {}, ""},
                       SoundFontCase{"FolderNamedLikeASoundFont", {"z.sf2"}, {"default-GM.sf2", "a.sf2"}, "z.sf2"},
                       SoundFontCase{"EmptyFolder", {}, {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SoundFontSearch, AFolderThatDoesNotExistHasNone)
 {
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PipewireBuild", {"alsa", "pipewire", "pulseaudio"}, "pipewire", true, {"pipewire", "pulseaudio", "alsa"}},
         DriverCase{"NoDefault", {"alsa", "pulseaudio"}, "", true, {"pulseaudio", "alsa"}},
         DriverCase{"NothingUseful", {"file", "oss"}, "oss", false, {"oss"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AudioDriverOrder, OnThisMachineOnlyListsBuiltInDrivers)
 {

@@ -146,7 +146,7 @@ TEST_P(WavRendererTimingTest, NotesSentAheadStartWithinOneMillisecondOfTheirTime
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRates, WavRendererTimingTest, ::testing::Values(44100.0, 96000.0),
-                         [](const auto& info) { return std::to_string(int(info.param)); });
+                         [](const auto& testCase) { return std::to_string(int(testCase.param)); });
 
 TEST_F(WavRendererTest, AStreamOnTheRendererClockPlaysItsNotesOnTime)
 {

@@ -132,7 +132,7 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
     QCOMPARE(s.outputList()->item(1)->checkState(), Qt::Unchecked);
     QCOMPARE(s.inputList()->item(0)->checkState(), Qt::Unchecked);
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[c]));
+        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[std::size_t(c)]));
         QCOMPARE(s.channels().channel(c).device, 0);
         QCOMPARE(s.deviceList(c)->count(), 2);
         QVERIFY(s.inst().deviceListColour(c) != QColor(255, 0, 0));
@@ -148,7 +148,7 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
     s.app->createWindows();
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
-        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)), qPrintable(QString::number(c)));
+        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)), qPrintable(QString::number(c)));
 }
 
 void InstrumentsWindowTest::panAndVolumeSendAllSixteenChannels()
@@ -259,7 +259,7 @@ void InstrumentsWindowTest::deviceMarksAndProgramResend()
     // "Programar instrumentos" is on: the programs go out again to the reopened device.
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
-        QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)));
+        QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)));
 
     s.midi.clearMessages();
     support::child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
@@ -458,10 +458,10 @@ void InstrumentsWindowTest::defaultsRestoreAndSendTheDefaultsTable()
     QTest::mouseClick(support::child<QPushButton>(s.inst(), QStringLiteral("defaultsButton")), Qt::LeftButton);
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c) {
-        QCOMPARE(s.channels().channel(c).instrument, int(instruments::Defaults[c]));
+        QCOMPARE(s.channels().channel(c).instrument, int(instruments::Defaults[std::size_t(c)]));
         QCOMPARE(s.channels().channel(c).programChannel, c);
-        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[c]));
-        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[c], 0)), qPrintable(QString::number(c)));
+        QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[std::size_t(c)]));
+        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)), qPrintable(QString::number(c)));
     }
 }
 

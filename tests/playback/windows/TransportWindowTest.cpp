@@ -207,10 +207,10 @@ void TransportWindowTest::brokenMediaFilesPlayedOverAndOverAreToldOncePerPlayWit
     Started s;
     QTemporaryDir dir;
     const QString fake = dir.filePath(QStringLiteral("pelicula.avi"));
-    QFile text(fake);
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("Esto no es un video, es un texto.\n");
-    text.close();
+    QFile notAVideo(fake);
+    QVERIFY(notAVideo.open(QIODevice::WriteOnly));
+    notAVideo.write("Esto no es un video, es un texto.\n");
+    notAVideo.close();
     s.events().insert(events::eventkind::Audio, events::eventkind::MediaEventWord, 6, fake, false);
     s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 10, fake, false);
     s.events().insert(events::eventkind::Video, events::eventkind::MediaEventWord, 14, fake, false);

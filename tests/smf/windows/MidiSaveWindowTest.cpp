@@ -43,9 +43,9 @@ struct Started : support::StartedProgram {
         app->canvas().SetPixel(3, 60, colour::HlsToColour(120, 2, 240));
         app->score().edited();
     }
-    QByteArray read(const QString& path)
+    QByteArray read(const QString& file)
     {
-        QFile f(path);
+        QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };

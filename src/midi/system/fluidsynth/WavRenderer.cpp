@@ -111,14 +111,15 @@ core::Result WavRenderer::writeFrames(int frames)
 {
     if (m_dataBytes + std::uint64_t(frames) * BytesPerFrame > MaxDataBytes)
         return core::Result::failed(QStringLiteral("La grabación es demasiado larga para un archivo WAV."));
-    std::vector<float> left(frames, 0.0f);
-    std::vector<float> right(frames, 0.0f);
+    const auto count = std::size_t(frames);
+    std::vector<float> left(count, 0.0f);
+    std::vector<float> right(count, 0.0f);
     const std::int64_t firstFrame = m_sink->renderedFrames();
     m_sink->render(frames, left.data(), right.data());
     if (m_mixer)
         m_mixer(firstFrame, frames, left.data(), right.data());
-    std::vector<qint16> pcm(std::size_t(frames) * Channels);
-    for (int i = 0; i < frames; ++i) {
+    std::vector<qint16> pcm(count * Channels);
+    for (std::size_t i = 0; i < count; ++i) {
         qToLittleEndian(toPcm16(left[i]), &pcm[2 * i]);
         qToLittleEndian(toPcm16(right[i]), &pcm[2 * i + 1]);
     }

@@ -113,7 +113,7 @@ void PlatformMidiSystem::rememberDevices(const std::vector<RememberedDevice>& ou
                                          const std::vector<RememberedDevice>& inputs)
 {
     // Device 0 is always the synthesizer: what comes after it is remembered.
-    m_rememberedOutputs.assign(outputs.begin() + std::min<std::size_t>(1, outputs.size()), outputs.end());
+    m_rememberedOutputs.assign(outputs.begin() + std::min<std::ptrdiff_t>(1, std::ssize(outputs)), outputs.end());
     m_rememberedInputs = inputs;
     m_listed = false;
 }
