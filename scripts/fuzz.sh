@@ -39,7 +39,7 @@ for target in "${targets[@]}"; do
   if [[ $status -ne 0 || ${#found[@]} -gt 0 ]]; then
     failed+=("$target")
     echo "$target found a fault (the fuzzer ended with status $status); what it said last:" >&2
-    grep -vE "^(#[0-9]+|INFO:|MS:|stat::)" "$log" | tail -n 60 >&2 || true
+    grep -vE "^(#[0-9]+|INFO:|MS:|stat::|\s+NEW_FUNC)" "$log" | tail -n 60 >&2 || true
     mkdir -p "$faults_dir/$target"
     for input in "${found[@]}"; do
       cp "$input" "$faults_dir/$target/"

@@ -268,7 +268,7 @@ MidiResult MidiPort::setVolume(std::uint32_t value)
     return m_stream ? m_stream->setVolume(value) : midiresult::InvalidHandle;
 }
 
-const MidiStreamEvent& MidiPort::event(int buffer, int index) const
+const MidiStreamEvent& MidiPort::queuedEvent(int buffer, int index) const
 {
     return m_buffers.at(static_cast<std::size_t>(buffer)).at(static_cast<std::size_t>(index));
 }

@@ -107,7 +107,7 @@ public:
     bool inputOpen() const { return m_inputOpen; }
     int count(int buffer) const { return m_count.at(static_cast<std::size_t>(buffer)); }
     bool isFree(int buffer) const { return m_free.at(static_cast<std::size_t>(buffer)); }
-    const MidiStreamEvent& event(int buffer, int index) const;
+    const MidiStreamEvent& queuedEvent(int buffer, int index) const;
     int sendIndex() const { return m_sendIndex; }
     int fillIndex() const { return m_fillIndex; }
     int doneIndex() const { return m_doneIndex; }

@@ -253,9 +253,9 @@ TEST(MidiPortRing, ARefusedEventOverwritesNothing)
         ASSERT_TRUE(p.port.queueEvent(i, NoteOn));
     EXPECT_FALSE(p.port.queueEvent(9999, Nop));
     for (int i = 0; i < MidiPort::BufferEvents; ++i)
-        ASSERT_EQ(p.port.event(0, i).delta, static_cast<std::uint32_t>(i));
-    EXPECT_EQ(p.port.event(0, 768).event, static_cast<std::uint32_t>(NoteOn));
-    EXPECT_EQ(p.port.event(1, 0).delta, 0u) << "nothing spills into the next buffer";
+        ASSERT_EQ(p.port.queuedEvent(0, i).delta, static_cast<std::uint32_t>(i));
+    EXPECT_EQ(p.port.queuedEvent(0, 768).event, static_cast<std::uint32_t>(NoteOn));
+    EXPECT_EQ(p.port.queuedEvent(1, 0).delta, 0u) << "nothing spills into the next buffer";
 }
 
 TEST(MidiPortRing, NothingIsQueuedBeforeTheOutputIsOpen)
