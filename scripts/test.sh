@@ -83,18 +83,36 @@ run_suite() {
 
 # The hue of every colour and a stream's scaled divisions, built for another processor and run
 # under an emulator: 64-bit ARM (no x87 extended precision there) and 32-bit x86 (no 128-bit
-# integers there).
+# integers there). On ARM the colour tests run too: the colour model needs only Qt's headers,
+# which are the same there, and GoogleTest is built from its sources.
 check_other_processors() {
-  local out="$root/build-portable" sources=("$root/tests/portable/PortableCheck.cpp" "$root/src/colour/HueArithmetic.cpp")
+  local out="$root/build-portable" qt=/usr/include/x86_64-linux-gnu/qt6
   local flags=(-std=c++20 -O2 -Wall -Wextra -Werror -I"$root/src" -I"$root/tests")
-  mkdir -p "$out/i386-include"
+  local portable=("$root/tests/portable/PortableCheck.cpp" "$root/src/colour/HueArithmetic.cpp")
+  mkdir -p "$out/arm64" "$out/i386-include"
+  echo "== 64-bit ARM"
+  aarch64-linux-gnu-g++ "${flags[@]}" "${portable[@]}" -o "$out/check-arm64"
+  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check-arm64"
+  local gtest=/usr/src/googletest/googletest objects=()
+  [[ -f "$out/arm64/gtest-all.o" ]] ||
+    aarch64-linux-gnu-g++ -std=c++20 -O2 -I"$gtest/include" -I"$gtest" -c "$gtest/src/gtest-all.cc" -o "$out/arm64/gtest-all.o"
+  [[ -f "$out/arm64/gtest_main.o" ]] ||
+    aarch64-linux-gnu-g++ -std=c++20 -O2 -I"$gtest/include" -c "$gtest/src/gtest_main.cc" -o "$out/arm64/gtest_main.o"
+  for source in src/colour/ColourModel.cpp src/colour/HueArithmetic.cpp tests/colour/ColourModelTest.cpp \
+    tests/colour/ColourSweepTest.cpp; do
+    objects+=("$out/arm64/$(basename "$source").o")
+    aarch64-linux-gnu-g++ "${flags[@]}" -DQT_NO_VERSION_TAGGING -isystem "$gtest/include" -isystem "$qt" \
+      -isystem "$qt/QtCore" -isystem "$qt/QtGui" -c "$root/$source" -o "${objects[-1]}"
+  done
+  aarch64-linux-gnu-g++ "${objects[@]}" "$out/arm64/gtest-all.o" "$out/arm64/gtest_main.o" -lpthread \
+    -o "$out/arm64/colour_tests"
+  # A death test starts the program again, which here would need the emulator to start it.
+  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/arm64/colour_tests" --gtest_brief=1 \
+    --gtest_filter=-AntiColourTest.HueIsZeroUntilTheSettingsAreApplied
+  echo "== 32-bit x86"
   # What gcc-multilib would link (it cannot be installed beside the ARM compiler).
   ln -sfn /usr/include/x86_64-linux-gnu/asm "$out/i386-include/asm"
-  echo "== 64-bit ARM"
-  aarch64-linux-gnu-g++ "${flags[@]}" "${sources[@]}" -o "$out/check-arm64"
-  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check-arm64"
-  echo "== 32-bit x86"
-  g++ -m32 -static -isystem "$out/i386-include" "${flags[@]}" "${sources[@]}" -o "$out/check-i386"
+  g++ -m32 -static -isystem "$out/i386-include" "${flags[@]}" "${portable[@]}" -o "$out/check-i386"
   qemu-i386 "$out/check-i386"
 }
 
