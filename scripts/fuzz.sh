@@ -44,7 +44,7 @@ for target in "${targets[@]}"; do
     for input in "${found[@]}"; do
       cp "$input" "$faults_dir/$target/"
       echo "-- input $(basename "$input") ($(stat -c %s "$input") bytes), kept as $faults_dir/$target/$(basename "$input"), in base64:" >&2
-      head -c 65536 "$input" | base64 -w 100 >&2
+      base64 -w 100 "$input" >&2
     done
     [[ ${#found[@]} -eq 0 ]] && echo "-- no input was kept; the whole log is $faults_dir/$target/log" >&2
     cp "$log" "$faults_dir/$target/log"

@@ -19,19 +19,26 @@ pulse_started=""
 jack_started=""
 jack_log="$(mktemp)"
 config_home="$(mktemp -d)"
+pulse_config="$(mktemp)"
+# Whatever fails here, every server we started is stopped, and the first ones.
 stop_what_we_started() {
-  rm -rf "$config_home" "$jack_log"
+  set +e
   if [[ -n "$jack_started" ]]; then
-    kill "$jack_started" 2>/dev/null || true
-    wait "$jack_started" 2>/dev/null || true
+    kill "$jack_started" 2>/dev/null
+    wait "$jack_started" 2>/dev/null
   fi
   if [[ -n "$pulse_started" ]]; then
-    pulseaudio --kill 2>/dev/null || true
-    for _ in $(seq 50); do
-      pulseaudio --check 2>/dev/null || break
+    pulseaudio --kill 2>/dev/null
+    for _ in $(seq 100); do
+      kill -0 "$pulse_started" 2>/dev/null || break
       sleep 0.1
     done
+    if kill -0 "$pulse_started" 2>/dev/null; then
+      echo "Aviso: PulseAudio ($pulse_started) no terminó en 10 s; se lo detiene a la fuerza."
+      kill -KILL "$pulse_started"
+    fi
   fi
+  rm -rf "$config_home" "$jack_log" "$pulse_config"
 }
 trap stop_what_we_started EXIT
 
@@ -41,11 +48,14 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR="/tmp/lumisona-runtime-$(id -u)"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
-# A sound server that answers (PulseAudio, or another speaking its protocol) is the user's.
-if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
+# A sound server that answers (PulseAudio, or another speaking its protocol) is the user's; the
+# question must not start one of its own.
+echo "autospawn = no" >"$pulse_config"
+if command -v pulseaudio >/dev/null && ! PULSE_CLIENTCONFIG="$pulse_config" pactl info >/dev/null 2>&1; then
   if pulseaudio -D -n --exit-idle-time=-1 --load=module-null-sink --load=module-native-protocol-unix \
     >/dev/null 2>&1; then
-    pulse_started=yes
+    pulse_started="$(cat "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null)"
+    [[ -n "$pulse_started" ]] || echo "Aviso: PulseAudio no dejó su número de proceso; no se lo podrá detener."
   else
     echo "Aviso: no se pudo iniciar PulseAudio; las pruebas con sonido real se omiten."
   fi
@@ -87,7 +97,8 @@ run_suite() {
 # which are the same there, and GoogleTest is built from its sources.
 check_other_processors() {
   local out="$root/build-portable" qt=/usr/include/x86_64-linux-gnu/qt6
-  local flags=(-std=c++20 -O2 -Wall -Wextra -Werror -I"$root/src" -I"$root/tests")
+  local flags=(-std=c++20 -O2 -Wall -Wextra -I"$root/src" -I"$root/tests")
+  [[ "$werror" == ON ]] && flags+=(-Werror)
   local portable=("$root/tests/portable/PortableCheck.cpp" "$root/src/colour/HueArithmetic.cpp")
   mkdir -p "$out/arm64" "$out/i386-include"
   echo "== 64-bit ARM"

@@ -23,8 +23,10 @@ constexpr ScaledQuotient scaledFloorDivision(std::int64_t a, std::uint32_t b, st
         --whole;
     const std::uint64_t part = static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(whole) * c;
     const std::uint64_t scaledPart = part * b;
-    const auto carried = static_cast<std::int64_t>(scaledPart / c);
-    return {static_cast<std::int64_t>(static_cast<std::uint64_t>(whole) * b) + carried, scaledPart % c};
+    // Summed without a sign, so that a partial product outside the range of a signed 64-bit
+    // integer wraps back into it when the whole quotient fits.
+    const std::uint64_t quotient = static_cast<std::uint64_t>(whole) * b + scaledPart / c;
+    return {static_cast<std::int64_t>(quotient), scaledPart % c};
 }
 
 // a × b / c rounded up.

@@ -67,6 +67,9 @@ void checkScaledDivisions()
         {most / 2, 4000000000u, 4000000001u, 4611686017274466398, 2725533602, 4611686017274466399},
         {-(most / 2), 4000000000u, 4000000001u, -4611686017274466399, 1274466399, -4611686017274466398},
         {std::numeric_limits<std::int64_t>::min(), 1, 3, -3074457345618258603, 1, -3074457345618258602},
+        // a partial product below the smallest 64-bit integer, a quotient that fits
+        {std::numeric_limits<std::int64_t>::min(), 960, 960, std::numeric_limits<std::int64_t>::min(), 0,
+         std::numeric_limits<std::int64_t>::min()},
     };
     for (const Case& c : cases) {
         const lumisona::core::ScaledQuotient q = scaledFloorDivision(c.a, c.b, c.c);
