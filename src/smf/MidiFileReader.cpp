@@ -197,6 +197,8 @@ private:
     std::uint8_t m_runningStatus = 0;
     NoteState m_current;
     NoteState m_previous;
+    // The column of each sounding note's start (meaningless for a note not sounding).
+    std::array<std::array<int, Notes>, Channels> m_startColumn{};
     std::array<std::pair<int, std::int64_t>, TempoMapSize> m_tempoMap;
     int m_tempoCursor = 0;
     std::vector<QString> m_mediaNames;
@@ -385,6 +387,8 @@ Reader::TrackEnd Reader::readEvent(int column)
         }
         m_current.sounding[std::size_t(channel)].set(note, on && velocity != 0);
         m_current.velocity[std::size_t(channel)][note] = velocity;
+        if (on && velocity != 0)
+            m_startColumn[std::size_t(channel)][note] = column;
         m_touchedChannel = channel;
         break;
     }
@@ -440,10 +444,15 @@ void Reader::draw(int from, int to)
             // The luminance the note would be painted with to be written with this velocity.
             const int luminance = 2 * paintedVelocityFor(v);
             const int saturation = luminance <= 120 ? luminance : 240 - luminance;
-            const std::uint32_t colour = colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
+            const std::uint32_t colour =
+                colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
             const int row = 127 - int(note);
             if (from == to) {
-                if (to < m_width)
+                // Another event in the same column: the notes already drawn up to it end
+                // here. Only a note that started in this very column (nothing drawn yet)
+                // shows as this one column; painting every sounding note here made all but
+                // the first of a chord's ends a column longer at each open.
+                if (to < m_width && m_startColumn[std::size_t(channel)][note] == to)
                     m_canvas.SetPixel(to, row, colour);
                 continue;
             }

@@ -46,16 +46,18 @@ void appendBigEndian(QByteArray& out, std::uint32_t value, int bytes)
         out.append(char((value >> shift) & 0xFF));
 }
 
-// The track events, with the delta rule: each delta is the columns since the last event
-// times 720, divided by D with the remainder dropped.
+// The track events, with the delta rule: an event in column c is at tick 720 c / D rounded to
+// the nearest (halves up), and a delta is the difference of two such ticks. Rounding each
+// event's own time, not each delta, keeps every event within half a tick of its column however
+// long the score: where D does not divide 720, dropping each delta's remainder made a file
+// shorter at every save. The reader takes such a tick back to the same column.
 class Track {
 public:
     explicit Track(std::uint32_t division) : m_division(division == 0 ? 1 : division) {}
     QByteArray& bytes() { return m_bytes; }
     void deltaTo(int column)
     {
-        appendVariableLength(
-            m_bytes, std::uint32_t(std::int64_t(column - m_lastColumn) * TicksPerColumnTimesDivision / m_division));
+        appendVariableLength(m_bytes, std::uint32_t(tickOf(column) - tickOf(m_lastColumn)));
         m_lastColumn = column;
     }
     void zeroDelta() { m_bytes.append('\0'); }
@@ -66,6 +68,11 @@ public:
     }
 
 private:
+    std::int64_t tickOf(int column) const
+    {
+        return (std::int64_t(column) * TicksPerColumnTimesDivision + m_division / 2) / m_division;
+    }
+
     QByteArray m_bytes;
     std::uint32_t m_division;
     int m_lastColumn = 0;

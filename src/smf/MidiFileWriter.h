@@ -30,8 +30,8 @@ struct MidiFileSettings {
 // the media file names as private meta events (FF 71), the tempo, sixteen program
 // changes, then column by column the note ends (note-on, velocity 0) and starts wherever
 // a row's colour changes, and the special events of each column (media events as FF 70).
-// One column is 720 / D ticks; each delta drops its remainder. Columns 0 to L + 10 are
-// written, L being the last used column.
+// One column is 720 / D ticks: an event in column c is at tick 720 c / D rounded to the
+// nearest (halves up). Columns 0 to L + 10 are written, L being the last used column.
 //
 // `beep` is called once for each note start whose velocity had to be brought down to
 // 127; `progress` now and then with 0..100.

@@ -177,6 +177,26 @@ TEST_F(Reading, ATempoFromColumnFiftyStretchesWhatFollows)
     EXPECT_EQ(early.tempoPosition, 10000);
 }
 
+// A note ends where its note-off is, whatever else happens at that tick: the three notes of a
+// chord ending together all end there (they used to end a column later but the first, and
+// again at each open); a note that starts and ends on one tick shows as one column.
+TEST_F(Reading, NotesEndingOnOneTickEndInTheirColumn)
+{
+    // Division 120: tick 120 is column 20, tick 240 column 40.
+    read(header(0, 1, 120) + track("00903C40"
+                                   "00904040"
+                                   "00904340"
+                                   "7880 3C00"
+                                   "0080 4000"
+                                   "0080 4300"
+                                   "78 9048 40"
+                                   "0080 4800"));
+    using Runs = std::vector<std::pair<int, int>>;
+    for (int note : {0x3C, 0x40, 0x43})
+        EXPECT_EQ(runs(127 - note), (Runs{{0, 19}})) << "note " << note;
+    EXPECT_EQ(runs(127 - 0x48), (Runs{{40, 40}}));
+}
+
 TEST_F(Reading, NotesAreDrawnInTheirChannelsColoursFromVelocity)
 {
     const int velocities[] = {5, 25, 45, 65, 70, 71, 85, 105, 125};

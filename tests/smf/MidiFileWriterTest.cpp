@@ -1,5 +1,7 @@
 #include "smf/MidiFileWriter.h"
 
+#include "smf/MidiFileReader.h"
+
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/ColourValue.h"
@@ -136,22 +138,63 @@ TEST_F(Writer, AChangeOfColourIsTheEndAZeroDeltaAndTheStart)
                            "00FF2F00"));
 }
 
-TEST_F(Writer, ADivisionThatDoesNotDivideSevenHundredTwentyDrifts)
+TEST_F(Writer, ADivisionThatDoesNotDivideSevenHundredTwentyKeepsEachEventAtItsColumn)
 {
     settings.timeDivision = 96;
     const std::uint32_t c = colourWithVelocity(0, 90);
     paint(0, 1, 1, c);
     paint(0, 3, 3, c);
-    // 720 / 96 = 7.5: one column is 7 ticks, two are 15.
+    // 720 / 96 = 7.5: columns 1 to 4 are at ticks 8, 15, 23 and 30 (7.5, 15, 22.5 and 30
+    // rounded), not 7, 14, 21 and 28 as deltas of 7 each would put them.
     const QByteArray track = notes();
-    EXPECT_EQ(track, hex("07907F60"
+    EXPECT_EQ(track, hex("08907F60"
                          "07907F00"
-                         "07907F60"
+                         "08907F60"
                          "07907F00"
                          "00FF2F00"));
     const QByteArray file = build();
     EXPECT_EQ(file.mid(12, 2), hex("0060"));
     EXPECT_EQ(file.mid(22, 7), hex("00FF510307530 0").replace(" ", "")) << "tempo 5000 x 96";
+}
+
+// Saved and opened again and again, a score whose division does not divide 720 keeps its
+// notes in their columns and its length: the second save is the first, byte for byte.
+TEST(WriterRoundTrip, EverySaveOfAScoreOfAnyDivisionIsTheFirst)
+{
+    // Divisions the reader keeps as they are (it reduces larger ones to at most 144 once).
+    for (const std::uint32_t division : {96u, 100u, 7u, 144u, 120u}) {
+        SCOPED_TRACE(testing::Message() << "division " << division);
+        canvas::ScoreCanvas painted{3000};
+        painted.fill(0);
+        // Chords, runs and single columns in three channels, to column 2900.
+        for (int x = 0; x < 2900; x += 37) {
+            const int length = 1 + x % 5;
+            for (int y : {40, 44, 47})
+                for (int k = 0; k < length; ++k)
+                    painted.SetPixel(x + k, y, colourWithVelocity(x % 3, 64));
+            painted.SetPixel(x + 17, 90, colourWithVelocity(9, 100));
+        }
+        MidiFileSettings settings;
+        settings.timeDivision = division;
+        events::SpecialEventList noEvents;
+        const QByteArray first = buildMidiFile(painted, noEvents, settings, [] {});
+        QByteArray saved = first;
+        for (int save = 2; save <= 6; ++save) {
+            canvas::ScoreCanvas opened{1};
+            opened.fill(0);
+            events::SpecialEventList openedEvents;
+            const MidiReadResult read = readMidiFile(saved, opened, openedEvents, false);
+            ASSERT_TRUE(read.outcome.ok()) << save;
+            ASSERT_EQ(read.timeDivision, division);
+            for (int x = 0; x < 2900; ++x)
+                for (int y : {40, 44, 47, 90})
+                    ASSERT_EQ(opened.GetPixel(x, y) != 0, painted.GetPixel(x, y) != 0)
+                        << "save " << save << ", column " << x << ", row " << y;
+            settings.timeDivision = read.timeDivision;
+            saved = buildMidiFile(opened, openedEvents, settings, [] {});
+            ASSERT_EQ(saved, first) << "save " << save;
+        }
+    }
 }
 
 TEST_F(Writer, SpecialEventsFollowRowZeroAndPrecedeTheOtherRows)
