@@ -179,9 +179,16 @@ QImage readEnhanced(const Reader& r, QString& error)
     QImage picture(*size, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter p(&picture);
-    p.translate(-left, -top);
+    // Every position is taken relative to the frame here, in 64 bits, and one far outside the
+    // picture is pulled in to a distance no drawing can tell from farther away: coordinates at
+    // the ends of the 32-bit range overflow on the way otherwise, in our sums and in the painter's.
+    const auto place = [left, top](std::int64_t x, std::int64_t y) {
+        constexpr std::int64_t FarAway = std::int64_t(1) << 28;
+        return QPoint(int(std::clamp<std::int64_t>(x - left, -FarAway, FarAway)),
+                      int(std::clamp<std::int64_t>(y - top, -FarAway, FarAway)));
+    };
     Objects objects;
-    QPoint current;
+    QPoint current = place(0, 0);
     qsizetype at = 0;
     while (r.has(at, 8)) {
         const std::uint32_t type = r.u32(at);
@@ -197,8 +204,8 @@ QImage readEnhanced(const Reader& r, QString& error)
             if (count < 0 || count > 1'000'000 || !r.has(first, count * each) || first + count * each > at + length)
                 return polygon;
             for (qsizetype i = 0; i < count; ++i)
-                polygon << (small ? QPoint(r.i16(first + i * 4), r.i16(first + i * 4 + 2))
-                                  : QPoint(r.i32(first + i * 8), r.i32(first + i * 8 + 4)));
+                polygon << (small ? place(r.i16(first + i * 4), r.i16(first + i * 4 + 2))
+                                  : place(r.i32(first + i * 8), r.i32(first + i * 8 + 4)));
             return polygon;
         };
         switch (type) {
@@ -208,15 +215,16 @@ QImage readEnhanced(const Reader& r, QString& error)
         case EmrStretchDiBits: {
             if (length < 80)
                 break;
-            const std::int32_t xDest = r.i32(d + 16), yDest = r.i32(d + 20);
+            const QPoint destination = place(r.i32(d + 16), r.i32(d + 20));
             const std::uint32_t offInfo = r.u32(d + 40), cbInfo = r.u32(d + 44), offBits = r.u32(d + 48),
                                 cbBits = r.u32(d + 52);
-            const std::int32_t cxDest = r.i32(d + 64), cyDest = r.i32(d + 68);
+            const QPoint destinationEnd =
+                place(std::int64_t(r.i32(d + 16)) + r.i32(d + 64), std::int64_t(r.i32(d + 20)) + r.i32(d + 68));
             if (offInfo + std::uint64_t(cbInfo) > length || offBits + std::uint64_t(cbBits) > length)
                 break;
             const QImage bitmap = decodeDib(r.bytes(at + offInfo, cbInfo), r.bytes(at + offBits, cbBits));
             if (!bitmap.isNull())
-                p.drawImage(QRect(xDest, yDest, cxDest, cyDest), bitmap);
+                p.drawImage(QRect(destination, destinationEnd - QPoint(1, 1)), bitmap);
             break;
         }
         case EmrCreatePen:
@@ -232,17 +240,18 @@ QImage readEnhanced(const Reader& r, QString& error)
             objects.table.erase(r.u32(d));
             break;
         case EmrMoveTo:
-            current = QPoint(r.i32(d), r.i32(d + 4));
+            current = place(r.i32(d), r.i32(d + 4));
             break;
         case EmrLineTo: {
-            const QPoint to(r.i32(d), r.i32(d + 4));
+            const QPoint to = place(r.i32(d), r.i32(d + 4));
             p.drawLine(current, to);
             current = to;
             break;
         }
         case EmrRectangle:
         case EmrEllipse: {
-            const QRect box(QPoint(r.i32(d), r.i32(d + 4)), QPoint(r.i32(d + 8) - 1, r.i32(d + 12) - 1));
+            const QRect box(place(r.i32(d), r.i32(d + 4)),
+                            place(std::int64_t(r.i32(d + 8)) - 1, std::int64_t(r.i32(d + 12)) - 1));
             if (type == EmrRectangle)
                 p.drawRect(box);
             else

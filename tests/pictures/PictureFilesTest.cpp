@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <limits>
+
 #include "support/Corpus.h"
 
 #include <gtest/gtest.h>
@@ -260,7 +262,10 @@ QByteArray enhanced(const QByteArray& records)
     return header + records + le32(14) + le32(20) + le32(0) + le32(16) + le32(20);
 }
 
-QByteArray record(std::uint32_t type, const QByteArray& data) { return le32(type) + le32(std::uint32_t(8 + data.size())) + data; }
+QByteArray record(std::uint32_t type, const QByteArray& data)
+{
+    return le32(type) + le32(std::uint32_t(8 + data.size())) + data;
+}
 
 } // namespace
 
@@ -291,6 +296,51 @@ TEST(Metafiles, TheCommonDrawingRecordsAreDrawn)
     EXPECT_EQ(picture.pixel(6, 6) & 0xFFFFFF, 0xFF0000u) << "the rectangle filled with the red brush";
     EXPECT_EQ(picture.pixel(30, 15) & 0xFFFFFF, 0x00FF00u) << "the green line";
     EXPECT_EQ(picture.pixel(30, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Positions at the ends of the 32-bit range, in a picture whose frame may itself lie there:
+// what reaches into the picture is drawn, and nothing overflows on the way.
+TEST(Metafiles, PositionsAtTheEndsOfTheRangeAreDrawnWithoutOverflow)
+{
+    constexpr std::int32_t Least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t Most = std::numeric_limits<std::int32_t>::max();
+    const auto s32 = [](std::int32_t v) { return le32(std::uint32_t(v)); };
+    const auto framed = [&](std::int32_t left, std::int32_t top, const QByteArray& records) {
+        QByteArray b = enhanced(records);
+        qToLittleEndian<std::uint32_t>(std::uint32_t(left), b.data() + 8);
+        qToLittleEndian<std::uint32_t>(std::uint32_t(top), b.data() + 12);
+        qToLittleEndian<std::uint32_t>(std::uint32_t(left + 39), b.data() + 16);
+        qToLittleEndian<std::uint32_t>(std::uint32_t(top + 19), b.data() + 20);
+        return b;
+    };
+    const QByteArray blackBrush = record(39, le32(1) + le32(0) + le32(0) + le32(0)) + record(37, le32(1));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QPoint black; // a pixel the drawing covers
+    } cases[] = {
+        {"a line across the whole range",
+         enhanced(record(27, s32(Least) + s32(5)) + record(54, s32(Most) + s32(5))),
+         {20, 5}},
+        {"a rectangle from the least to the most",
+         enhanced(blackBrush + record(43, s32(Least) + s32(Least) + s32(Most) + s32(Most))),
+         {20, 10}},
+        {"a polyline from the far ends",
+         enhanced(record(4, QByteArray(16, '\0') + le32(2) + s32(Least) + s32(8) + s32(Most) + s32(8))),
+         {30, 8}},
+        {"a frame at the least position",
+         framed(Least, Least, record(27, s32(Least) + s32(Least + 3)) + record(54, s32(Least + 39) + s32(Least + 3))),
+         {10, 3}},
+        {"a frame at the most position",
+         framed(Most - 39, Most - 19, blackBrush + record(43, s32(Most - 39) + s32(Most - 19) + s32(Most) + s32(Most))),
+         {20, 10}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const QImage picture = readMetafile(c.bytes, error);
+        ASSERT_FALSE(picture.isNull()) << c.what << ": " << qPrintable(error);
+        EXPECT_EQ(picture.pixel(c.black) & 0xFFFFFF, 0u) << c.what;
+    }
 }
 
 TEST(Metafiles, DamagedOrImpossibleMetafilesAreRefused)
