@@ -1,9 +1,11 @@
 #include "core/FileWriting.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <utility>
 
 namespace lumisona::core {
 
@@ -17,6 +19,23 @@ QString readFailureReason(const QString& path, const QString& systemText)
     if (!info.isReadable())
         return QStringLiteral("No tiene permiso para leerlo");
     return systemText.isEmpty() ? QStringLiteral("El sistema no dijo por qué") : systemText;
+}
+
+WholeRead readWholeFile(const QString& path, QByteArray& bytes, QString& reason)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = readFailureReason(path, file.errorString());
+        return WholeRead::NotOpened;
+    }
+    QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = QStringLiteral("La lectura falló a medio camino (%1)").arg(file.errorString());
+        return WholeRead::Failed;
+    }
+    bytes = std::move(read);
+    return WholeRead::Read;
 }
 
 QString systemReason(int error, const QString& systemText)

@@ -358,11 +358,11 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
 core::Result loadPicture(const QString& path, QImage& picture)
 {
     picture = QImage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1.\n%2.")
-                                        .arg(shown(path), core::readFailureReason(path, file.errorString())));
-    return decodePicture(file.readAll(), picture, path);
+    QByteArray bytes;
+    QString reason;
+    if (core::readWholeFile(path, bytes, reason) != core::WholeRead::Read)
+        return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shown(path), reason));
+    return decodePicture(bytes, picture, path);
 }
 
 } // namespace lumisona::pictures

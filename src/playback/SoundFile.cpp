@@ -1,5 +1,7 @@
 #include "playback/SoundFile.h"
 
+#include "core/FileWriting.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -51,10 +53,16 @@ float sampleAt(const unsigned char* p, std::uint16_t format, int bits)
 
 DecodedSound decodeWavFile(const QString& path, double sampleRate)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString reason;
+    switch (core::readWholeFile(path, bytes, reason)) {
+    case core::WholeRead::Read:
+        break;
+    case core::WholeRead::NotOpened:
         return failure(path, QStringLiteral("no se pudo abrir"));
-    const QByteArray bytes = file.readAll();
+    case core::WholeRead::Failed:
+        return failure(path, QStringLiteral("no se pudo leer entero"));
+    }
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)

@@ -177,14 +177,15 @@ canvas::canvassize::Growth Score::insertSpace(int column, int count, const std::
 
 core::Result Score::readFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return core::Result::failed(
-            QStringLiteral("Error con el archivo"),
-            QStringLiteral("No se pudo abrir el archivo %1.\n%2.")
-                .arg(QDir::toNativeSeparators(path), core::readFailureReason(path, file.errorString())));
-    bytes = file.readAll();
-    return {};
+    QString reason;
+    const core::WholeRead read = core::readWholeFile(path, bytes, reason);
+    if (read == core::WholeRead::Read)
+        return {};
+    return core::Result::failed(QStringLiteral("Error con el archivo"),
+                                (read == core::WholeRead::NotOpened
+                                     ? QStringLiteral("No se pudo abrir el archivo %1.\n%2.")
+                                     : QStringLiteral("No se pudo leer el archivo %1.\n%2."))
+                                    .arg(QDir::toNativeSeparators(path), reason));
 }
 
 Score::MidiLoad Score::loadMidi(const QString& path, const smf::MidiReadHooks& hooks)

@@ -367,7 +367,9 @@ Reader::TrackEnd Reader::readEvent(int column)
             m_in.byte(); // a data byte before any status: passed over
             return TrackEnd::No;
         }
-    } else {
+    } else if (status < 0xF0) {
+        // Only a channel message sets the running status; a meta event, a system exclusive or
+        // a stray system message in between leaves it as it was, as other programs read it.
         m_runningStatus = status;
     }
     const int channel = midi::channelOf(status);
@@ -419,12 +421,23 @@ Reader::TrackEnd Reader::readEvent(int column)
         storeEvent(events::eventkind::ChannelAfterTouch, status | (std::uint32_t(m_in.byte()) << 8), column);
         break;
     default:
-        if (status == 0xF0 || status == 0xF7)
+        switch (status) {
+        case 0xF0:
+        case 0xF7:
             m_in.skip(m_in.variableLength());
-        else if (status == 0xFF)
+            break;
+        case 0xFF:
             return readMeta(column);
-        else
-            m_runningStatus = 0x80;
+        case 0xF1: // a time code quarter frame and a song select: one data byte
+        case 0xF3:
+            m_in.skip(1);
+            break;
+        case 0xF2: // a song position: two
+            m_in.skip(2);
+            break;
+        default: // the other system messages have none
+            break;
+        }
         break;
     }
     return TrackEnd::No;
@@ -565,7 +578,9 @@ core::Result checkMidiFile(const QByteArray& file)
     if (file.size() - header < 14)
         return core::Result::failed(FileErrorTitle,
                                     QStringLiteral("El archivo MIDI termina dentro de su cabecera (MThd)."));
-    if (file.indexOf("MTrk", header + 4) < 0)
+    // A header that declares no track is a whole, empty file.
+    const bool declaresTracks = file.at(header + 10) != 0 || file.at(header + 11) != 0;
+    if (declaresTracks && file.indexOf("MTrk", header + 4) < 0)
         return core::Result::failed(
             FileErrorTitle, QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
                                            "tiene ninguna pista (MTrk)."));

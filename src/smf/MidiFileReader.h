@@ -74,7 +74,8 @@ struct MidiReadResult {
 //
 // `ignoreUpperChannels`: note-ons of channels 11..16 are not drawn.
 // Whether the bytes are a MIDI file at all, before anything is read into a score: a header
-// "MThd" (anywhere: a file behind a prefix is found) followed by at least one track "MTrk".
+// "MThd" (anywhere: a file behind a prefix is found) followed by at least one track "MTrk",
+// unless the header declares no track (a whole, empty file).
 core::Result checkMidiFile(const QByteArray& file);
 
 MidiReadResult readMidiFile(const QByteArray& file, canvas::ScoreCanvas& canvas, events::SpecialEventList& events,

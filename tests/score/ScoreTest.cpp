@@ -131,6 +131,14 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
         EXPECT_TRUE(r.problem().text.contains(QStringLiteral("No se pudo abrir el archivo")))
             << qPrintable(r.problem().text);
     }
+    // A file whose reading fails on the way (this process's memory: an I/O error at once)
+    // is told, not read as a shorter file.
+    const QString failing = QStringLiteral("/proc/self/mem");
+    for (const core::Result& r : {score.loadMidi(failing).result, score.openPicture(failing)}) {
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.problem().text.contains(QStringLiteral("La lectura falló a medio camino")))
+            << qPrintable(r.problem().text);
+    }
     // Bytes that are not a MIDI file change nothing either (the command line reads them so).
     const std::pair<QByteArray, const char*> notMidi[] = {
         {QByteArray("texto"), "no es un archivo MIDI"},

@@ -373,6 +373,40 @@ TEST_F(Reading, DamagedFilesSayWhatWentWrongAndKeepWhatWasRead)
     EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << "what was read stays";
 }
 
+// What other programs write and read: stray system messages with their data bytes, running
+// status across a meta event or a system exclusive, a header that declares no track. The
+// notes around them are all there and nothing is told.
+TEST_F(Reading, FilesAsOtherProgramsWriteThemKeepTheirNotes)
+{
+    struct Case {
+        const char* what;
+        const char* events;
+    } cases[] = {
+        {"a time code quarter frame", "00903C40 00F17F 0C803C00 00903E40 0C803E00"},
+        {"a song position", "00903C40 00F27F7F 0C803C00 00903E40 0C803E00"},
+        {"a song select", "00903C40 00F37F 0C803C00 00903E40 0C803E00"},
+        {"a tune request and a clock", "00903C40 00F6 00F8 0C803C00 00903E40 0C803E00"},
+        {"running status after a meta event", "00903C40 00FF0104 74657874 0C3C00 003E40 0C3E00"},
+        {"running status after a system exclusive", "00903C40 00F0037E7FF7 0C3C00 003E40 0C3E00"},
+        {"running status after an escape", "00903C40 00F701F8 0C3C00 003E40 0C3E00"},
+    };
+    for (const Case& c : cases) {
+        canvas.fill(0);
+        messages.clear();
+        const MidiReadResult r = read(header(0, 1, 120) + track(c.events));
+        EXPECT_TRUE(r.outcome) << c.what;
+        EXPECT_TRUE(messages.isEmpty()) << c.what << ": " << qPrintable(messages.join('\n'));
+        EXPECT_EQ(runs(127 - 60), (Runs{{0, 1}})) << c.what;
+        EXPECT_EQ(runs(127 - 62), (Runs{{2, 3}})) << c.what;
+    }
+    // No track declared and none there: a whole, empty file.
+    messages.clear();
+    canvas.fill(0);
+    EXPECT_TRUE(checkMidiFile(header(1, 0, 96)));
+    EXPECT_TRUE(read(header(1, 0, 96)).outcome);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('\n'));
+}
+
 // Before anything of the score is touched: a file that is not a whole MIDI file is refused
 // with what is wrong with it.
 TEST_F(Reading, WhatIsNotAWholeMidiFileIsRefusedFirst)
