@@ -114,7 +114,10 @@ SpecialEventList::InsertOutcome SpecialEventList::insert(std::uint8_t kind, std:
     return {result, {}};
 }
 
-SpecialEventList::Batch::Batch(SpecialEventList& list) : m_list(list), m_direct(list.count() != 0) {}
+SpecialEventList::Batch::Batch(SpecialEventList& list, Order order)
+    : m_list(list), m_order(order), m_direct(list.count() != 0)
+{
+}
 
 SpecialEventList::Batch::~Batch() { commit(); }
 
@@ -130,14 +133,14 @@ SpecialEventList::InsertOutcome SpecialEventList::Batch::insert(std::uint8_t kin
     }
     if (column > MaxColumn)
         return {InsertResult::ColumnOutOfRange, {}};
-    if (m_first.empty())
-        m_first.assign(std::size_t(MaxColumn) + 1, -1);
+    if (m_arrivalEnd.empty())
+        m_arrivalEnd.assign(std::size_t(MaxColumn) + 1, -1);
 
     // As the list would: an event on the channel of the column's first event replaces it,
-    // any other goes first in its column.
-    int& first = m_first[std::size_t(column)];
+    // any other goes first in its column (with AsRead: the last event, and last).
+    int& end = m_arrivalEnd[std::size_t(column)];
     const int channel = int(message & 0xF);
-    const bool replace = first >= 0 && m_pending[std::size_t(first)].event.channel == channel;
+    const bool replace = end >= 0 && m_pending[std::size_t(end)].event.channel == channel;
     InsertResult refused = InsertResult::Inserted;
     int nameIndex = 0;
     {
@@ -159,11 +162,11 @@ SpecialEventList::InsertOutcome SpecialEventList::Batch::insert(std::uint8_t kin
     event.event = media ? eventkind::MediaEventWord : message;
     event.kind = (media ? std::uint32_t(nameIndex) << 24 : 0) | kind;
     if (replace) {
-        m_pending[std::size_t(first)].event = event;
+        m_pending[std::size_t(end)].event = event;
         return {InsertResult::Replaced, {}};
     }
-    first = int(m_pending.size());
-    m_pending.push_back({event, first});
+    end = int(m_pending.size());
+    m_pending.push_back({event, end});
     return {InsertResult::Inserted, {}};
 }
 
@@ -171,9 +174,13 @@ void SpecialEventList::Batch::commit()
 {
     if (m_pending.empty())
         return;
-    // Column order; within a column the latest first, as one-by-one insertion leaves them.
-    std::sort(m_pending.begin(), m_pending.end(), [](const Pending& a, const Pending& b) {
-        return a.event.column != b.event.column ? a.event.column < b.event.column : a.order > b.order;
+    // Column order; within a column the latest first, as one-by-one insertion leaves them, or
+    // as they came.
+    const bool asRead = m_order == Order::AsRead;
+    std::sort(m_pending.begin(), m_pending.end(), [asRead](const Pending& a, const Pending& b) {
+        if (a.event.column != b.event.column)
+            return a.event.column < b.event.column;
+        return asRead ? a.order < b.order : a.order > b.order;
     });
     {
         std::lock_guard lock(m_list.m_mutex);
@@ -184,7 +191,7 @@ void SpecialEventList::Batch::commit()
         ++m_list.m_revision;
     }
     m_pending.clear();
-    m_first.clear();
+    m_arrivalEnd.clear();
     m_direct = true; // the list has events now
 }
 

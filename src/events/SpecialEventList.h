@@ -101,9 +101,14 @@ public:
     // one by one (allowDuplicate off), without moving the table's tail at each one: the
     // events gather aside and enter the list in one step at commit() or when the batch ends.
     // On a list that is not empty the batch inserts one by one.
+    //
+    // Reading a file keeps the file's order instead (AsRead): within a column each event goes
+    // after the ones before it, and one on the channel of the column's last event replaces
+    // it, so a list written in its order reads back in the same order.
     class Batch {
     public:
-        explicit Batch(SpecialEventList& list);
+        enum class Order { LatestFirst, AsRead };
+        explicit Batch(SpecialEventList& list, Order order = Order::LatestFirst);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -116,9 +121,12 @@ public:
             int order = 0;
         };
         SpecialEventList& m_list;
+        const Order m_order;
         bool m_direct = false;
         std::vector<Pending> m_pending;
-        std::vector<int> m_first; // per column: the pending event now first in it, or -1
+        // Per column: the pending event at the end where the next one arrives (the first in
+        // it, or with AsRead the last), or -1.
+        std::vector<int> m_arrivalEnd;
     };
 
 private:

@@ -177,7 +177,8 @@ private:
     Bytes m_in;
     canvas::ScoreCanvas& m_canvas;
     events::SpecialEventList& m_events;
-    events::SpecialEventList::Batch m_eventBatch{m_events};
+    // Events keep the file's order within a column, so that what is saved reads back alike.
+    events::SpecialEventList::Batch m_eventBatch{m_events, events::SpecialEventList::Batch::Order::AsRead};
     const bool m_ignoreUpper;
     const MidiReadHooks& m_hooks;
     const bool m_measuring;

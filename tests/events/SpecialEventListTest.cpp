@@ -230,6 +230,38 @@ TEST(SpecialEventList, ABatchEndsAsInsertingOneByOne)
     }
 }
 
+// Reading a file keeps its order within a column (so a list saved in its order reads back
+// in it); an event on the channel of the column's last event replaces it.
+TEST(SpecialEventList, ABatchInFileOrderKeepsTheOrderOfEachColumn)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> read;     // (channel, value) at column 10, in file order
+        std::vector<std::pair<int, int>> expected; // the column afterwards, in list order
+    } cases[] = {
+        {"two channels", {{1, 1}, {0, 2}}, {{1, 1}, {0, 2}}},
+        {"one channel twice: the later stays", {{0, 1}, {0, 2}}, {{0, 2}}},
+        {"a channel again after another", {{0, 1}, {1, 2}, {0, 3}}, {{0, 1}, {1, 2}, {0, 3}}},
+    };
+    for (const Case& c : cases) {
+        SpecialEventList list;
+        {
+            SpecialEventList::Batch batch(list, SpecialEventList::Batch::Order::AsRead);
+            batch.insert(eventkind::Controller, controller(5, 7, 99), 3, {});
+            for (const auto& [channel, value] : c.read)
+                batch.insert(eventkind::Controller, controller(channel, 7, value), 10, {});
+            batch.insert(eventkind::Controller, controller(5, 7, 99), 20, {});
+        }
+        std::vector<std::pair<int, int>> column;
+        for (const SpecialEvent& e : list.events())
+            if (e.column == 10)
+                column.emplace_back(e.channel, int(e.event >> 16));
+        EXPECT_EQ(column, c.expected) << c.what;
+        EXPECT_EQ(list.count(), int(c.expected.size()) + 2) << c.what;
+        EXPECT_EQ(list.at(0).column, 3) << c.what;
+    }
+}
+
 TEST(SpecialEventList, DeleteShiftAndClear)
 {
     SpecialEventList l;

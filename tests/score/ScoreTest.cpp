@@ -5,9 +5,12 @@
 #include "pictures/PictureFiles.h"
 #include "smf/MidiFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include "support/Corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,43 @@ TEST(Polyphony, OneRuleForTheWindowsAndTheCommandLine)
     EXPECT_EQ(p.values().polyphonyPosition, 65);
     p.setPolyphonyPosition(40);
     EXPECT_EQ(p.polyphonyLimit(), 40);
+}
+
+// Opening a MIDI file may quantize it to columns once; after that, opening and saving change
+// nothing: for every file of the corpora read without a message, the second save is the
+// first, byte for byte, and the third the second.
+TEST(ScoreRoundTrip, EveryMidiFileReadWithoutAMessageReachesItsFixpointAtTheFirstSave)
+{
+    QStringList read, drifting;
+    for (const QDir& corpus : support::readerCorpora(QStringLiteral(LUMISONA_CORPORA_DIR "/midi-jazz-soft"),
+                                                     QStringLiteral(LUMISONA_FIXTURES_DIR "/midi")))
+        for (const QString& name : corpus.entryList({QStringLiteral("*.mid")}, QDir::Files, QDir::Name)) {
+            QFile f(corpus.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(name);
+            const QByteArray original = f.readAll();
+            core::Preferences preferences;
+            Score score{preferences};
+            score.startUp();
+            int messages = 0;
+            smf::MidiReadHooks hooks;
+            hooks.message = [&messages](const QString&, const QString&) { ++messages; };
+            const auto openAndSave = [&](const QByteArray& bytes) {
+                const Score::MidiLoad load = score.loadMidiBytes(bytes, name, hooks);
+                return load.result && load.read.outcome ? score.midiFileBytes({}, {}) : QByteArray();
+            };
+            const QByteArray first = openAndSave(original);
+            if (first.isEmpty() || messages > 0)
+                continue; // told: a file cut short, damaged or not MIDI at all
+            read << name;
+            const QByteArray second = openAndSave(first);
+            const QByteArray third = openAndSave(second);
+            if (second != first || third != second)
+                drifting << name;
+        }
+    EXPECT_TRUE(drifting.isEmpty()) << drifting.size() << " of " << read.size()
+                                    << " files change again at the second or third save: "
+                                    << qPrintable(drifting.join(QStringLiteral(", ")));
+    EXPECT_GE(read.size(), 70) << "the corpora are there";
 }
 
 } // namespace lumisona::score
