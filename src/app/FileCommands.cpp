@@ -422,6 +422,16 @@ bool FileCommands::useTemplate(const QString& path, bool base)
     return true;
 }
 
+// Only a picture that became the work names it in the caption and enters the recent files;
+// one taken as a stamp, or left with Cancel, changes neither.
+void FileCommands::becameTheWork(const QString& path)
+{
+    addRecent(path);
+    m_score.showPictureInCaption(path);
+    m_score.setPictureFileName(path);
+    m_workFile = path;
+}
+
 void FileCommands::addRecent(const QString& path)
 {
     std::array<QString, 4> recent = m_preferences.values().recentFiles;
@@ -463,8 +473,6 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     MainWindow& main = m_window;
-    addRecent(path);
-    m_score.showPictureInCaption(path);
     const QImage picture = loadPictureTold(path);
     if (picture.isNull())
         return false;
@@ -496,14 +504,12 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
     case Action::Scale:
         if (!told(m_score.placePicture(picture, true)))
             return false;
-        m_score.setPictureFileName(path);
-        m_workFile = path;
+        becameTheWork(path);
         return true;
     case Action::Replace: {
         if (!told(m_score.placePicture(picture, false)))
             return false;
-        m_score.setPictureFileName(path);
-        m_workFile = path;
+        becameTheWork(path);
         // A picture without the settings row leaves the settings as they are.
         if (picture.height() > canvas::ScoreCanvas::SettingsRow) {
             const pictures::SettingsRowRead row = m_score.applySettingsRow(picture.width());

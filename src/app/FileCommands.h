@@ -109,6 +109,7 @@ public:
 
 private:
     void addRecent(const QString& path);
+    void becameTheWork(const QString& path);
     void showRecentFiles();
     void sendLoadedChannels(const pictures::SettingsRowRead& row);
     bool told(const core::Result& result) const;

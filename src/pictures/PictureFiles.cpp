@@ -69,6 +69,10 @@ SettingsRowRead readSettingsRow(const canvas::ScoreCanvas& canvas, int columns)
     };
     SettingsRowRead r;
     r.tempo = within(at(0), 2000, 50000);
+    // Without a tempo the slider can take, the bottom row holds no settings: a picture painted
+    // elsewhere, black at the bottom, would otherwise silence every channel (volume 0).
+    if (!r.tempo)
+        return r;
     r.antiColourChannel = within(at(1), 1, 16);
     for (int i = 0; i < 16; ++i) {
         const auto c = std::size_t(i);

@@ -24,7 +24,8 @@ struct SettingsRowValues {
     std::array<bool, 16> enabled{};
 };
 
-// What a picture's row gives back: a value outside its range keeps the current setting.
+// What a picture's row gives back: a value outside its range keeps the current setting, and a
+// row whose tempo is outside the slider's range is no settings row at all (nothing is given).
 struct SettingsRowRead {
     std::optional<int> tempo;
     std::optional<int> antiColourChannel;

@@ -298,9 +298,9 @@ core::Result Score::openPicture(const QString& path)
     QImage picture;
     if (core::Result loaded = pictures::loadPicture(path, picture); !loaded)
         return loaded;
-    showPictureInCaption(path);
     if (core::Result placed = placePicture(picture.convertToFormat(QImage::Format_RGB32), false); !placed)
         return placed;
+    showPictureInCaption(path);
     setPictureFileName(path);
     // A picture without the settings row leaves the settings as they are.
     if (picture.height() > canvas::ScoreCanvas::SettingsRow)

@@ -89,11 +89,10 @@ TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
     EXPECT_EQ(canvas.GetPixel(34, canvas::ScoreCanvas::SettingsRow), 0x123456u);
 
     canvas = busyCanvas();
-    canvas.SetPixel(2, canvas::ScoreCanvas::SettingsRow, 200);  // channel 1's program out of range
-    canvas.SetPixel(0, canvas::ScoreCanvas::SettingsRow, 1999); // tempo below the slider
-    canvas.SetPixel(85, canvas::ScoreCanvas::SettingsRow, 2);   // enable neither 0 nor 1
+    canvas.SetPixel(2, canvas::ScoreCanvas::SettingsRow, 200); // channel 1's program out of range
+    canvas.SetPixel(85, canvas::ScoreCanvas::SettingsRow, 2);  // enable neither 0 nor 1
     const SettingsRowRead r = readSettingsRow(canvas);
-    EXPECT_FALSE(r.tempo);
+    EXPECT_EQ(r.tempo, 7321);
     EXPECT_EQ(r.antiColourChannel, 9);
     EXPECT_FALSE(r.program[0]);
     EXPECT_EQ(r.program[1], 10);
@@ -104,6 +103,22 @@ TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
     EXPECT_EQ(r.enabled[0], false);
     EXPECT_FALSE(r.enabled[1]);
     EXPECT_EQ(r.enabled[2], true);
+
+    // A tempo the slider cannot take: no settings row at all, whatever the other cells hold
+    // (a picture painted elsewhere, black at the bottom, read as volume 0 everywhere).
+    for (const std::uint32_t tempo : {0u, 1999u, 50001u}) {
+        canvas::ScoreCanvas black(800);
+        black.fill(0);
+        black.SetPixel(0, canvas::ScoreCanvas::SettingsRow, tempo);
+        const SettingsRowRead none = readSettingsRow(black);
+        EXPECT_FALSE(none.tempo) << tempo;
+        EXPECT_FALSE(none.antiColourChannel) << tempo;
+        for (std::size_t c = 0; c < 16; ++c) {
+            EXPECT_FALSE(none.volume[c] || none.pan[c] || none.program[c] || none.device[c] || none.outputChannel[c] ||
+                         none.enabled[c])
+                << "tempo " << tempo << ", channel " << c;
+        }
+    }
 }
 
 TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)

@@ -121,6 +121,7 @@ private slots:
     void aStoredPolyphonyOf65IsUnlimitedAsTheArrowsMakeIt();
     void theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom();
     void theProgramAndTheConversionSaveAPictureAsTheSameMidiFile();
+    void onlyAPictureThatBecomesTheWorkIsNamedAndRemembered();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -800,6 +801,41 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     QVERIFY(!bytes(fromProgram).isEmpty());
     QCOMPARE(bytes(fromConversion).toHex(), bytes(fromProgram).toHex());
     QVERIFY(bytes(fromProgram).contains(QByteArray::fromHex("99"))); // the grey, on channel 10
+}
+
+// A picture inserted as a stamp, or left with Cancel to the question about its height,
+// leaves the caption and the recent files as they were: the work did not change. One that
+// replaces the canvas names it and enters the list.
+void MainWindowTest::onlyAPictureThatBecomesTheWorkIsNamedAndRemembered()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    const auto writePicture = [&s](const char* name, int height) {
+        QImage picture(40, height, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        const QString path = s.dir.filePath(QLatin1String(name));
+        return picture.save(path, "BMP") ? path : QString();
+    };
+    const QString small = writePicture("sello.bmp", 20);
+    const QString tall = writePicture("alta.bmp", 300);
+    const QString whole = writePicture("obra.bmp", canvas::ScoreCanvas::Height);
+    QVERIFY(!small.isEmpty() && !tall.isEmpty() && !whole.isEmpty());
+    const QString caption = s.app->score().caption();
+    const std::array<QString, 4> recent = s.app->preferences().values().recentFiles;
+
+    QVERIFY(s.app->files().openPictureFile(small, FileCommands::PictureOpen::Insert));
+    QCOMPARE(s.app->score().caption(), caption);
+    QCOMPARE(s.app->preferences().values().recentFiles, recent);
+
+    boxes.answer(core::MsgAnswer::Cancel);
+    QVERIFY(!s.app->files().openPictureFile(tall, FileCommands::PictureOpen::Open));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(s.app->score().caption(), caption);
+    QCOMPARE(s.app->preferences().values().recentFiles, recent);
+
+    QVERIFY(s.app->files().openPictureFile(whole, FileCommands::PictureOpen::Open));
+    QVERIFY2(s.app->score().caption().contains(QStringLiteral("obra.bmp")), qPrintable(s.app->score().caption()));
+    QCOMPARE(s.app->preferences().values().recentFiles[0], whole);
 }
 
 } // namespace lumisona::app
