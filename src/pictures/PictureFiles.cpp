@@ -31,6 +31,11 @@ constexpr int VolumeColumn = 36;
 constexpr int DeviceColumn = 52;
 constexpr int OutputChannelColumn = 68;
 constexpr int EnabledColumn = 84;
+// The time division, in a cell older readers leave alone, tagged so that whatever an older
+// picture holds there is not taken for one: 'L' in the high byte, the division below it.
+constexpr int DivisionColumn = 34;
+constexpr std::uint32_t DivisionTag = 0x4C0000;
+constexpr std::uint32_t MaxDivision = 144;
 constexpr int IconSize = 32;
 
 std::optional<int> within(std::uint32_t value, int low, int high)
@@ -50,6 +55,7 @@ void writeSettingsRow(canvas::ScoreCanvas& canvas, const SettingsRowValues& v)
     const auto put = [&](int column, int value) { canvas.SetPixel(column, row, std::uint32_t(value) & 0x00FFFFFFu); };
     put(0, v.tempo);
     put(1, v.antiColourChannel);
+    put(DivisionColumn, int(DivisionTag | std::min(v.timeDivision, MaxDivision)));
     for (int i = 0; i < 16; ++i) {
         const auto c = std::size_t(i);
         put(ProgramColumn + i, v.program[c]);
@@ -74,6 +80,9 @@ SettingsRowRead readSettingsRow(const canvas::ScoreCanvas& canvas, int columns)
     if (!r.tempo)
         return r;
     r.antiColourChannel = within(at(1), 1, 16);
+    if (const std::uint32_t division = at(DivisionColumn);
+        (division & 0xFF0000) == DivisionTag && (division & 0xFFFF) >= 1 && (division & 0xFFFF) <= MaxDivision)
+        r.timeDivision = division & 0xFFFF;
     for (int i = 0; i < 16; ++i) {
         const auto c = std::size_t(i);
         r.program[c] = within(at(ProgramColumn + i), 0, 127);

@@ -22,6 +22,7 @@ struct SettingsRowValues {
     std::array<int, 16> device{};
     std::array<int, 16> outputChannel{};
     std::array<bool, 16> enabled{};
+    std::uint32_t timeDivision = 120; // ticks per quarter note, 1..144
 };
 
 // What a picture's row gives back: a value outside its range keeps the current setting, and a
@@ -35,6 +36,8 @@ struct SettingsRowRead {
     std::array<std::optional<int>, 16> device;
     std::array<std::optional<int>, 16> outputChannel;
     std::array<std::optional<bool>, 16> enabled;
+    // Pictures written before the division was kept have none: they play at division 120.
+    std::optional<std::uint32_t> timeDivision;
 };
 
 void writeSettingsRow(canvas::ScoreCanvas& canvas, const SettingsRowValues& values);

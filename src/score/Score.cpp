@@ -282,8 +282,10 @@ pictures::SettingsRowRead Score::applySettingsRow(int pictureColumns)
     }
     if (row.antiColourChannel)
         m_preferences.set(&core::SettingsValues::antiColourChannel, *row.antiColourChannel);
-    if (row.tempo)
+    if (row.tempo) {
         m_timing.tempo = std::uint32_t(*row.tempo);
+        m_timing.timeDivision = row.timeDivision.value_or(core::ScoreTiming::DefaultTimeDivision);
+    }
     emit channelsLoaded();
     emit timingChanged();
     return row;
@@ -315,6 +317,7 @@ pictures::SettingsRowValues Score::settingsRow() const
     pictures::SettingsRowValues row;
     row.tempo = int(m_timing.tempo);
     row.antiColourChannel = m_preferences.values().antiColourChannel;
+    row.timeDivision = m_timing.timeDivision;
     for (std::size_t c = 0; c < m_channels.size(); ++c) {
         const midi::ChannelState& s = m_channels[c];
         row.program[c] = std::max(0, s.instrument);

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <limits>
+#include <optional>
 
 #include "support/Corpus.h"
 
@@ -81,12 +82,37 @@ TEST(PictureFiles, BitmapsAndPngsComeBackPixelForPixelWithTheSettingsRow)
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), 24);
 }
 
-TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumns34And35)
+TEST(PictureFiles, TheSettingsRowGivesBackWhatIsInRangeAndLeavesColumn35)
 {
     canvas::ScoreCanvas canvas = busyCanvas();
-    canvas.SetPixel(34, canvas::ScoreCanvas::SettingsRow, 0x123456);
+    canvas.SetPixel(35, canvas::ScoreCanvas::SettingsRow, 0x123456);
     writeSettingsRow(canvas, SettingsRowValues{});
-    EXPECT_EQ(canvas.GetPixel(34, canvas::ScoreCanvas::SettingsRow), 0x123456u);
+    EXPECT_EQ(canvas.GetPixel(35, canvas::ScoreCanvas::SettingsRow), 0x123456u);
+
+    // The time division is kept in column 34; what a picture written before holds there is
+    // no division (it plays at 120, as it always did).
+    struct Division {
+        std::uint32_t written; // 0: a picture written before, column 34 left as it was
+        std::uint32_t cell;    // what column 34 held before the row was written
+        std::optional<std::uint32_t> read;
+    } divisions[] = {{96, 0, 96},
+                     {7, 0, 7},
+                     {144, 0, 144},
+                     {0, 0, std::nullopt},
+                     {0, 0x4C0000, std::nullopt},
+                     {0, 0x4C0091, std::nullopt},
+                     {0, 0x123456, std::nullopt},
+                     {0, 0x000060, std::nullopt}};
+    for (const Division& d : divisions) {
+        canvas::ScoreCanvas c(100);
+        c.fill(0);
+        SettingsRowValues v;
+        v.timeDivision = d.written;
+        writeSettingsRow(c, v);
+        if (d.written == 0)
+            c.SetPixel(34, canvas::ScoreCanvas::SettingsRow, d.cell);
+        EXPECT_EQ(readSettingsRow(c).timeDivision, d.read) << d.written << " " << d.cell;
+    }
 
     canvas = busyCanvas();
     canvas.SetPixel(2, canvas::ScoreCanvas::SettingsRow, 200); // channel 1's program out of range

@@ -158,6 +158,41 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
     EXPECT_EQ(score.caption(), QStringLiteral("Lumisona"));
 }
 
+// A score read from a MIDI file of another division, kept as a picture and opened again,
+// plays at the speed it had: the picture keeps the division beside the tempo. A picture
+// written before (no division kept) opens at division 120, as it always did.
+TEST_F(AScore, APictureKeepsTheSpeedOfTheMidiFileItWasMadeFrom)
+{
+    for (const std::uint32_t division : {96u, 7u, 144u, 120u}) {
+        canvas::ScoreCanvas painted;
+        painted.fill(0);
+        painted.SetPixel(5, 60, colour::HlsToColour(120, 1, 240));
+        smf::MidiFileSettings settings;
+        settings.timeDivision = division;
+        settings.tempoPosition = 4800;
+        events::SpecialEventList none;
+        ASSERT_TRUE(score.loadMidiBytes(smf::buildMidiFile(painted, none, settings), path("x.mid")).result);
+        const core::ScoreTiming read = score.timing();
+        ASSERT_EQ(read.timeDivision, division);
+        ASSERT_TRUE(score.savePicture(path("obra.bmp")));
+
+        core::Preferences otherPreferences;
+        Score other{otherPreferences};
+        other.startUp();
+        ASSERT_TRUE(other.openPicture(path("obra.bmp")));
+        EXPECT_EQ(other.timing(), read) << "division " << division;
+        EXPECT_DOUBLE_EQ(other.timing().columnMicros(), read.columnMicros()) << "division " << division;
+    }
+    // A picture written before: column 34 of its settings row holds no division.
+    ASSERT_TRUE(score.savePicture(path("antigua.bmp")));
+    QImage old(path("antigua.bmp"));
+    old.setPixel(34, canvas::ScoreCanvas::SettingsRow, qRgb(0, 0, 0));
+    ASSERT_TRUE(old.save(path("antigua.bmp"), "BMP"));
+    score.timing().timeDivision = 96;
+    ASSERT_TRUE(score.openPicture(path("antigua.bmp")));
+    EXPECT_EQ(score.timing().timeDivision, 120u);
+}
+
 TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
 {
     (void)score.events().insert(1, 0xB0, 10, {}, false);
