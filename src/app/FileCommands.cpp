@@ -210,7 +210,7 @@ bool FileCommands::exportWavTo(const QString& path)
     return true;
 }
 
-void FileCommands::saveMidi(bool askName)
+bool FileCommands::saveMidi(bool askName)
 {
     QString path = m_score.midiFileName();
     if (askName || path.isEmpty()) {
@@ -218,14 +218,14 @@ void FileCommands::saveMidi(bool askName)
                                             m_preferences.values().midiFolder,
                                             QStringLiteral("Midi Files (*.mid);;All Files (*)"));
         if (path.isEmpty())
-            return;
+            return false;
         if (QFileInfo(path).suffix().isEmpty()) {
             path += QStringLiteral(".mid");
             if (!mayReplaceWithExtension(path))
-                return;
+                return false;
         }
     }
-    saveMidiTo(path);
+    return saveMidiTo(path);
 }
 
 bool FileCommands::saveMidiTo(const QString& path)
@@ -248,18 +248,36 @@ bool FileCommands::saveMidiTo(const QString& path)
     if (!told(saved))
         return false;
     addRecent(path);
-    m_workFile = path;
+    m_score.setWorkFile(path);
     return true;
 }
 
-void FileCommands::save()
+QString FileCommands::workFile() const { return m_score.workFile(); }
+
+bool FileCommands::save()
 {
-    if (m_workFile.isEmpty())
-        saveMidi(true);
-    else if (startupFileKind(m_workFile) == StartupFileKind::Midi)
-        saveMidiTo(m_workFile);
-    else
-        savePictureTo(m_workFile);
+    if (m_score.workFile().isEmpty())
+        return saveMidi(true);
+    if (startupFileKind(m_score.workFile()) == StartupFileKind::Midi)
+        return saveMidiTo(m_score.workFile());
+    return savePictureTo(m_score.workFile());
+}
+
+bool FileCommands::mayReplaceWork()
+{
+    if (!m_score.modified())
+        return true;
+    const QString work =
+        m_score.workFile().isEmpty() ? QStringLiteral("Sin título") : QFileInfo(m_score.workFile()).fileName();
+    switch (core::showMessage(QStringLiteral("Lumisona"), QStringLiteral("¿Guardar los cambios de %1?").arg(work),
+                              core::MsgButtons::SaveDiscardCancel, 0, core::MsgIcon::Question)) {
+    case core::MsgAnswer::Save:
+        return save() && !m_score.modified();
+    case core::MsgAnswer::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FileCommands::openAny()
@@ -299,7 +317,7 @@ bool FileCommands::openMidiFile(const QString& path)
     // Read and checked before anything changes: a file that is not MIDI leaves the score,
     // its caption and the recent files as they were.
     QByteArray bytes;
-    if (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes)))
+    if (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes)) || !mayReplaceWork())
         return false;
     addRecent(path);
     MainWindow& main = m_window;
@@ -354,7 +372,7 @@ bool FileCommands::openMidiFile(const QString& path)
     if (!told(load.result))
         return false;
     main.scoreRead();
-    m_workFile = path;
+    m_score.setWorkFile(path);
     const smf::MidiFileTexts& texts = load.read.texts;
     m_midiInfo.add(texts);
     if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
@@ -379,7 +397,7 @@ void FileCommands::newScore()
     m_score.resetCaption();
     m_score.forgetMidiFileName();
     m_score.forgetPictureFileName();
-    m_workFile.clear();
+    m_score.setWorkFile({});
     if (answer == core::MsgAnswer::Yes)
         showTemplates(true);
 }
@@ -412,6 +430,8 @@ bool FileCommands::useTemplate(const QString& path, bool base)
     if (picture.isNull())
         return false;
     if (base) {
+        if (!mayReplaceWork())
+            return false;
         m_player.stop();
         if (!told(m_score.placePicture(picture, false)))
             return false;
@@ -429,7 +449,7 @@ void FileCommands::becameTheWork(const QString& path)
     addRecent(path);
     m_score.showPictureInCaption(path);
     m_score.setPictureFileName(path);
-    m_workFile = path;
+    m_score.setWorkFile(path);
 }
 
 void FileCommands::addRecent(const QString& path)
@@ -495,6 +515,8 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
             return false;
         action = answer == core::MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
     }
+    if ((action == Action::Scale || action == Action::Replace) && !mayReplaceWork())
+        return false;
     m_player.stop();
     switch (action) {
     case Action::Stamp:
@@ -564,7 +586,7 @@ bool FileCommands::savePictureTo(const QString& path)
     addRecent(path);
     if (!told(m_score.savePicture(path)))
         return false;
-    m_workFile = path;
+    m_score.setWorkFile(path);
     return true;
 }
 

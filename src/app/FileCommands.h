@@ -64,8 +64,8 @@ public:
     // the user what went wrong. True when the file was written.
     bool exportWavTo(const QString& path);
     // "Guardar MIDI" / "Guardar Como MIDI": asks for a name when told to or when there is
-    // none yet, then saveMidiTo().
-    void saveMidi(bool askName);
+    // none yet, then saveMidiTo(). True when the work was saved.
+    bool saveMidi(bool askName);
     // Writes the score as a MIDI file with the "Grabando" window; tells what went wrong.
     // True when written: the work counts as saved.
     bool saveMidiTo(const QString& path);
@@ -100,12 +100,17 @@ public:
 
     // "Guardar" (Ctrl+S): the work goes where it was last saved or opened, in that file's
     // format (a MIDI file or a picture); the first time it asks as "Guardar Como MIDI".
-    void save();
+    // True when the work was saved.
+    bool save();
+    // Before anything replaces the work: unsaved work is not replaced without the question
+    // "¿Guardar los cambios de X?". "Guardar" saves as "Guardar" does and goes on when that
+    // saved the work; "Descartar" goes on; "Cancelar" changes nothing. True: go on.
+    bool mayReplaceWork();
     // "Abrir..." (Ctrl+O): one dialog for MIDI files and pictures; each opens as its own
     // command opens it.
     void openAny();
     // Where "Guardar" saves; empty before the work was saved or opened.
-    QString workFile() const { return m_workFile; }
+    QString workFile() const;
 
 private:
     void addRecent(const QString& path);
@@ -123,7 +128,6 @@ private:
     smf::MidiInfoWindow& m_midiInfo;
     pictures::TemplateBrowser& m_templates;
     std::array<QAction*, 4> m_recentFileActions{};
-    QString m_workFile; // the MIDI file or picture the work was last saved to or opened from
 };
 
 } // namespace lumisona::app

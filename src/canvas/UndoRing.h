@@ -26,6 +26,8 @@ public:
     bool redoEnabled() const { return m_redoEnabled; }
 
     int currentSlot() const { return m_current; }
+    // The picture of the current slot (null when it never received one).
+    const QImage& currentPicture() const { return m_slots[std::size_t(wrap(m_current) - 1)]; }
     int oldestSlot() const { return m_oldest; }
     int newestSlot() const { return m_newest; }
 

@@ -19,6 +19,8 @@ public:
         case MsgButtons::YesNo:
         case MsgButtons::YesNoCancel:
             return MsgAnswer::Yes;
+        case MsgButtons::SaveDiscardCancel:
+            return MsgAnswer::Cancel;
         }
         return MsgAnswer::Ok;
     }

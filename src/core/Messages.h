@@ -6,9 +6,10 @@ namespace lumisona::core {
 
 // Every question and message box of the program goes through this interface, so the
 // windows show a real box and the tests script the answers and read what was shown.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: "Guardar", "Descartar", "Cancelar", for work about to be replaced.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Save, Discard };
 
 struct MessageRequest {
     QString title;
@@ -27,7 +28,8 @@ public:
 };
 
 // The presenter in use. Without one installed, messages go to standard error and the
-// first button is the answer (batch use on the command line).
+// first button is the answer (batch use on the command line), but for the question about
+// unsaved work, which is answered Cancel: nothing is replaced without someone there.
 MessagePresenter& messages();
 void setMessagePresenter(MessagePresenter* presenter);
 

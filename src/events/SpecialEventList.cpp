@@ -260,6 +260,27 @@ void SpecialEventList::clear()
     ++m_revision;
 }
 
+SpecialEventList::Contents SpecialEventList::contents() const
+{
+    std::lock_guard lock(m_mutex);
+    Contents kept;
+    kept.events.assign(m_slots.begin(), m_slots.begin() + m_count);
+    kept.names = m_names;
+    return kept;
+}
+
+void SpecialEventList::restore(const Contents& contents)
+{
+    std::lock_guard lock(m_mutex);
+    const auto count = std::min<std::size_t>(contents.events.size(), std::size_t(MaxEvents));
+    std::copy_n(contents.events.begin(), count, m_slots.begin());
+    std::fill(m_slots.begin() + std::ptrdiff_t(count), m_slots.end(), SpecialEvent{});
+    m_names = contents.names;
+    m_count = int(count);
+    m_refusalTold = false;
+    ++m_revision;
+}
+
 void SpecialEventList::clearAll()
 {
     std::lock_guard lock(m_mutex);

@@ -90,6 +90,15 @@ public:
 
     QString mediaName(int index) const;
 
+    // The whole list and its media names, kept aside (an undo step that replaces the whole
+    // work) and given back as they were.
+    struct Contents {
+        std::vector<SpecialEvent> events;
+        std::array<QString, MediaNames> names;
+    };
+    Contents contents() const;
+    void restore(const Contents& contents);
+
     // Changes with every change of the list (an insertion, removal, edit, shift or clear):
     // who walks the list by index while it may change looks again when this moved.
     std::uint64_t revision() const;

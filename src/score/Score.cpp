@@ -29,6 +29,7 @@ void Score::startUp()
     takePreferredBackground();
     m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
+    m_slotWork.fill({});
     setModified(false);
     emit replaced();
     emit undoStateChanged();
@@ -83,15 +84,73 @@ void Score::takeSnapshot()
     if (!m_keepsUndo)
         return;
     m_undo.takeSnapshot(m_canvas.image());
+    currentSlotWork() = {};
     emit undoStateChanged();
+}
+
+Score::SlotWork& Score::currentSlotWork()
+{
+    const int slot = m_undo.currentSlot() == 0 ? 5 : m_undo.currentSlot();
+    return m_slotWork[std::size_t(slot - 1)];
+}
+
+void Score::beginWholeWorkStep()
+{
+    if (!m_keepsUndo)
+        return;
+    // The current slot holds this picture unless something changed it without a snapshot.
+    if (m_undo.currentPicture() != m_canvas.image())
+        takeSnapshot();
+    SlotWork& before = currentSlotWork();
+    before.beforeStep = ++m_wholeSteps;
+    before.work = std::make_shared<const WorkState>(currentWork());
+}
+
+void Score::endWholeWorkStep()
+{
+    if (!m_keepsUndo)
+        return;
+    takeSnapshot();
+    currentSlotWork().afterStep = m_wholeSteps;
+}
+
+Score::WorkState Score::currentWork() const
+{
+    return {m_events.contents(), m_timing, m_channels, m_midiFileName, m_pictureFileName, m_workFile, m_caption};
+}
+
+void Score::restoreWork(const WorkState& work)
+{
+    m_events.restore(work.events);
+    m_timing = work.timing;
+    m_channels = work.channels;
+    m_midiFileName = work.midiFileName;
+    m_pictureFileName = work.pictureFileName;
+    m_workFile = work.workFile;
+    m_caption = work.caption;
+    emit eventsChanged();
+    emit timingChanged();
+    emit channelsLoaded();
+    emit captionChanged(m_caption);
 }
 
 bool Score::loadSnapshot(bool (canvas::UndoRing::*step)(QImage&))
 {
+    const bool undoing = step == &canvas::UndoRing::undo;
+    SlotWork& from = currentSlotWork();
     QImage picture;
     const bool loaded = (m_undo.*step)(picture);
     if (loaded) {
         m_canvas.assign(picture);
+        // Across a step that replaced the whole work, the rest of the work goes with the
+        // picture; the work being left is kept for the way back.
+        SlotWork& to = currentSlotWork();
+        const bool acrossWholeStep = undoing ? from.afterStep != 0 && from.afterStep == to.beforeStep
+                                             : from.beforeStep != 0 && from.beforeStep == to.afterStep;
+        if (acrossWholeStep && to.work) {
+            from.work = std::make_shared<const WorkState>(currentWork());
+            restoreWork(*to.work);
+        }
         setModified(true);
         emit replaced();
     }
@@ -103,16 +162,21 @@ bool Score::undo() { return loadSnapshot(&canvas::UndoRing::undo); }
 
 bool Score::redo() { return loadSnapshot(&canvas::UndoRing::redo); }
 
-void Score::clear()
+void Score::resetWork()
 {
-    takeSnapshot();
     m_canvas.setWidth(canvas::ScoreCanvas::DefaultWidth);
     m_canvas.fill(m_canvas.backgroundColour());
     m_events.clear();
     m_timing.timeDivision = core::ScoreTiming::DefaultTimeDivision;
     setCaption(CaptionKind::Fresh);
+}
+
+void Score::clear()
+{
     // The cleared canvas is a step of its own, so that undo brings the drawing back.
-    takeSnapshot();
+    beginWholeWorkStep();
+    resetWork();
+    endWholeWorkStep();
     emit replaced();
     emit eventsChanged();
     emit timingChanged();
@@ -207,9 +271,10 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
         load.result = check;
         return load;
     }
+    beginWholeWorkStep();
     m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
     m_pictureFileName.clear(); // and "Guardar Bitmap" too: the score is no picture now
-    clear();
+    resetWork();
     for (midi::ChannelState& channel : m_channels)
         channel.instrument = 0;
 
@@ -228,7 +293,7 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
     m_timing.timeDivision = load.read.timeDivision;
     m_timing.tempo = std::uint32_t(load.read.tempoPosition);
     setCaption(CaptionKind::MidiRead, path);
-    takeSnapshot();
+    endWholeWorkStep();
     setModified(false);
     emit replaced();
     emit eventsChanged();
@@ -259,11 +324,12 @@ core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
 
 core::Result Score::placePicture(const QImage& picture, bool stretch)
 {
+    beginWholeWorkStep();
     if (!pictures::placePicture(m_canvas, picture, stretch))
         return core::Result::failed(
             QStringLiteral("Lumisona"),
             QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
-    takeSnapshot();
+    endWholeWorkStep();
     emit replaced();
     return {};
 }

@@ -15,8 +15,10 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace lumisona::core {
 class Preferences;
@@ -83,11 +85,17 @@ public:
     // is unsaved.
     bool undo();
     bool redo();
+    // An edit that replaces the whole work (opening a file, a template as the base, "Borrar
+    // todo") is one undo step: undoing it brings back the whole earlier work with its picture
+    // (its special events, tempo and division, channels, file names and caption), redoing it
+    // the work it made. beginWholeWorkStep() goes before the change, endWholeWorkStep() after.
+    void beginWholeWorkStep();
+    void endWholeWorkStep();
 
     // --- whole-score edits
-    // "Borrar todo": a snapshot, 725 columns of the background, no special events, division
-    // 120, the caption "Lumisona", and a snapshot of the empty canvas (so undo brings the
-    // drawing back). The MIDI file name stays.
+    // "Borrar todo": 725 columns of the background, no special events, division 120, the
+    // caption "Lumisona", as one whole-work undo step (so undo brings the work back). The
+    // MIDI file name stays.
     void clear();
     // "Color de Fondo": every pixel of the old background in the note rows takes the new
     // colour (the settings row is left alone); the canvas's background is the new one.
@@ -120,7 +128,7 @@ public:
     core::Result saveMidi(const QString& path, const QByteArray& bytes);
 
     // A picture becomes the canvas: drawn at the top-left over the background, or
-    // stretched over all 129 rows. A snapshot is taken.
+    // stretched over all 129 rows, as a whole-work undo step.
     core::Result placePicture(const QImage& picture, bool stretch);
     // The settings row of the canvas (a picture just placed) applied: tempo, channel
     // values and the anti-colour channel, each only when in range. What was read is
@@ -134,6 +142,10 @@ public:
     // Writes the settings row and saves the canvas as a picture (by extension); the work
     // is saved then.
     core::Result savePicture(const QString& path);
+    // The MIDI file or picture the work was last saved to or opened from: "Guardar" saves
+    // there; empty before the work was saved or opened.
+    QString workFile() const { return m_workFile; }
+    void setWorkFile(const QString& path) { m_workFile = path; }
     // The picture the score is, opened as the score or saved: "Guardar Bitmap" saves there.
     // A picture only inserted or offered as the stamp is never remembered.
     void setPictureFileName(const QString& path) { m_pictureFileName = path; }
@@ -163,6 +175,26 @@ private:
     void setCaption(CaptionKind kind, const QString& name = {});
     void setModified(bool modified);
     bool loadSnapshot(bool (canvas::UndoRing::*step)(QImage&));
+    // Empties the work (canvas, events, division, caption) without a snapshot.
+    void resetWork();
+
+    // What a whole-work undo step brings back besides the picture.
+    struct WorkState {
+        events::SpecialEventList::Contents events;
+        core::ScoreTiming timing;
+        midi::ChannelValues channels;
+        QString midiFileName, pictureFileName, workFile, caption;
+    };
+    WorkState currentWork() const;
+    void restoreWork(const WorkState& work);
+    // Per undo slot: the whole-work steps it starts or ends (0: none) and the work it held
+    // (kept when a step begins there or is left through undo or redo).
+    struct SlotWork {
+        std::uint64_t beforeStep = 0;
+        std::uint64_t afterStep = 0;
+        std::shared_ptr<const WorkState> work;
+    };
+    SlotWork& currentSlotWork();
 
     core::Preferences& m_preferences;
     canvas::ScoreCanvas m_canvas;
@@ -173,6 +205,9 @@ private:
     QString m_midiFileName;
     QString m_pictureFileName;
     QString m_caption;
+    QString m_workFile;
+    std::array<SlotWork, 5> m_slotWork;
+    std::uint64_t m_wholeSteps = 0;
     bool m_modified = false;
     bool m_keepsUndo = true;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QThread>
 
 namespace lumisona::ui {
@@ -28,8 +29,17 @@ QMessageBox::Icon iconOf(core::MsgIcon icon)
 
 core::MsgAnswer firstButton(core::MsgButtons buttons)
 {
-    return buttons == core::MsgButtons::YesNo || buttons == core::MsgButtons::YesNoCancel ? core::MsgAnswer::Yes
-                                                                                          : core::MsgAnswer::Ok;
+    switch (buttons) {
+    case core::MsgButtons::YesNo:
+    case core::MsgButtons::YesNoCancel:
+        return core::MsgAnswer::Yes;
+    case core::MsgButtons::SaveDiscardCancel:
+        return core::MsgAnswer::Cancel; // nothing is replaced from another thread
+    case core::MsgButtons::Ok:
+    case core::MsgButtons::OkCancel:
+        break;
+    }
+    return core::MsgAnswer::Ok;
 }
 
 } // namespace
@@ -67,9 +77,19 @@ core::MsgAnswer QtMessagePresenter::showNow(const core::MessageRequest& request)
                    {QMessageBox::No, core::MsgAnswer::No},
                    {QMessageBox::Cancel, core::MsgAnswer::Cancel}};
         break;
+    case core::MsgButtons::SaveDiscardCancel:
+        choices = {{QMessageBox::Save, core::MsgAnswer::Save},
+                   {QMessageBox::Discard, core::MsgAnswer::Discard},
+                   {QMessageBox::Cancel, core::MsgAnswer::Cancel}};
+        break;
     }
     for (const Choice& c : choices)
         box.addButton(c.button);
+    if (request.buttons == core::MsgButtons::SaveDiscardCancel) {
+        box.button(QMessageBox::Save)->setText(QStringLiteral("Guardar"));
+        box.button(QMessageBox::Discard)->setText(QStringLiteral("Descartar"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    }
     const int def = std::clamp(request.defaultButton, 0, int(choices.size()) - 1);
     box.setDefaultButton(choices[def].button);
     box.setEscapeButton(choices.size() > 1 ? choices.back().button : choices.front().button);

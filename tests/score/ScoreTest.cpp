@@ -193,6 +193,72 @@ TEST_F(AScore, APictureKeepsTheSpeedOfTheMidiFileItWasMadeFrom)
     EXPECT_EQ(score.timing().timeDivision, 120u);
 }
 
+// An edit that replaces the whole work is one undo step: undo brings back the whole earlier
+// work (picture, special events, tempo, division, instruments, names), redo the work it
+// made; nothing of the one mixes into the other. A stroke painted afterwards and undone
+// leaves the new work's events as they are.
+TEST_F(AScore, UndoingAWholeWorkStepBringsBackTheWholeEarlierWork)
+{
+    const QString midi = writeMidi("abierta.mid");
+    const QString picture = writePicture("abierta.bmp", Grey, 4);
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+    } cases[] = {
+        {"opening a MIDI file", [&] { ASSERT_TRUE(score.loadMidi(midi).result); }},
+        {"opening a picture", [&] { ASSERT_TRUE(score.openPicture(picture)); }},
+        {"clearing", [&] { score.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        score.startUp();
+        score.events().clear();
+        // The earlier work, edited as the windows do: a snapshot after each edit.
+        for (int x = 100; x < 120; ++x)
+            score.canvas().SetPixel(x, 40, 0xFF);
+        score.edited();
+        score.takeSnapshot();
+        (void)score.events().insert(events::eventkind::Controller, 0xB3 | (7u << 8) | (90u << 16), 30, {}, false);
+        score.timing() = {6000, 96};
+        score.channels()[3].instrument = 77;
+        score.setWorkFile(path("antes.mid"));
+        const QImage earlierPicture = score.canvas().image().copy();
+        const std::vector<events::SpecialEvent> earlierEvents = score.events().events();
+
+        c.replace();
+        const QImage laterPicture = score.canvas().image().copy();
+        const std::vector<events::SpecialEvent> laterEvents = score.events().events();
+        const core::ScoreTiming laterTiming = score.timing();
+        const int laterInstrument = score.channels()[3].instrument;
+        const QString laterWorkFile = score.workFile();
+        ASSERT_NE(laterPicture, earlierPicture);
+
+        ASSERT_TRUE(score.undo());
+        EXPECT_EQ(score.canvas().image(), earlierPicture) << "one step back is the earlier work";
+        EXPECT_EQ(score.events().events(), earlierEvents);
+        EXPECT_EQ(score.timing(), (core::ScoreTiming{6000, 96}));
+        EXPECT_EQ(score.channels()[3].instrument, 77);
+        EXPECT_EQ(score.workFile(), path("antes.mid"));
+
+        ASSERT_TRUE(score.redo());
+        EXPECT_EQ(score.canvas().image(), laterPicture);
+        EXPECT_EQ(score.events().events(), laterEvents);
+        EXPECT_EQ(score.timing(), laterTiming);
+        EXPECT_EQ(score.channels()[3].instrument, laterInstrument);
+        EXPECT_EQ(score.workFile(), laterWorkFile);
+
+        // A stroke on the new work, undone: the picture goes back, the rest stays.
+        (void)score.events().insert(events::eventkind::Controller, 0xB1 | (7u << 8) | (20u << 16), 50, {}, false);
+        const std::vector<events::SpecialEvent> edited = score.events().events();
+        score.canvas().SetPixel(300, 20, 0xFF00);
+        score.edited();
+        score.takeSnapshot();
+        ASSERT_TRUE(score.undo());
+        EXPECT_EQ(score.canvas().image(), laterPicture);
+        EXPECT_EQ(score.events().events(), edited);
+    }
+}
+
 TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
 {
     (void)score.events().insert(1, 0xB0, 10, {}, false);

@@ -32,6 +32,10 @@ core::MsgAnswer ScriptedMessages::show(const core::MessageRequest& request)
         return request.defaultButton == 0   ? core::MsgAnswer::Yes
                : request.defaultButton == 1 ? core::MsgAnswer::No
                                             : core::MsgAnswer::Cancel;
+    case core::MsgButtons::SaveDiscardCancel:
+        return request.defaultButton == 0   ? core::MsgAnswer::Save
+               : request.defaultButton == 1 ? core::MsgAnswer::Discard
+                                            : core::MsgAnswer::Cancel;
     }
     return core::MsgAnswer::Ok;
 }

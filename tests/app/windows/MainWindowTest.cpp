@@ -18,7 +18,10 @@
 #include "events/view/MarkerStripView.h"
 #include "pictures/PictureFiles.h"
 #include "playback/view/TransportPanel.h"
+#include "smf/MidiFileReader.h"
+#include "smf/MidiFileWriter.h"
 #include "support/Children.h"
+#include "support/RealMessageBoxes.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
 #include "support/TinySoundFont.h"
@@ -32,6 +35,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -122,6 +126,8 @@ private slots:
     void theWindowKeepsItsPlaceAndTheCanvasTakesTheRoom();
     void theProgramAndTheConversionSaveAPictureAsTheSameMidiFile();
     void onlyAPictureThatBecomesTheWorkIsNamedAndRemembered();
+    void unsavedWorkIsNotReplacedWithoutAQuestion();
+    void theQuestionIsARealBoxWithItsThreeAnswers();
 };
 
 void MainWindowTest::firstRunShowsTheDesignState()
@@ -836,6 +842,124 @@ void MainWindowTest::onlyAPictureThatBecomesTheWorkIsNamedAndRemembered()
     QVERIFY(s.app->files().openPictureFile(whole, FileCommands::PictureOpen::Open));
     QVERIFY2(s.app->score().caption().contains(QStringLiteral("obra.bmp")), qPrintable(s.app->score().caption()));
     QCOMPARE(s.app->preferences().values().recentFiles[0], whole);
+}
+
+// Every way of opening asks before it replaces unsaved work: Cancel changes nothing,
+// "Descartar" goes on, "Guardar" saves where "Guardar" would and then goes on. Undo then
+// brings back the whole earlier work in one step.
+void MainWindowTest::unsavedWorkIsNotReplacedWithoutAQuestion()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    score::Score& score = s.app->score();
+    canvas::ScoreCanvas other;
+    other.fill(0);
+    for (int x = 0; x < 30; ++x)
+        other.SetPixel(x, 50, colour::HlsToColour(120, 3, 240));
+    const QString midi = s.dir.filePath(QStringLiteral("otra.mid"));
+    QVERIFY(smf::saveMidiFile(midi, smf::buildMidiFile(other, s.events(), {})));
+    const QString picture = s.dir.filePath(QStringLiteral("otra.bmp"));
+    QVERIFY(pictures::savePictureFile(picture, other));
+    const QString work = s.dir.filePath(QStringLiteral("obra.mid"));
+
+    struct Way {
+        const char* name;
+        std::function<bool()> open;
+    } ways[] = {
+        {"Abrir Archivo MIDI", [&] { return s.app->files().openMidiFile(midi); }},
+        {"Abrir Archivo Bitmap",
+         [&] { return s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Open); }},
+        {"a recent file", [&] { return s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent); }},
+        {"a dropped file",
+         [&] {
+             emit s.main().fileDropped(midi);
+             return score.workFile() == midi;
+         }},
+        {"a template as the base", [&] { return s.app->files().useTemplate(picture, true); }},
+    };
+    for (const Way& way : ways) {
+        const auto paintWork = [&] {
+            score.startUp();
+            score.setWorkFile({});
+            for (int x = 200; x < 220; ++x)
+                s.app->canvas().SetPixel(x, 20, colour::HlsToColour(120, 1, 240));
+            s.main().canvasEdited();
+            QVERIFY(score.modified());
+        };
+        paintWork();
+        const QImage painted = s.app->canvas().image().copy();
+        boxes.clear();
+        boxes.answer(core::MsgAnswer::Cancel);
+        QVERIFY2(!way.open(), way.name);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().text, QStringLiteral("¿Guardar los cambios de Sin título?"));
+        QCOMPARE(boxes.shown().first().buttons, core::MsgButtons::SaveDiscardCancel);
+        QVERIFY2(s.app->canvas().image() == painted, way.name);
+        QVERIFY(score.modified());
+
+        boxes.clear();
+        boxes.answer(core::MsgAnswer::Discard);
+        QVERIFY2(way.open(), way.name);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(s.app->canvas().GetPixel(10, 50) != 0 && s.app->canvas().GetPixel(210, 20) == 0, way.name);
+        // One undo brings the painted work back whole.
+        s.action("undoAction")->trigger();
+        QVERIFY2(s.app->canvas().image() == painted, way.name);
+        QVERIFY(score.workFile().isEmpty());
+
+        // "Guardar": the work goes where "Guardar" saves it, then the file opens.
+        paintWork();
+        QVERIFY(s.app->files().saveMidiTo(work));
+        s.app->canvas().SetPixel(230, 20, colour::HlsToColour(120, 1, 240));
+        s.main().canvasEdited();
+        boxes.clear();
+        boxes.answer(core::MsgAnswer::Save);
+        QVERIFY2(way.open(), way.name);
+        QCOMPARE(boxes.shown().first().text, QStringLiteral("¿Guardar los cambios de obra.mid?"));
+        canvas::ScoreCanvas saved;
+        saved.fill(0);
+        events::SpecialEventList savedEvents;
+        QFile file(work);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        smf::readMidiFile(file.readAll(), saved, savedEvents, false);
+        QVERIFY2(saved.GetPixel(230, 20) != 0, "the last stroke was saved before the file opened");
+    }
+    // Nothing unsaved: no question.
+    boxes.clear();
+    QVERIFY(s.app->files().openMidiFile(midi));
+    QCOMPARE(boxes.count(), 0);
+}
+
+// The question as the user meets it: a real modal box, its buttons in Spanish; Cancel (also
+// Escape) keeps the work.
+void MainWindowTest::theQuestionIsARealBoxWithItsThreeAnswers()
+{
+    Started s;
+    s.main().show();
+    canvas::ScoreCanvas other;
+    other.fill(0);
+    other.SetPixel(5, 50, colour::HlsToColour(120, 3, 240));
+    const QString midi = s.dir.filePath(QStringLiteral("otra.mid"));
+    QVERIFY(smf::saveMidiFile(midi, smf::buildMidiFile(other, s.events(), {})));
+    s.app->canvas().SetPixel(200, 20, colour::HlsToColour(120, 1, 240));
+    s.main().canvasEdited();
+    QStringList buttons;
+    QString text;
+    {
+        support::RealMessageBoxes boxes(300, QMessageBox::Cancel, [&](QMessageBox& box) {
+            text = box.text();
+            for (QAbstractButton* b : box.buttons())
+                buttons << b->text();
+        });
+        QVERIFY(!s.app->files().openMidiFile(midi));
+        QCOMPARE(boxes.count(), 1);
+    }
+    QCOMPARE(text, QStringLiteral("¿Guardar los cambios de Sin título?"));
+    buttons.sort();
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("Cancelar"), QStringLiteral("Descartar"), QStringLiteral("Guardar")}));
+    QVERIFY(s.app->canvas().GetPixel(200, 20) != 0);
+    QVERIFY(s.app->score().modified());
 }
 
 } // namespace lumisona::app

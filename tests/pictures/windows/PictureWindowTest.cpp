@@ -622,8 +622,12 @@ void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
     write("prefijo.mid",
           QByteArray(40, 'x') + QByteArray::fromHex("4D546864000000060000000100604D54726B0000000C00903C40608"
                                                     "03C0000FF2F00"));
+    // It replaces the painted work only after the question about it, answered "Descartar".
     boxes.clear();
+    boxes.answer(core::MsgAnswer::Discard);
     QVERIFY(s.app->files().openMidiFile(s.path("prefijo.mid")));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("¿Guardar los cambios de Sin título?"));
     QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona   ") + s.path("prefijo.mid"));
 }
 

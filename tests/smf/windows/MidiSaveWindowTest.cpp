@@ -156,6 +156,8 @@ void MidiSaveWindowTest::aBoxMetWhileReadingStaysAnswerable()
     out.write(file);
     out.close();
 
+    // The work is saved first: the box met here is the reading's own.
+    QVERIFY(s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
     QString onTop;
     bool opened = false;
     {
