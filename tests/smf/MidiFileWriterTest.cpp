@@ -179,7 +179,7 @@ TEST(WriterRoundTrip, EverySaveOfAScoreOfAnyDivisionIsTheFirst)
         events::SpecialEventList noEvents;
         const QByteArray first = buildMidiFile(painted, noEvents, settings, [] {});
         QByteArray saved = first;
-        for (int save = 2; save <= 6; ++save) {
+        for (int save = 2; save <= 10; ++save) {
             canvas::ScoreCanvas opened{1};
             opened.fill(0);
             events::SpecialEventList openedEvents;
