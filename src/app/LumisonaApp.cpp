@@ -82,6 +82,8 @@ LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
                                                                            std::int32_t time, std::int32_t m) {
             if (kind == midi::MidiInputNotification::Data)
                 recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
+            else if (kind == midi::MidiInputNotification::Closed)
+                recorder->inputClosed(d);
         });
     // Problems the MIDI system meets on its own threads are shown here, on this one.
     m_midi.setProblemHandler([this](const QString& title, const QString& text) {

@@ -8,6 +8,7 @@ bool InputQueue::push(int device, Message message)
 {
     if (device < 0 || device >= Devices)
         return false;
+    message.device = device;
     if ((*m_rings)[std::size_t(device)].tryPush(message))
         return true;
     m_lost.fetch_add(1, std::memory_order_relaxed);

@@ -20,11 +20,13 @@ public:
     struct Message {
         std::uint32_t message = 0;   // status in the low byte
         std::uint32_t timestamp = 0; // milliseconds since the input was started
+        int device = 0;              // set by push()
     };
 
     InputQueue();
 
     // Input thread of `device`. False, and the message counted as lost, when its ring is full.
+    // Never waits and never allocates.
     bool push(int device, Message message);
     // User-interface thread: every waiting message, device by device, oldest first.
     template <typename Take>

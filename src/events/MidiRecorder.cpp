@@ -2,8 +2,10 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "colour/NoteVelocity.h"
 #include "core/Layout.h"
 #include "core/MidiVocabulary.h"
+#include "core/RestruckNote.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
 
@@ -78,10 +80,17 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
     }
 }
 
+void MidiRecorder::inputClosed(int device) noexcept
+{
+    if (device >= 0 && device < InputQueue::Devices)
+        m_closedInputs.fetch_or(1u << unsigned(device), std::memory_order_relaxed);
+}
+
 void MidiRecorder::start(int offset)
 {
     m_offset = offset;
     m_held = {};
+    m_closedInputs.store(0, std::memory_order_relaxed);
     m_queue.drain([](const InputQueue::Message&) {}); // nothing from before
     m_recording.store(true, std::memory_order_relaxed);
 }
@@ -106,11 +115,17 @@ QRect MidiRecorder::step(int displayedColumn, const Timing& timing)
     QRect changed;
     bool stored = false;
     m_queue.drain([&](const InputQueue::Message& m) { take(m, timing, changed, stored); });
+    const unsigned closed = m_closedInputs.exchange(0, std::memory_order_relaxed);
     if (m_recording.load(std::memory_order_relaxed)) {
         for (int row = 0; row < Rows; ++row) {
             Held& h = m_held[std::size_t(row)];
             if (!midi::isNoteOn(h.status))
                 continue;
+            // A device that went away sends no note-off: its notes end where it was told gone.
+            if (h.device >= 0 && (closed & (1u << unsigned(h.device)))) {
+                endNote(row, displayedColumn, changed);
+                continue;
+            }
             drawLine(row, h.lineStart, displayedColumn, changed);
             h.lineStart = std::max(h.lineStart, displayedColumn);
         }
@@ -128,18 +143,33 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
     const int x = column(m.timestamp, timing);
     if (status >= 0x80 && status <= 0x9F) {
         const int row = 127 - int(m.message >> 8 & 0x7F);
-        int velocity = int(m.message >> 16 & 0x7F);
-        if (velocity > MaxVelocity)
-            velocity = LoudVelocity;
+        const int velocity = int(m.message >> 16 & 0x7F);
         Held& h = m_held[std::size_t(row)];
         // The note that was held ends where this message arrived.
         if (midi::isNoteOn(h.status))
-            drawLine(row, h.lineStart, x, changed);
+            endNote(row, x, changed);
         // A note-on of velocity 0 is a note-off: it ends the line instead of drawing silence
         // over the row.
-        h.status = midi::isNoteOn(status) && velocity == 0 ? std::uint8_t(0x80 | (status & 0x0F)) : status;
-        h.lineStart = x;
+        if (!midi::isNoteOn(status) || velocity == 0) {
+            h.status = std::uint8_t(0x80 | (status & 0x0F));
+            return;
+        }
+        int start = x;
+        if (h.endedEnd >= 0) {
+            // Struck again where the last note ended: one silent column keeps them two notes.
+            const core::RestruckNote apart = core::separateRestruckNote(h.endedStart, h.endedEnd, x);
+            for (int column = std::max(0, apart.previousEnd); column < std::min(h.endedEnd, m_canvas.width());
+                 ++column) {
+                m_canvas.SetPixel(column, row, m_canvas.backgroundColour());
+                changed |= QRect(column, row, 1, 1);
+            }
+            h.endedEnd = apart.previousEnd;
+            start = apart.nextStart;
+        }
+        h.status = status;
+        h.noteStart = h.lineStart = start;
         h.velocity = velocity;
+        h.device = m.device;
         return;
     }
     const int kind = recordedKind(m.message);
@@ -153,6 +183,16 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
              outcome.result == SpecialEventList::InsertResult::Replaced;
 }
 
+void MidiRecorder::endNote(int row, int column, QRect& changed)
+{
+    Held& h = m_held[std::size_t(row)];
+    const int end = std::max(column, h.noteStart + 1);
+    drawLine(row, h.lineStart, end, changed);
+    h.status = std::uint8_t(0x80 | (h.status & 0x0F));
+    h.endedStart = h.noteStart;
+    h.endedEnd = end;
+}
+
 void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
 {
     from = std::max(from, 0);
@@ -160,8 +200,11 @@ void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
     if (to <= from)
         return;
     const Held& h = m_held[std::size_t(row)];
-    const std::uint32_t colour = colour::HlsToColour(2 * h.velocity, std::uint8_t((h.status & 0x0F) + 1),
-                                                     std::uint8_t(std::clamp(m_saturation, 0, 255)));
+    // The luminance of the painted note the MIDI writer writes with the received velocity, so
+    // that a played velocity is saved as it was played.
+    const std::uint32_t colour =
+        colour::HlsToColour(2 * colour::paintedVelocityFor(h.velocity), std::uint8_t((h.status & 0x0F) + 1),
+                            std::uint8_t(std::clamp(m_saturation, 0, 255)));
     for (int x = from; x < to; ++x)
         m_canvas.SetPixel(x, row, colour);
     changed |= QRect(from, row, to - from, 1);
@@ -171,16 +214,21 @@ QRect MidiRecorder::wrap(int loopEnd, const Timing& timing)
 {
     const QRect changed = step(loopEnd + 1, timing);
     m_offset -= loopEnd;
-    for (Held& h : m_held)
-        h.lineStart = 0;
+    for (Held& h : m_held) {
+        h.noteStart = h.lineStart = 0;
+        h.endedEnd = -1; // what ended before the loop's end is not beside what comes now
+    }
     return changed;
 }
 
 void MidiRecorder::shift(int columns)
 {
     m_offset += columns;
-    for (Held& h : m_held)
+    for (Held& h : m_held) {
+        h.noteStart += columns;
         h.lineStart += columns;
+        h.endedEnd = -1; // the pointer moved: the notes that come are not beside those that ended
+    }
 }
 
 } // namespace lumisona::events

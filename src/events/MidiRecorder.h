@@ -36,8 +36,6 @@ class MidiRecorder : public QObject {
 public:
     static constexpr int Rows = 128;
     static constexpr int Channels = midi::Channels;
-    static constexpr int MaxVelocity = 120; // louder is drawn at 116
-    static constexpr int LoudVelocity = 116;
 
     MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, SpecialEventList& events,
                  QObject* parent = nullptr);
@@ -45,6 +43,9 @@ public:
     // Input thread of `device`: one short message, status in the low byte, `timestamp` in
     // milliseconds since the input was started.
     void receive(int device, std::uint32_t timestamp, std::uint32_t message);
+    // Any thread: the input of `device` closed or went away. The notes it held end at the
+    // column shown at the next step. Never waits.
+    void inputClosed(int device) noexcept;
 
     // Set on the user-interface thread, read by the input threads.
     void setEcho(bool on) { m_echo.store(on, std::memory_order_relaxed); }
@@ -93,10 +94,17 @@ signals:
 private:
     struct Held {
         std::uint8_t status = 0; // of the last note message for the row; 0 none
+        int noteStart = 0;       // where the held note starts
         int lineStart = 0;       // drawn up to here
-        int velocity = 0;
+        int velocity = 0;        // as received, 1..127
+        int device = -1;         // the input it came from
+        int endedStart = 0;      // the row's last ended note, [endedStart, endedEnd); endedEnd -1: none
+        int endedEnd = -1;
     };
     void take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored);
+    // The held note of `row` ends at `column`, or a column after its start if that is later:
+    // every press is drawn.
+    void endNote(int row, int column, QRect& changed);
     void drawLine(int row, int from, int to, QRect& changed);
 
     canvas::ScoreCanvas& m_canvas;
@@ -108,6 +116,7 @@ private:
     std::atomic<int> m_channel{0};
     std::atomic<bool> m_recording{false};
     std::array<std::atomic<int>, Channels> m_channelDevice;
+    std::atomic<unsigned> m_closedInputs{0}; // a bit per device, set by inputClosed()
     int m_offset = 0;
     int m_saturation = 120;
     std::array<Held, Rows> m_held{};

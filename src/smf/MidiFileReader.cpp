@@ -1,14 +1,16 @@
 #include "smf/MidiFileReader.h"
-#include "smf/NoteVelocity.h"
+#include "colour/NoteVelocity.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "core/MidiVocabulary.h"
+#include "core/RestruckNote.h"
 #include "events/SpecialEventList.h"
 
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace lumisona::smf {
@@ -172,6 +174,12 @@ private:
     TrackEnd readMeta(int column);
     void storeEvent(std::uint8_t kind, std::uint32_t message, int column, const QString& file = {});
     void draw(int from, int to);
+    // A key's note ends or starts at `column` (one note event).
+    void noteEnds(int channel, std::uint8_t note, int column);
+    void noteStarts(int channel, std::uint8_t note, int column);
+    // What a note event changes once the notes before it are drawn.
+    void applyRestrike();
+    std::uint32_t noteColour(int channel, int velocity) const;
     void addLines(QStringList& list, const QByteArray& text);
 
     Bytes m_in;
@@ -200,6 +208,17 @@ private:
     NoteState m_previous;
     // The column of each sounding note's start (meaningless for a note not sounding).
     std::array<std::array<int, Notes>, Channels> m_startColumn{};
+    // Each key's last ended note, [start, end) (end -1: none): a key struck again where it
+    // ended is kept apart from it by a silent column.
+    std::array<std::array<int, Notes>, Channels> m_endedStart{};
+    std::array<std::array<int, Notes>, Channels> m_endedEnd{};
+    struct Restrike {
+        int channel;
+        std::uint8_t note;
+        int start;
+        int eraseFrom, eraseTo; // the columns the previous note gives up
+    };
+    std::optional<Restrike> m_restrike;
     std::array<std::pair<int, std::int64_t>, TempoMapSize> m_tempoMap;
     int m_tempoCursor = 0;
     std::vector<QString> m_mediaNames;
@@ -388,10 +407,12 @@ Reader::TrackEnd Reader::readEvent(int column)
                                      .arg(m_time));
             return TrackEnd::Track;
         }
+        if (m_current.sounding[std::size_t(channel)][note])
+            noteEnds(channel, note, column);
+        if (on && velocity != 0)
+            noteStarts(channel, note, column);
         m_current.sounding[std::size_t(channel)].set(note, on && velocity != 0);
         m_current.velocity[std::size_t(channel)][note] = velocity;
-        if (on && velocity != 0)
-            m_startColumn[std::size_t(channel)][note] = column;
         m_touchedChannel = channel;
         break;
     }
@@ -444,6 +465,53 @@ Reader::TrackEnd Reader::readEvent(int column)
     return TrackEnd::No;
 }
 
+std::uint32_t Reader::noteColour(int channel, int velocity) const
+{
+    // The luminance the note would be painted with to be written with this velocity.
+    const int luminance = 2 * colour::paintedVelocityFor(velocity);
+    const int saturation = luminance <= 120 ? luminance : 240 - luminance;
+    return colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
+}
+
+void Reader::noteEnds(int channel, std::uint8_t note, int column)
+{
+    const auto c = std::size_t(channel);
+    const int start = m_startColumn[c][note];
+    // A note struck again a column late may end before it was drawn: it keeps its column.
+    if (start >= column && !m_measuring && start < std::min(m_width, m_canvas.width()))
+        m_canvas.SetPixel(start, 127 - note, noteColour(channel, m_current.velocity[c][note]));
+    m_endedStart[c][note] = start;
+    m_endedEnd[c][note] = std::max(column, start + 1);
+}
+
+void Reader::noteStarts(int channel, std::uint8_t note, int column)
+{
+    const auto c = std::size_t(channel);
+    int& endedEnd = m_endedEnd[c][note];
+    if (endedEnd < 0) {
+        m_startColumn[c][note] = column;
+        return;
+    }
+    // Struck again where its last note ended: the two would touch and become one note.
+    const core::RestruckNote apart = core::separateRestruckNote(m_endedStart[c][note], endedEnd, column);
+    m_restrike = Restrike{channel, note, apart.nextStart, apart.previousEnd, endedEnd};
+    endedEnd = apart.previousEnd;
+}
+
+void Reader::applyRestrike()
+{
+    if (!m_restrike)
+        return;
+    const Restrike r = *m_restrike;
+    m_restrike.reset();
+    m_startColumn[std::size_t(r.channel)][r.note] = r.start;
+    if (m_measuring)
+        return;
+    const int row = 127 - r.note;
+    for (int x = std::max(0, r.eraseFrom); x < std::min({r.eraseTo, m_width, m_canvas.width()}); ++x)
+        m_canvas.SetPixel(x, row, m_canvas.backgroundColour());
+}
+
 // The notes that sounded before this event, from the previous column up to this one.
 void Reader::draw(int from, int to)
 {
@@ -455,12 +523,10 @@ void Reader::draw(int from, int to)
             const int v = m_previous.velocity[std::size_t(channel)][note];
             if (v == 0)
                 continue;
-            // The luminance the note would be painted with to be written with this velocity.
-            const int luminance = 2 * paintedVelocityFor(v);
-            const int saturation = luminance <= 120 ? luminance : 240 - luminance;
-            const std::uint32_t colour =
-                colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
+            const std::uint32_t colour = noteColour(channel, v);
             const int row = 127 - int(note);
+            // A key struck again a column late starts there.
+            const int start = m_startColumn[std::size_t(channel)][note];
             if (from == to) {
                 // Another event in the same column: the notes already drawn up to it end
                 // here. Only a note that started in this very column (nothing drawn yet)
@@ -472,7 +538,7 @@ void Reader::draw(int from, int to)
             }
             auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
             const QRgb rgb = core::colourvalue::toRgb(colour);
-            for (int x = std::max(0, from); x < std::min(to, m_width); ++x)
+            for (int x = std::max({0, from, start}); x < std::min(to, m_width); ++x)
                 line[x] = rgb;
         }
     }
@@ -500,6 +566,9 @@ MidiReadResult Reader::run()
         m_tempoCursor = 0;
         m_current.clear();
         m_previous.clear();
+        for (auto& ends : m_endedEnd)
+            ends.fill(-1);
+        m_restrike.reset();
         m_touchedChannel = -1;
         if (m_format != 2)
             m_time = 0;
@@ -526,6 +595,7 @@ MidiReadResult Reader::run()
                 end = TrackEnd::Track;
             }
             draw(previousColumn, column);
+            applyRestrike();
             if (++events % EventsPerProgressStep == 0 && m_hooks.progress &&
                 !m_hooks.progress(
                     int(nearest(100.0 * double(m_in.pos()) / double(std::max<qsizetype>(1, m_in.size())))))) {

@@ -1,5 +1,5 @@
 #include "smf/MidiFileWriter.h"
-#include "smf/NoteVelocity.h"
+#include "colour/NoteVelocity.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -191,7 +191,7 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
                     }
                     if (colour != 0) {
                         const colour::NoteColour decoded = colour::DecodeNote(colour);
-                        long velocity = writtenVelocity(decoded.velocity);
+                        long velocity = colour::writtenVelocity(decoded.velocity);
                         if (velocity > 127) {
                             velocity = 127;
                             if (beep)

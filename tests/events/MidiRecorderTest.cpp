@@ -2,6 +2,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "colour/NoteVelocity.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
@@ -79,6 +80,24 @@ struct Recording : ::testing::Test {
         return const_cast<midi::TestMidiSystem&>(system).injectInput(
             0, message, std::uint32_t(columnsAfterStart * ColumnMicros / 1000));
     }
+    bool sendAtMs(std::uint32_t message, std::uint32_t ms) const
+    {
+        return const_cast<midi::TestMidiSystem&>(system).injectInput(0, message, ms);
+    }
+    // The runs of a row that hold any colour: (first column, length).
+    std::vector<std::pair<int, int>> notesIn(int row) const
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (canvas.GetPixel(x, row) == 0)
+                continue;
+            if (!runs.empty() && runs.back().first + runs.back().second == x)
+                ++runs.back().second;
+            else
+                runs.emplace_back(x, 1);
+        }
+        return runs;
+    }
     // Columns of a canvas row holding this colour.
     std::vector<int> columnsOf(int row, std::uint32_t colour) const
     {
@@ -95,9 +114,10 @@ struct Recording : ::testing::Test {
             xs.push_back(x);
         return xs;
     }
+    // A received velocity is drawn as the painted note the MIDI writer writes with it.
     static std::uint32_t noteColour(int channel, int velocity)
     {
-        return colour::HlsToColour(2 * velocity, std::uint8_t(channel + 1), Saturation);
+        return colour::HlsToColour(2 * colour::paintedVelocityFor(velocity), std::uint8_t(channel + 1), Saturation);
     }
 };
 
@@ -125,8 +145,8 @@ TEST_F(Recording, NoteEndingsAndVelocities)
     } cases[] = {
         {"note-off", word(0x90, 72, 100), word(0x80, 72, 64), 100},
         {"note-on of velocity 0", word(0x90, 72, 100), word(0x90, 72, 0), 100},
-        {"velocity 127, drawn at 116", word(0x90, 72, 127), word(0x80, 72, 0), 116},
-        {"velocity 120, kept", word(0x90, 72, 120), word(0x80, 72, 0), 120},
+        {"velocity 127", word(0x90, 72, 127), word(0x80, 72, 0), 127},
+        {"velocity 120", word(0x90, 72, 120), word(0x80, 72, 0), 120},
     };
     for (const Case& c : cases) {
         canvas.fill(0);
@@ -141,6 +161,88 @@ TEST_F(Recording, NoteEndingsAndVelocities)
             drawn += canvas.GetPixel(x, 55) != 0;
         EXPECT_EQ(drawn, 4) << c.what;
     }
+}
+
+// Every press is drawn, at least one column long, whatever its length and wherever in a
+// column it starts (drum pads send notes of 5-20 ms; a column is 30 ms here).
+TEST_F(Recording, EveryPressIsDrawnAsOneNote)
+{
+    const std::uint32_t lengthsMs[] = {1, 15, 29, 30, 60};
+    const std::uint32_t phasesMs[] = {0, 10, 20, 29};
+    for (const std::uint32_t length : lengthsMs)
+        for (const std::uint32_t phase : phasesMs) {
+            canvas.fill(0);
+            player.rewind();
+            startRecording();
+            const std::uint32_t at = 3 * 30 + phase;
+            ASSERT_TRUE(sendAtMs(word(0x99, 38, 100), at));
+            ASSERT_TRUE(sendAtMs(word(0x89, 38, 0), at + length));
+            playFor(12);
+            const auto notes = notesIn(127 - 38);
+            ASSERT_EQ(notes.size(), 1u) << length << " ms at phase " << phase;
+            EXPECT_EQ(notes[0].first, 3) << length << " ms at phase " << phase;
+            EXPECT_GE(notes[0].second, 1);
+            player.stop();
+        }
+}
+
+// A key struck again where its previous note ended stays two notes: one silent column
+// between them (eight presses of 50 ms with 30 ms between came back as six notes).
+TEST_F(Recording, RepeatedPressesOfOneKeyStayApart)
+{
+    startRecording();
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        ASSERT_TRUE(sendAtMs(word(0x90, 64, 90), 60 + 80 * i));
+        ASSERT_TRUE(sendAtMs(word(0x80, 64, 0), 60 + 80 * i + 50));
+    }
+    // A note-on again without a note-off between is struck again too; and a one-column
+    // press struck again in the next column keeps its column, the next one moving on.
+    ASSERT_TRUE(sendAtMs(word(0x90, 70, 90), 60));
+    ASSERT_TRUE(sendAtMs(word(0x90, 70, 90), 150));
+    ASSERT_TRUE(sendAtMs(word(0x80, 70, 0), 240));
+    ASSERT_TRUE(sendAtMs(word(0x90, 72, 90), 60));
+    ASSERT_TRUE(sendAtMs(word(0x80, 72, 0), 62));
+    ASSERT_TRUE(sendAtMs(word(0x90, 72, 90), 95));
+    ASSERT_TRUE(sendAtMs(word(0x80, 72, 0), 150));
+    playFor(30);
+    EXPECT_EQ(notesIn(127 - 64).size(), 8u);
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(notesIn(127 - 70), (Runs{{2, 2}, {5, 3}}));
+    EXPECT_EQ(notesIn(127 - 72), (Runs{{2, 1}, {4, 1}}));
+}
+
+// A played velocity is saved as played: it is drawn as the painted note the MIDI writer
+// writes with it (120 is the one of these the writer cannot write: it gives 121).
+TEST_F(Recording, APlayedVelocityIsSavedAsPlayed)
+{
+    const std::pair<int, long> cases[] = {{1, 1}, {64, 64}, {100, 100}, {120, 121}, {127, 127}};
+    for (const auto& [played, saved] : cases) {
+        canvas.fill(0);
+        player.rewind();
+        startRecording();
+        ASSERT_TRUE(send(word(0x90, 60, played), 2));
+        ASSERT_TRUE(send(word(0x80, 60, 0), 5));
+        playFor(8);
+        const colour::NoteColour drawn = colour::DecodeNote(canvas.GetPixel(3, 67));
+        EXPECT_EQ(std::min(127L, colour::writtenVelocity(drawn.velocity)), saved) << "played " << played;
+        player.stop();
+    }
+}
+
+// A device that goes away sends no note-off: the notes it held end where it was told gone.
+TEST_F(Recording, TheNotesOfADeviceThatWentAwayEndThere)
+{
+    startRecording();
+    ASSERT_TRUE(send(word(0x90, 60, 80), 2));
+    playFor(6);
+    recorder.inputClosed(0);
+    const int told = player.displayedColumn() + 1;
+    playFor(1);
+    playFor(20);
+    const auto notes = notesIn(67);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].first, 2);
+    EXPECT_EQ(notes[0].first + notes[0].second, told);
 }
 
 TEST_F(Recording, OtherMessagesAreKeptAtTheColumnsWhereTheyArrived)

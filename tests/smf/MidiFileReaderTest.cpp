@@ -1,6 +1,6 @@
 #include "smf/MidiFileReader.h"
 #include "smf/MidiFileWriter.h"
-#include "smf/NoteVelocity.h"
+#include "colour/NoteVelocity.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -47,7 +47,7 @@ QByteArray track(const char* eventsHex, bool endOfTrack = true)
 // writer writes with that velocity.
 std::uint32_t drawnColour(int channel, int velocity)
 {
-    const int luminance = 2 * paintedVelocityFor(velocity);
+    const int luminance = 2 * colour::paintedVelocityFor(velocity);
     return colour::HlsToColour(luminance, std::uint8_t(channel + 1),
                                std::uint8_t(luminance <= 120 ? luminance : 240 - luminance));
 }
@@ -197,6 +197,37 @@ TEST_F(Reading, NotesEndingOnOneTickEndInTheirColumn)
     EXPECT_EQ(runs(127 - 0x48), (Runs{{40, 40}}));
 }
 
+// A key struck again where its previous note ended stays two notes, as the recorder keeps
+// them: the previous note ends a column earlier, or when it has only one column the new one
+// starts a column later. (They touched, and became one note at the first save.)
+TEST_F(Reading, AKeyStruckAgainWhereItEndedStaysTwoNotes)
+{
+    struct Case {
+        const char* what;
+        const char* events; // 6 ticks a column at division 120
+        Runs runs;
+    } cases[] = {
+        {"off and on at one tick", "00903C40 78803C00 00903C40 3C803C00", {{0, 18}, {20, 29}}},
+        {"on again without an off", "00903C40 78903C40 3C803C00", {{0, 18}, {20, 29}}},
+        {"a one-column note struck again in the next column", "00903C40 03803C00 03903C40 3C803C00",
+         {{0, 0}, {2, 10}}},
+        {"a silent column between already", "00903C40 78803C00 06903C40 3C803C00", {{0, 19}, {21, 30}}},
+        {"another key", "00903C40 78803C00 00903E40 3C803E00", {{0, 19}}},
+    };
+    for (const Case& c : cases) {
+        canvas.fill(0);
+        read(header(0, 1, 120) + track(c.events));
+        EXPECT_EQ(runs(127 - 60), c.runs) << c.what;
+    }
+    // Saved and opened again, they stay as they are.
+    canvas.fill(0);
+    read(header(0, 1, 120) + track("00903C40 78803C00 00903C40 3C803C00"));
+    const QByteArray saved = buildMidiFile(canvas, events, {}, {});
+    canvas.fill(0);
+    read(saved);
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 18}, {20, 29}}));
+}
+
 TEST_F(Reading, NotesAreDrawnInTheirChannelsColoursFromVelocity)
 {
     const int velocities[] = {5, 25, 45, 65, 70, 71, 85, 105, 125};
@@ -236,11 +267,11 @@ TEST_F(Reading, OpeningAndSavingAgainKeepsTheVelocities)
 
 TEST_F(Reading, NoteOnsAndOffsCases)
 {
-    // A note-on again does not break the line; velocity 0 ends a note; a note that starts and
-    // ends in one column is one pixel; channel 11 is passed over when asked, its note-off
-    // read normally.
+    // A note-on again strikes the key again (one silent column before it); velocity 0 ends
+    // a note; a note that starts and ends in one column is one pixel; channel 11 is passed
+    // over when asked, its note-off read normally.
     read(header(0, 1, 120) + track("00903C40 0C903C60 0C903C00 00903D40 00803D00 00 9A4040 0C8A4000"), true);
-    EXPECT_EQ(runs(127 - 60), (Runs{{0, 3}}));
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 0}, {2, 3}}));
     EXPECT_EQ(canvas.GetPixel(2, 127 - 60), drawnColour(0, 0x60));
     EXPECT_EQ(runs(127 - 61), (Runs{{4, 4}}));
     EXPECT_TRUE(runs(127 - 64).empty());

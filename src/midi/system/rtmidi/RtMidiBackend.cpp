@@ -443,8 +443,9 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
         return result;
     callback(MidiInputNotification::Opened, 0, 0);
     auto gone = std::make_shared<std::atomic<bool>>(false);
+    MidiInputCallback closed = callback;
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback), gone);
-    watch(source, false, gone);
+    watch(source, false, gone, std::move(closed));
     return midiresult::Ok;
 }
 
@@ -506,11 +507,12 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
     return midiresult::Ok;
 }
 
-void RtMidiBackend::watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone)
+void RtMidiBackend::watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,
+                          MidiInputCallback closed)
 {
     {
         std::lock_guard lock(m_watchMutex);
-        m_watched.push_back({port, output, gone});
+        m_watched.push_back({port, output, gone, std::move(closed)});
     }
     m_watchWake.notify_all();
 }
@@ -530,6 +532,7 @@ void RtMidiBackend::watchLoop()
         std::vector<Watched> watched = m_watched;
         lock.unlock();
         std::vector<QString> goneNow;
+        std::vector<MidiInputCallback> closedNow;
         for (Watched& w : watched) {
             const std::shared_ptr<std::atomic<bool>> flag = w.gone.lock();
             if (!flag || flag->load())
@@ -549,9 +552,14 @@ void RtMidiBackend::watchLoop()
                 if (lister)
                     names = portNames(*lister);
             }
-            if (std::find(names.begin(), names.end(), w.port.name) == names.end() && !flag->exchange(true))
+            if (std::find(names.begin(), names.end(), w.port.name) == names.end() && !flag->exchange(true)) {
                 goneNow.push_back(shownName(w.port));
+                if (w.closed)
+                    closedNow.push_back(w.closed);
+            }
         }
+        for (const MidiInputCallback& closed : closedNow)
+            closed(MidiInputNotification::Closed, 0, 0);
         for (const QString& name : goneNow)
             tell(goneText(name));
         lock.lock();

@@ -80,9 +80,13 @@ private:
         Port port;
         bool output = false;
         std::weak_ptr<std::atomic<bool>> gone;
+        // An input's callback, told Closed when its port goes away (the notes its device
+        // held end then).
+        MidiInputCallback closed;
     };
     void listIfNeeded() const;
-    void watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone);
+    void watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,
+               MidiInputCallback closed = {});
     void watchLoop();
     void tell(const QString& text);
 

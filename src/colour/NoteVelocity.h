@@ -1,6 +1,6 @@
 #pragma once
 
-namespace lumisona::smf {
+namespace lumisona::colour {
 
 // A painted note's velocity is its luminance div 2 (0..120); a MIDI file gets it scaled to
 // 0..128, limited to 127 by the writer (which beeps at the limit).
@@ -10,4 +10,4 @@ long writtenVelocity(int paintedVelocity);
 // comes back the same; the eight it never writes (8, 24, ..., 120) become the next one up.
 int paintedVelocityFor(int velocity);
 
-} // namespace lumisona::smf
+} // namespace lumisona::colour

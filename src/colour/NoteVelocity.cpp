@@ -1,8 +1,8 @@
-#include "smf/NoteVelocity.h"
+#include "colour/NoteVelocity.h"
 
 #include <cmath>
 
-namespace lumisona::smf {
+namespace lumisona::colour {
 
 namespace {
 
@@ -21,4 +21,4 @@ int paintedVelocityFor(int velocity)
     return LoudestPainted;
 }
 
-} // namespace lumisona::smf
+} // namespace lumisona::colour
