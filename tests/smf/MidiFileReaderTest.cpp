@@ -1,6 +1,6 @@
 #include "smf/MidiFileReader.h"
-#include "smf/MidiFileWriter.h"
 #include "colour/NoteVelocity.h"
+#include "smf/MidiFileWriter.h"
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -209,8 +209,7 @@ TEST_F(Reading, AKeyStruckAgainWhereItEndedStaysTwoNotes)
     } cases[] = {
         {"off and on at one tick", "00903C40 78803C00 00903C40 3C803C00", {{0, 18}, {20, 29}}},
         {"on again without an off", "00903C40 78903C40 3C803C00", {{0, 18}, {20, 29}}},
-        {"a one-column note struck again in the next column", "00903C40 03803C00 03903C40 3C803C00",
-         {{0, 0}, {2, 10}}},
+        {"a one-column note struck again in the next column", "00903C40 03803C00 03903C40 3C803C00", {{0, 0}, {2, 10}}},
         {"a silent column between already", "00903C40 78803C00 06903C40 3C803C00", {{0, 19}, {21, 30}}},
         {"another key", "00903C40 78803C00 00903E40 3C803E00", {{0, 19}}},
     };

@@ -408,6 +408,9 @@ void MainWindow::connectPlayback()
     connect(&m_player, &playback::Player::playingChanged, m_canvasView,
             [this](bool playing) { m_canvasView->setPlayhead(playing ? m_player.displayedColumn() : -1); });
     connect(m_transport, &playback::TransportPanel::recorded, &m_score, &score::Score::edited);
+    // A take, with the special events it recorded, is one undo step.
+    connect(m_transport, &playback::TransportPanel::recordingStarted, &m_score, &score::Score::beginWholeWorkStep);
+    connect(m_transport, &playback::TransportPanel::recordingEnded, &m_score, &score::Score::endWholeWorkStep);
 }
 
 // The pointer moved, by the user or by play: its mark follows, and the canvas follows it by

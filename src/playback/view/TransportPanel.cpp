@@ -446,9 +446,12 @@ void TransportPanel::setRecorder(events::MidiRecorder* recorder, midi::MidiPortB
     });
     connect(&m_player, &Player::jumped, recorder, [this](int columns) { m_recorder->shift(columns); });
     connect(&m_player, &Player::stopped, recorder, [this] {
+        const bool recording = m_recorder->recording();
         recordUpTo(m_player.displayedColumn()); // what arrived before the stop is still kept
         m_recorder->stop();
         m_recordButton->setChecked(false);
+        if (recording)
+            emit recordingEnded();
     });
 }
 
@@ -470,6 +473,7 @@ void TransportPanel::recordCommand()
         m_recorder->stop();
         m_player.setRecording(false);
         m_recordButton->setChecked(false);
+        emit recordingEnded();
         return;
     }
     if (!m_player.playing())
@@ -479,6 +483,7 @@ void TransportPanel::recordCommand()
         return;
     }
     m_recordButton->setChecked(true);
+    emit recordingStarted();
     m_player.setRecording(true);
     // Input time 0 is now: the column being heard.
     if (m_ports) {

@@ -94,6 +94,10 @@ signals:
     void rewound();
     // Recording drew into the canvas here.
     void recorded(const QRect& area);
+    // A take begins (the record button went down) and ends (the button came up, or play
+    // stopped): the take is one undo step.
+    void recordingStarted();
+    void recordingEnded();
 
 private:
     void buildControls();

@@ -6,6 +6,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "canvas/view/CanvasView.h"
 #include "colour/ColourModel.h"
+#include "colour/NoteVelocity.h"
 #include "core/Messages.h"
 #include "events/MidiRecorder.h"
 #include "events/SpecialEventList.h"
@@ -90,6 +91,7 @@ private slots:
     void theEventListDuplicatesAndDeletes();
     void theEventListActsOnTheEventItShowsWhileTheListChanges();
     void recordingAPhraseWhilePlaying();
+    void aTakeIsOneUndoStepWithItsEvents();
     void theRecordButtonKeepsWhatArrivedSinceTheLastStep();
     void recordingPastTheSizeLimitAsksOnceAndCancelEndsIt();
 };
@@ -416,13 +418,65 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
         for (int x = 10 + 12 * i; x < 20 + 12 * i; ++x)
             QVERIFY2(canvas.GetPixel(x, 127 - melody[i]) != 0, qPrintable(QString::number(x)));
     QCOMPARE(canvas.GetPixel(20, 127 - 60), 0u);
-    QCOMPARE(colour::DecodeNote(canvas.GetPixel(30, 127 - 52)).velocity, 70);
+    // Drawn as the painted note the MIDI writer saves with velocity 70.
+    QCOMPARE(colour::writtenVelocity(colour::DecodeNote(canvas.GetPixel(30, 127 - 52)).velocity), 70);
     QCOMPARE(s.events().count(), 1);
     QCOMPARE(s.events().at(0).column, 30);
     QVERIFY(s.app->score().modified());
     // The canvas as the user sees it, kept for a look.
     auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
     QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));
+}
+
+// A take (from the record button going down to recording's end) is one undo step, with the
+// special events it recorded; a stroke painted after it and undone leaves the take.
+void EventWindowsTest::aTakeIsOneUndoStepWithItsEvents()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
+    for (int x = 100; x < 110; ++x)
+        canvas.SetPixel(x, 30, colour::HlsToColour(120, 2, 240));
+    s.main().canvasEdited();
+    const QImage before = canvas.image().copy();
+    auto* record = support::child<QToolButton>(s.main(), QStringLiteral("recordButton"));
+    auto* undo = support::child<QAction>(s.main(), QStringLiteral("undoAction"));
+    auto* redo = support::child<QAction>(s.main(), QStringLiteral("redoAction"));
+    for (int take = 0; take < 2; ++take) {
+        record->click();
+        QVERIFY(s.app->recorder().recording());
+        const std::uint32_t at = std::uint32_t(s.player().displayedColumn() + 5) * 30;
+        QVERIFY(s.midi.injectInput(0, word(0x90, 60 + take, 100), at));
+        QVERIFY(s.midi.injectInput(0, word(0xB0, 7, 90), at));
+        QVERIFY(s.midi.injectInput(0, word(0x80, 60 + take, 0), at + 300));
+        s.playFor(20);
+        record->click();
+        QVERIFY(!s.app->recorder().recording());
+        s.player().stop();
+    }
+    const QImage afterTakes = canvas.image().copy();
+    const std::vector<events::SpecialEvent> takeEvents = s.events().events();
+    QCOMPARE(int(takeEvents.size()), 2);
+
+    // Each undo takes one take away, with its controller; redo brings it back.
+    undo->trigger();
+    QCOMPARE(s.events().count(), 1);
+    undo->trigger();
+    QVERIFY(canvas.image() == before);
+    QCOMPARE(s.events().count(), 0);
+    redo->trigger();
+    redo->trigger();
+    QVERIFY(canvas.image() == afterTakes);
+    QCOMPARE(s.events().events(), takeEvents);
+
+    // A stroke after the takes, undone: the takes stay.
+    canvas.SetPixel(300, 20, colour::HlsToColour(120, 3, 240));
+    s.main().canvasEdited();
+    undo->trigger();
+    QVERIFY(canvas.image() == afterTakes);
+    QCOMPARE(s.events().events(), takeEvents);
+    QCOMPARE(boxes.count(), 0);
 }
 
 // The button ends recording between two position steps: a message that arrived after the
