@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -339,8 +340,20 @@ void EventListWindow::followList()
     if (!isVisible()) // it reads the list when it opens
         return;
     const QModelIndex current = m_table->currentIndex();
+    // A cell being typed into (Enter not yet pressed) keeps what was typed: it waits in its row
+    // as a typed cell, and the editor opens again on it once the table has followed the list.
+    QWidget* editor = nullptr;
+    for (auto* open : m_table->viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            editor = open;
+    const bool editing = current.isValid() && editor;
+    if (editing)
+        m_table->itemDelegate()->setModelData(editor, m_model, current);
     const int row = m_model->follow(current.isValid() ? current.row() : 0);
-    m_table->setCurrentIndex(m_model->index(row, std::max(0, current.column())));
+    const QModelIndex now = m_model->index(row, std::max(0, current.column()));
+    m_table->setCurrentIndex(now);
+    if (editing)
+        m_table->edit(now);
 }
 
 bool EventListWindow::eventFilter(QObject* watched, QEvent* event)

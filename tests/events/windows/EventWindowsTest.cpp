@@ -92,6 +92,7 @@ private slots:
     void theEventListActsOnTheEventItShowsWhileTheListChanges();
     void recordingAPhraseWhilePlaying();
     void aTakeIsOneUndoStepWithItsEvents();
+    void aCellBeingTypedKeepsItsTextWhileEventsAreRecorded();
     void theRecordButtonKeepsWhatArrivedSinceTheLastStep();
     void recordingPastTheSizeLimitAsksOnceAndCancelEndsIt();
 };
@@ -476,6 +477,46 @@ void EventWindowsTest::aTakeIsOneUndoStepWithItsEvents()
     undo->trigger();
     QVERIFY(canvas.image() == afterTakes);
     QCOMPARE(s.events().events(), takeEvents);
+    QCOMPARE(boxes.count(), 0);
+}
+
+// With the list open while recording, a "Parámetros" cell being typed (Enter not yet pressed)
+// keeps what was typed when recorded events arrive, and Enter stores it.
+void EventWindowsTest::aCellBeingTypedKeepsItsTextWhileEventsAreRecorded()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.events().insert(eventkind::Controller, word(0xB0, 7, 100), 100, {}, false);
+    s.list().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.list()));
+    s.list().activateWindow();
+    QTableView& table = s.list().table();
+    const QModelIndex parameters = s.list().model().index(0, EventListModel::Parameters);
+    table.setCurrentIndex(parameters);
+    table.edit(parameters);
+    const auto openEditor = [&table]() -> QLineEdit* {
+        for (auto* e : table.viewport()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    QLineEdit* editor = openEditor();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("99"));
+    // A pedal moves while recording: events arrive before and after the one being typed.
+    for (const int column : {5, 300, 6}) {
+        s.events().insert(eventkind::Controller, word(0xB1, 64, 127), column, {}, false);
+        s.app->score().eventsEdited(); // as the recorder's store does
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(s.cell(2, EventListModel::Parameters), QStringLiteral("99"));
+    QLineEdit* reopened = openEditor();
+    QVERIFY(reopened);
+    QCOMPARE(reopened->text(), QStringLiteral("99"));
+    QTest::keyClick(reopened, Qt::Key_Return);
+    QTRY_COMPARE(s.events().at(2).event, word(0xB0, 99, 100));
+    QCOMPARE(s.events().at(2).column, 100);
     QCOMPARE(boxes.count(), 0);
 }
 
