@@ -5,6 +5,8 @@
 #include "app/LumisonaApp.h"
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
+#include "colour/ColourModel.h"
+#include "colour/NoteVelocity.h"
 #include "midi/ChannelSetup.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 #include "midi/system/rtmidi/RtMidiBackend.h"
@@ -15,6 +17,7 @@
 #include "support/JackRecorder.h"
 #include "support/ScriptedMessages.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -25,7 +28,9 @@
 
 #include <RtMidi.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace lumisona::app {
 
@@ -113,6 +118,54 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
         drawn += canvas.GetPixel(x, 127 - 64) != 0;
     QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
     QCOMPARE(boxes.count(), 0);
+
+#ifndef __SANITIZE_THREAD__
+    // (Under ThreadSanitizer JACK drops what RtMidi writes into its ring, as the port tests
+    // explain: a take's every press is counted in the other builds.)
+    // A take as a drummer and a pianist play it: twenty hits of 10 ms, eight presses of one key
+    // (50 ms on, 30 ms off), a note played at velocity 100. Every press is a note of its own,
+    // the velocity is saved as played, and one undo takes the whole take away.
+    const QImage beforeTake = canvas.image().copy();
+    const auto press = [&keyboard](int note, int velocity, int heldMs) {
+        const std::vector<unsigned char> on{0x90, static_cast<unsigned char>(note),
+                                            static_cast<unsigned char>(velocity)};
+        const std::vector<unsigned char> off{0x80, static_cast<unsigned char>(note), 0};
+        keyboard.sendMessage(&on);
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+        keyboard.sendMessage(&off);
+    };
+    record->click();
+    QVERIFY(app.player().playing());
+    QTest::qWait(100);
+    for (int hit = 0; hit < 20; ++hit) {
+        press(38, 110, 10);
+        QTest::qWait(90);
+    }
+    for (int again = 0; again < 8; ++again) {
+        press(62, 90, 50);
+        QTest::qWait(30);
+    }
+    press(67, 100, 200);
+    QTest::qWait(200);
+    record->click();
+    app.player().stop();
+    const auto notesIn = [&canvas](int note) {
+        int notes = 0;
+        for (int x = 0; x < canvas.width(); ++x)
+            notes += canvas.GetPixel(x, 127 - note) != 0 && (x == 0 || canvas.GetPixel(x - 1, 127 - note) == 0);
+        return notes;
+    };
+    QCOMPARE(notesIn(38), 20);
+    QCOMPARE(notesIn(62), 8);
+    int played = -1;
+    for (int x = 0; x < canvas.width() && played < 0; ++x)
+        if (const std::uint32_t pixel = canvas.GetPixel(x, 127 - 67); pixel != 0)
+            played = int(colour::writtenVelocity(colour::DecodeNote(pixel).velocity));
+    QCOMPARE(played, 100);
+    support::child<QAction>(app.mainWindow(), QStringLiteral("undoAction"))->trigger();
+    QVERIFY(canvas.image() == beforeTake);
+    QCOMPARE(boxes.count(), 0);
+#endif
 
     // The settings keep which port each device number was, for the next start.
     QVERIFY(app.saveSettings());
