@@ -319,6 +319,9 @@ bool FileCommands::openMidiFile(const QString& path)
     QByteArray bytes;
     if (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes)) || !mayReplaceWork())
         return false;
+    // "Guardar" may just have written this very file: what opens is what is in it now.
+    if (m_score.workFile() == path && (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes))))
+        return false;
     addRecent(path);
     MainWindow& main = m_window;
     main.prepareForNewScore();
@@ -493,12 +496,10 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     MainWindow& main = m_window;
-    const QImage picture = loadPictureTold(path);
+    QImage picture = loadPictureTold(path);
     if (picture.isNull())
         return false;
     playback::TransportPanel& transport = main.transport();
-    if (transport.pointer() + picture.width() > m_score.canvas().width())
-        transport.setPointer(std::max(0, transport.pointer() - picture.width()));
 
     enum class Action { Stamp, StampGrowing, Scale, Replace } action = Action::Replace;
     if (how == PictureOpen::Insert) {
@@ -515,8 +516,15 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
             return false;
         action = answer == core::MsgAnswer::Yes ? Action::StampGrowing : Action::Scale;
     }
-    if ((action == Action::Scale || action == Action::Replace) && !mayReplaceWork())
-        return false;
+    if (action == Action::Scale || action == Action::Replace) {
+        if (!mayReplaceWork())
+            return false;
+        // "Guardar" may just have written this very picture: what opens is what is in it now.
+        if (m_score.workFile() == path && (picture = loadPictureTold(path)).isNull())
+            return false;
+    }
+    if (transport.pointer() + picture.width() > m_score.canvas().width())
+        transport.setPointer(std::max(0, transport.pointer() - picture.width()));
     m_player.stop();
     switch (action) {
     case Action::Stamp:

@@ -160,6 +160,8 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
             const core::RestruckNote apart = core::separateRestruckNote(h.endedStart, h.endedEnd, x);
             for (int column = std::max(0, apart.previousEnd); column < std::min(h.endedEnd, m_canvas.width());
                  ++column) {
+                if (m_canvas.GetPixel(column, row) != h.endedColour)
+                    continue; // another channel's note on this row stays
                 m_canvas.SetPixel(column, row, m_canvas.backgroundColour());
                 changed |= QRect(column, row, 1, 1);
             }
@@ -183,11 +185,21 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
              outcome.result == SpecialEventList::InsertResult::Replaced;
 }
 
+std::uint32_t MidiRecorder::noteColour(const Held& h) const
+{
+    // The luminance of the painted note the MIDI writer writes with the received velocity, so
+    // that a played velocity is saved as it was played.
+    return colour::HlsToColour(2 * colour::paintedVelocityFor(h.velocity), std::uint8_t((h.status & 0x0F) + 1),
+                               std::uint8_t(std::clamp(m_saturation, 0, 255)));
+}
+
 void MidiRecorder::endNote(int row, int column, QRect& changed)
 {
     Held& h = m_held[std::size_t(row)];
-    const int end = std::max(column, h.noteStart + 1);
+    // Never short of what was already drawn while it was held.
+    const int end = std::max({column, h.noteStart + 1, h.lineStart});
     drawLine(row, h.lineStart, end, changed);
+    h.endedColour = noteColour(h);
     h.status = std::uint8_t(0x80 | (h.status & 0x0F));
     h.endedStart = h.noteStart;
     h.endedEnd = end;
@@ -199,12 +211,7 @@ void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
     to = std::min(to, m_canvas.width());
     if (to <= from)
         return;
-    const Held& h = m_held[std::size_t(row)];
-    // The luminance of the painted note the MIDI writer writes with the received velocity, so
-    // that a played velocity is saved as it was played.
-    const std::uint32_t colour =
-        colour::HlsToColour(2 * colour::paintedVelocityFor(h.velocity), std::uint8_t((h.status & 0x0F) + 1),
-                            std::uint8_t(std::clamp(m_saturation, 0, 255)));
+    const std::uint32_t colour = noteColour(m_held[std::size_t(row)]);
     for (int x = from; x < to; ++x)
         m_canvas.SetPixel(x, row, colour);
     changed |= QRect(from, row, to - from, 1);

@@ -100,12 +100,14 @@ private:
         int device = -1;         // the input it came from
         int endedStart = 0;      // the row's last ended note, [endedStart, endedEnd); endedEnd -1: none
         int endedEnd = -1;
+        std::uint32_t endedColour = 0;
     };
     void take(const InputQueue::Message& m, const Timing& timing, QRect& changed, bool& stored);
     // The held note of `row` ends at `column`, or a column after its start if that is later:
     // every press is drawn.
     void endNote(int row, int column, QRect& changed);
     void drawLine(int row, int from, int to, QRect& changed);
+    std::uint32_t noteColour(const Held& h) const;
 
     canvas::ScoreCanvas& m_canvas;
     midi::MidiPortBank& m_ports;

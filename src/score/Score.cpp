@@ -30,6 +30,7 @@ void Score::startUp()
     m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
     m_slotWork.fill({});
+    m_openStep = nullptr;
     setModified(false);
     emit replaced();
     emit undoStateChanged();
@@ -81,7 +82,7 @@ void Score::eventsEdited()
 
 void Score::takeSnapshot()
 {
-    if (!m_keepsUndo)
+    if (!m_keepsUndo || m_openStep)
         return;
     m_undo.takeSnapshot(m_canvas.image());
     currentSlotWork() = {};
@@ -101,17 +102,30 @@ void Score::beginWholeWorkStep()
     // The current slot holds this picture unless something changed it without a snapshot.
     if (m_undo.currentPicture() != m_canvas.image())
         takeSnapshot();
+    if (m_openStep)
+        return; // one step at a time: the open one takes this change too
     SlotWork& before = currentSlotWork();
+    m_beforeOpenStep = before;
     before.beforeStep = ++m_wholeSteps;
     before.work = std::make_shared<const WorkState>(currentWork());
+    m_openStep = &before;
 }
 
 void Score::endWholeWorkStep()
 {
-    if (!m_keepsUndo)
+    if (!m_keepsUndo || !m_openStep)
         return;
+    m_openStep = nullptr;
     takeSnapshot();
     currentSlotWork().afterStep = m_wholeSteps;
+}
+
+void Score::abandonWholeWorkStep()
+{
+    if (!m_openStep)
+        return;
+    *m_openStep = m_beforeOpenStep;
+    m_openStep = nullptr;
 }
 
 Score::WorkState Score::currentWork() const
@@ -136,6 +150,8 @@ void Score::restoreWork(const WorkState& work)
 
 bool Score::loadSnapshot(bool (canvas::UndoRing::*step)(QImage&))
 {
+    if (m_openStep)
+        return false; // a take being recorded is undone once it ends
     const bool undoing = step == &canvas::UndoRing::undo;
     SlotWork& from = currentSlotWork();
     QImage picture;
@@ -325,10 +341,12 @@ core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
 core::Result Score::placePicture(const QImage& picture, bool stretch)
 {
     beginWholeWorkStep();
-    if (!pictures::placePicture(m_canvas, picture, stretch))
+    if (!pictures::placePicture(m_canvas, picture, stretch)) {
+        abandonWholeWorkStep();
         return core::Result::failed(
             QStringLiteral("Lumisona"),
             QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
+    }
     endWholeWorkStep();
     emit replaced();
     return {};

@@ -89,8 +89,12 @@ public:
     // todo") is one undo step: undoing it brings back the whole earlier work with its picture
     // (its special events, tempo and division, channels, file names and caption), redoing it
     // the work it made. beginWholeWorkStep() goes before the change, endWholeWorkStep() after.
+    // While a step is open (a take being recorded) it is the only step: strokes painted
+    // meanwhile belong to it, and undo and redo wait for its end. A step whose change failed
+    // is abandoned.
     void beginWholeWorkStep();
     void endWholeWorkStep();
+    void abandonWholeWorkStep();
 
     // --- whole-score edits
     // "Borrar todo": 725 columns of the background, no special events, division 120, the
@@ -208,6 +212,8 @@ private:
     QString m_workFile;
     std::array<SlotWork, 5> m_slotWork;
     std::uint64_t m_wholeSteps = 0;
+    SlotWork* m_openStep = nullptr; // the slot where the open step began
+    SlotWork m_beforeOpenStep;      // what that slot held, for a step abandoned
     bool m_modified = false;
     bool m_keepsUndo = true;
 };

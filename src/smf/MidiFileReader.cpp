@@ -212,11 +212,13 @@ private:
     // ended is kept apart from it by a silent column.
     std::array<std::array<int, Notes>, Channels> m_endedStart{};
     std::array<std::array<int, Notes>, Channels> m_endedEnd{};
+    std::array<std::array<std::uint32_t, Notes>, Channels> m_endedColour{};
     struct Restrike {
         int channel;
         std::uint8_t note;
         int start;
         int eraseFrom, eraseTo; // the columns the previous note gives up
+        std::uint32_t colour;   // its colour: another channel's note on the row stays
     };
     std::optional<Restrike> m_restrike;
     std::array<std::pair<int, std::int64_t>, TempoMapSize> m_tempoMap;
@@ -477,9 +479,11 @@ void Reader::noteEnds(int channel, std::uint8_t note, int column)
 {
     const auto c = std::size_t(channel);
     const int start = m_startColumn[c][note];
+    const std::uint32_t colour = noteColour(channel, m_current.velocity[c][note]);
     // A note struck again a column late may end before it was drawn: it keeps its column.
-    if (start >= column && !m_measuring && start < std::min(m_width, m_canvas.width()))
-        m_canvas.SetPixel(start, 127 - note, noteColour(channel, m_current.velocity[c][note]));
+    if (start >= column && (start < m_width || grow(start)) && !m_measuring && start < m_canvas.width())
+        m_canvas.SetPixel(start, 127 - note, colour);
+    m_endedColour[c][note] = colour;
     m_endedStart[c][note] = start;
     m_endedEnd[c][note] = std::max(column, start + 1);
 }
@@ -494,7 +498,7 @@ void Reader::noteStarts(int channel, std::uint8_t note, int column)
     }
     // Struck again where its last note ended: the two would touch and become one note.
     const core::RestruckNote apart = core::separateRestruckNote(m_endedStart[c][note], endedEnd, column);
-    m_restrike = Restrike{channel, note, apart.nextStart, apart.previousEnd, endedEnd};
+    m_restrike = Restrike{channel, note, apart.nextStart, apart.previousEnd, endedEnd, m_endedColour[c][note]};
     endedEnd = apart.previousEnd;
 }
 
@@ -509,7 +513,8 @@ void Reader::applyRestrike()
         return;
     const int row = 127 - r.note;
     for (int x = std::max(0, r.eraseFrom); x < std::min({r.eraseTo, m_width, m_canvas.width()}); ++x)
-        m_canvas.SetPixel(x, row, m_canvas.backgroundColour());
+        if (m_canvas.GetPixel(x, row) == r.colour)
+            m_canvas.SetPixel(x, row, m_canvas.backgroundColour());
 }
 
 // The notes that sounded before this event, from the previous column up to this one.

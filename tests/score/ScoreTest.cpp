@@ -259,6 +259,37 @@ TEST_F(AScore, UndoingAWholeWorkStepBringsBackTheWholeEarlierWork)
     }
 }
 
+// A step left open (a take being recorded) takes in what is painted meanwhile, and undo waits
+// for its end: the take and the stroke go back together, events included. A step whose change
+// failed leaves nothing behind.
+TEST_F(AScore, AnOpenStepTakesInWhatIsPaintedMeanwhile)
+{
+    const QImage before = score.canvas().image().copy();
+    score.beginWholeWorkStep();
+    (void)score.events().insert(events::eventkind::Controller, 0xB0 | (64u << 8) | (127u << 16), 10, {}, false);
+    score.canvas().SetPixel(20, 30, 0xFF);
+    score.edited();
+    score.takeSnapshot(); // a stroke during the take
+    EXPECT_FALSE(score.undo()) << "undo waits for the take's end";
+    score.canvas().SetPixel(40, 30, 0xFF);
+    score.endWholeWorkStep();
+    const QImage after = score.canvas().image().copy();
+    ASSERT_TRUE(score.undo());
+    EXPECT_EQ(score.canvas().image(), before);
+    EXPECT_EQ(score.events().count(), 0);
+    ASSERT_TRUE(score.redo());
+    EXPECT_EQ(score.canvas().image(), after);
+    EXPECT_EQ(score.events().count(), 1);
+
+    // Undone, then a step that fails: redo still brings back the work it undid, whole.
+    ASSERT_TRUE(score.undo());
+    score.beginWholeWorkStep();
+    score.abandonWholeWorkStep();
+    ASSERT_TRUE(score.redo());
+    EXPECT_EQ(score.canvas().image(), after);
+    EXPECT_EQ(score.events().count(), 1);
+}
+
 TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
 {
     (void)score.events().insert(1, 0xB0, 10, {}, false);

@@ -218,6 +218,21 @@ TEST_F(Reading, AKeyStruckAgainWhereItEndedStaysTwoNotes)
         read(header(0, 1, 120) + track(c.events));
         EXPECT_EQ(runs(127 - 60), c.runs) << c.what;
     }
+    // A key struck on every column: no note starts more than a column after its strike (they
+    // touch rather than drift later and later).
+    canvas.fill(0);
+    QByteArray roll;
+    for (int hit = 0; hit < 12; ++hit)
+        roll += QByteArray::fromHex("00903C40 03803C00 03");
+    read(header(0, 1, 120) + track((roll.toHex() + "803C00").constData()));
+    const Runs drawn = runs(127 - 60);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front().first, 0);
+    EXPECT_LE(drawn.back().second, 12) << "the last hit, struck at column 11, ends by column 12";
+    // Another channel's note on the same key is left alone.
+    canvas.fill(0);
+    read(header(0, 1, 120) + track("00913C40 00903C40 3C803C00 00903C40 3C803C00 00813C00"));
+    EXPECT_EQ(runs(127 - 60), (Runs{{0, 19}})) << "channel 2 holds the key across";
     // Saved and opened again, they stay as they are.
     canvas.fill(0);
     read(header(0, 1, 120) + track("00903C40 78803C00 00903C40 3C803C00"));

@@ -928,6 +928,22 @@ void MainWindowTest::unsavedWorkIsNotReplacedWithoutAQuestion()
     boxes.clear();
     QVERIFY(s.app->files().openMidiFile(midi));
     QCOMPARE(boxes.count(), 0);
+
+    // The work's own file opened again over unsaved edits, answered "Guardar": what opens is
+    // the file as just saved, edits and all, not as it was before the question.
+    for (const bool asPicture : {false, true}) {
+        const QString own = s.dir.filePath(asPicture ? QStringLiteral("propia.bmp") : QStringLiteral("propia.mid"));
+        QVERIFY(asPicture ? s.app->files().savePictureTo(own) : s.app->files().saveMidiTo(own));
+        s.app->canvas().SetPixel(250, 20, colour::HlsToColour(120, 1, 240));
+        s.main().canvasEdited();
+        boxes.clear();
+        boxes.answer(core::MsgAnswer::Save);
+        QVERIFY(asPicture ? s.app->files().openPictureFile(own, FileCommands::PictureOpen::Recent)
+                          : s.app->files().openMidiFile(own));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(s.app->canvas().GetPixel(250, 20) != 0, asPicture ? "picture" : "MIDI file");
+        QVERIFY(!score.modified() || asPicture);
+    }
 }
 
 // The question as the user meets it: a real modal box, its buttons in Spanish; Cancel (also
