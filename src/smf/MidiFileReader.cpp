@@ -480,7 +480,10 @@ void Reader::noteEnds(int channel, std::uint8_t note, int column)
     const auto c = std::size_t(channel);
     const int start = m_startColumn[c][note];
     const std::uint32_t colour = noteColour(channel, m_current.velocity[c][note]);
-    // A note struck again a column late may end before it was drawn: it keeps its column.
+    // A note that ends before anything of it was drawn (it started in this very column, or
+    // was struck again a column late) keeps one column. Only such a note: painting every
+    // sounding note at a shared tick made all but the first of a chord's ends a column longer
+    // at each open.
     if (start >= column && (start < m_width || grow(start)) && !m_measuring && start < m_canvas.width())
         m_canvas.SetPixel(start, 127 - note, colour);
     m_endedColour[c][note] = colour;
@@ -532,15 +535,8 @@ void Reader::draw(int from, int to)
             const int row = 127 - int(note);
             // A key struck again a column late starts there.
             const int start = m_startColumn[std::size_t(channel)][note];
-            if (from == to) {
-                // Another event in the same column: the notes already drawn up to it end
-                // here. Only a note that started in this very column (nothing drawn yet)
-                // shows as this one column; painting every sounding note here made all but
-                // the first of a chord's ends a column longer at each open.
-                if (to < m_width && m_startColumn[std::size_t(channel)][note] == to)
-                    m_canvas.SetPixel(to, row, colour);
-                continue;
-            }
+            if (from == to)
+                continue; // another event in the same column: nothing more sounded
             auto* line = reinterpret_cast<QRgb*>(m_canvas.image().scanLine(row));
             const QRgb rgb = core::colourvalue::toRgb(colour);
             for (int x = std::max({0, from, start}); x < std::min(to, m_width); ++x)
