@@ -155,7 +155,7 @@ void BM_JackEchoThroughLumisona(benchmark::State& state)
     midi::MidiOutputStream* echo = out.get();
     if (system.openInput(
             system.inputDeviceCount() - 1,
-            [echo](midi::MidiInputNotification kind, std::uint32_t message, std::uint32_t) {
+            [echo](midi::MidiInputNotification kind, std::uint32_t message, std::uint32_t, midi::MidiInputBytes) {
                 if (kind == midi::MidiInputNotification::Data)
                     echo->shortMessage(message);
             },

@@ -77,14 +77,16 @@ LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
 {
     // What the inputs receive goes to the recorder, on their own threads.
     for (int d = 0; d < midi::MidiPortBank::Count; ++d)
-        m_ports->port(d).setInputCallback([recorder = m_recorder.get(), d](midi::MidiPort&,
-                                                                           midi::MidiInputNotification kind,
-                                                                           std::int32_t time, std::int32_t m) {
-            if (kind == midi::MidiInputNotification::Data)
-                recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
-            else if (kind == midi::MidiInputNotification::Closed)
-                recorder->inputClosed(d);
-        });
+        m_ports->port(d).setInputCallback(
+            [recorder = m_recorder.get(), d](midi::MidiPort&, midi::MidiInputNotification kind, std::int32_t time,
+                                             std::int32_t m, midi::MidiInputBytes bytes) {
+                if (kind == midi::MidiInputNotification::Data)
+                    recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
+                else if (kind == midi::MidiInputNotification::LongData)
+                    recorder->receiveLong(bytes);
+                else if (kind == midi::MidiInputNotification::Closed)
+                    recorder->inputClosed(d);
+            });
     // Problems the MIDI system meets on its own threads are shown here, on this one.
     m_midi.setProblemHandler([this](const QString& title, const QString& text) {
         QMetaObject::invokeMethod(

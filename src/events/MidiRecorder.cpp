@@ -70,13 +70,25 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
     }
     // A system message (clock, active sensing, song position...) belongs to no channel: as
     // through a MIDI thru, it goes unchanged to every device the channels use, once each.
+    toEveryChannelDevice([&](midi::MidiPort& port) { port.sendShortWord(std::int32_t(message)); });
+}
+
+void MidiRecorder::receiveLong(std::span<const std::uint8_t> bytes)
+{
+    if (m_echo.load(std::memory_order_relaxed))
+        toEveryChannelDevice([bytes](midi::MidiPort& port) { port.passOnLong(bytes); });
+}
+
+template <typename Send>
+void MidiRecorder::toEveryChannelDevice(Send&& send)
+{
     unsigned sent = 0;
     for (const auto& channelDevice : m_channelDevice) {
         const int out = channelDevice.load(std::memory_order_relaxed);
         if (!midi::MidiPortBank::inRange(out) || (sent & (1u << out)))
             continue;
         sent |= 1u << out;
-        m_ports.port(out).sendShortWord(std::int32_t(message));
+        send(m_ports.port(out));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 namespace lumisona::canvas {
 class ScoreCanvas;
@@ -43,6 +44,10 @@ public:
     // Input thread of `device`: one short message, status in the low byte, `timestamp` in
     // milliseconds since the input was started.
     void receive(int device, std::uint32_t timestamp, std::uint32_t message);
+    // Input thread: a whole system-exclusive message (a patch dump, a universal message).
+    // It is not recorded; with echo on it goes unchanged to every device the channels use,
+    // once each, as through a MIDI thru.
+    void receiveLong(std::span<const std::uint8_t> bytes);
     // Any thread: the input of `device` closed or went away. The notes it held end at the
     // column shown at the next step. Never waits.
     void inputClosed(int device) noexcept;
@@ -108,6 +113,9 @@ private:
     void endNote(int row, int column, QRect& changed);
     void drawLine(int row, int from, int to, QRect& changed);
     std::uint32_t noteColour(const Held& h) const;
+    // Input thread: `send` once to each output device the channels use.
+    template <typename Send>
+    void toEveryChannelDevice(Send&& send);
 
     canvas::ScoreCanvas& m_canvas;
     midi::MidiPortBank& m_ports;

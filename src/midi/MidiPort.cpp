@@ -103,9 +103,8 @@ MidiResult MidiPort::openInput(std::uint8_t device)
         return midiresult::NoMemory;
     }
     // The input is closed before the port goes, so the callback never outlives it.
-    auto callback = [this](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp) {
-        deliverInput(notification, message, timestamp);
-    };
+    auto callback = [this](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp,
+                           MidiInputBytes bytes) { deliverInput(notification, message, timestamp, bytes); };
     std::unique_ptr<MidiInputPort> port;
     const MidiResult result = check(m_system.openInput(device, callback, port));
     if (result == midiresult::Ok) {
@@ -138,6 +137,22 @@ bool MidiPort::sendShortWord(std::int32_t message)
         std::lock_guard lock(m_sendMutex);
         if (m_stream)
             result = m_stream->shortMessage(static_cast<std::uint32_t>(message));
+    }
+    return check(result) == midiresult::Ok;
+}
+
+bool MidiPort::passOnLong(MidiInputBytes bytes)
+{
+    if (!m_outputOpen || bytes.empty())
+        return false;
+    // A view of the caller's bytes, not a copy: whatever keeps them beyond the send copies them.
+    const QByteArray view =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    MidiResult result = midiresult::InvalidHandle;
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_stream)
+            result = m_stream->longMessage(view);
     }
     return check(result) == midiresult::Ok;
 }
@@ -273,14 +288,16 @@ const MidiStreamEvent& MidiPort::queuedEvent(int buffer, int index) const
     return m_buffers.at(static_cast<std::size_t>(buffer)).at(static_cast<std::size_t>(index));
 }
 
-void MidiPort::deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp)
+void MidiPort::deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp,
+                            MidiInputBytes bytes)
 {
     if (!m_inputCallback)
         return;
     // A handler's exception must not unwind into the system's input thread: it is told
     // like any failure, and input goes on.
     try {
-        m_inputCallback(*this, notification, static_cast<std::int32_t>(timestamp), static_cast<std::int32_t>(message));
+        m_inputCallback(*this, notification, static_cast<std::int32_t>(timestamp), static_cast<std::int32_t>(message),
+                        bytes);
     } catch (const std::exception& e) {
         tell(QStringLiteral("Lumisona"), QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -30,8 +30,8 @@ constexpr int Count = 17;
 //
 // Threading contract:
 //  - Everything runs on the user-interface thread, which owns the ring, except
-//    sendShort() and sendShortWord(), which are safe from any thread: the echo of MIDI
-//    input sends from the input thread.
+//    sendShort(), sendShortWord() and passOnLong(), which are safe from any thread: the
+//    echo of MIDI input sends from the input thread.
 //  - The output signals (bufferDone, flaggedEventReached, outputOpened, outputClosed)
 //    are emitted on the user-interface thread through its event loop, never inside a call
 //    of this class.
@@ -51,9 +51,10 @@ public:
     static constexpr int LongMessageMax = 255;
 
     // Runs on the input thread: Opened (inside openInput), Data (timestamp in ms since
-    // startInput, message with the status in the low byte), Error, Closed.
-    using InputCallback =
-        std::function<void(MidiPort& port, MidiInputNotification kind, std::int32_t timestamp, std::int32_t message)>;
+    // startInput, message with the status in the low byte), LongData (a system-exclusive
+    // message in `bytes`, valid during the call), Error, Closed.
+    using InputCallback = std::function<void(MidiPort& port, MidiInputNotification kind, std::int32_t timestamp,
+                                             std::int32_t message, MidiInputBytes bytes)>;
 
     MidiPort(MidiSystem& system, QObject* owner);
     ~MidiPort() override;
@@ -70,6 +71,9 @@ public:
     bool sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     bool sendShortWord(std::int32_t message);
     bool sendLong(const QByteArray& bytes);
+    // Any thread (the echo of MIDI input): a received system-exclusive message passed on
+    // unchanged, of any length, as a MIDI thru passes a patch dump. Allocates nothing here.
+    bool passOnLong(MidiInputBytes bytes);
     // All notes off on the sixteen channels, when the output is open.
     void allNotesOff();
 
@@ -121,7 +125,8 @@ public:
     MidiOutputStream* outputStream() const { return m_stream.get(); }
 
     // Where the system's input notifications for a port arrive (on the input thread).
-    void deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp);
+    void deliverInput(MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp,
+                      MidiInputBytes bytes = {});
 
 signals:
     void bufferDone();

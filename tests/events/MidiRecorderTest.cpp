@@ -47,11 +47,13 @@ struct Recording : ::testing::Test {
         channels.initialise();
         for (int c = 0; c < 16; ++c)
             recorder.setChannelDevice(c, c == 6 ? 1 : 0);
-        ports.port(0).setInputCallback(
-            [this](midi::MidiPort&, midi::MidiInputNotification kind, std::int32_t t, std::int32_t m) {
-                if (kind == midi::MidiInputNotification::Data)
-                    recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
-            });
+        ports.port(0).setInputCallback([this](midi::MidiPort&, midi::MidiInputNotification kind, std::int32_t t,
+                                              std::int32_t m, midi::MidiInputBytes bytes) {
+            if (kind == midi::MidiInputNotification::Data)
+                recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
+            else if (kind == midi::MidiInputNotification::LongData)
+                recorder.receiveLong(bytes);
+        });
         recorder.setSaturation(Saturation);
         recorder.setUseInputChannel(true);
         canvas.fill(0);
@@ -324,9 +326,9 @@ TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
     EXPECT_EQ(events.count(), 0);
 }
 
-// Clock, active sensing and other system messages have no channel: they are echoed
-// unchanged (the slider's channel does not touch them) to each device in use, once, and
-// not recorded.
+// Clock, active sensing, system exclusive and other system messages have no channel: they
+// are echoed unchanged (the slider's channel does not touch them) to each device in use,
+// once, and not recorded.
 TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
 {
     recorder.setChannel(6);
@@ -345,8 +347,26 @@ TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
             EXPECT_EQ(sent.front().bytes, bytes);
         }
     }
+    // System exclusive passes whole: a universal message, and a patch dump far longer than
+    // the program's own long messages.
+    QByteArray dump(4000, '\x11');
+    dump.front() = '\xF0';
+    dump.back() = '\xF7';
+    for (const QByteArray& sysex : {QByteArray::fromHex("f07e7f0601f7"), dump}) {
+        system.clearMessages();
+        ASSERT_TRUE(system.injectLongInput(0, sysex, 0));
+        for (unsigned device : {0u, 1u}) {
+            const QList<midi::TestMidiSystem::Message> sent = system.messages(device);
+            ASSERT_EQ(sent.size(), 1) << sysex.size() << " bytes on " << device;
+            EXPECT_EQ(sent.front().bytes, sysex);
+        }
+    }
     playFor(2);
     EXPECT_EQ(events.count(), 0);
+    recorder.setEcho(false);
+    system.clearMessages();
+    ASSERT_TRUE(system.injectLongInput(0, dump, 0));
+    EXPECT_TRUE(system.messages(0).isEmpty() && system.messages(1).isEmpty());
 }
 
 TEST_F(Recording, WhatTheInputThreadSendsWhileTheWindowStepsIsAllKept)

@@ -49,7 +49,8 @@ struct InputLog {
 
     MidiPort::InputCallback callback()
     {
-        return [this](MidiPort& port, MidiInputNotification kind, std::int32_t timestamp, std::int32_t message) {
+        return [this](MidiPort& port, MidiInputNotification kind, std::int32_t timestamp, std::int32_t message,
+                      MidiInputBytes) {
             switch (kind) {
             case MidiInputNotification::Opened:
                 ++opened;
@@ -64,6 +65,8 @@ struct InputLog {
                 data.emplace_back(&port, timestamp, message, std::this_thread::get_id());
                 if (onData)
                     onData(port, message);
+                break;
+            case MidiInputNotification::LongData:
                 break;
             }
         };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace lumisona::midi {
@@ -20,8 +21,8 @@ namespace lumisona::midi {
 //
 // Threading contract:
 //  - MidiSystem and MidiOutputStream methods are called from the user-interface thread,
-//    except shortMessage(), which is safe from any thread (MIDI echo sends from the
-//    input thread).
+//    except shortMessage() and longMessage(), which are safe from any thread (MIDI echo
+//    sends from the input thread).
 //  - MidiOutputStream signals are emitted from the stream's scheduler thread and reach
 //    receivers living on the user-interface thread through queued connections.
 //  - The input callback runs on the backend's input thread; it must not block.
@@ -112,11 +113,14 @@ signals:
     void flaggedEventReached();
 };
 
-// Input notifications, as the port component's input callback sees them.
-enum class MidiInputNotification { Opened, Closed, Data, Error };
+// Input notifications, as the port component's input callback sees them. Data is a short
+// message; LongData a whole system-exclusive message, F0 to F7, in the callback's bytes.
+enum class MidiInputNotification { Opened, Closed, Data, Error, LongData };
 
-// kind, message (status in the low byte), milliseconds since the input was started.
-using MidiInputCallback = std::function<void(MidiInputNotification, std::uint32_t, std::uint32_t)>;
+// kind, message (status in the low byte), milliseconds since the input was started, and
+// the bytes of a long message (empty otherwise; valid during the call only).
+using MidiInputBytes = std::span<const std::uint8_t>;
+using MidiInputCallback = std::function<void(MidiInputNotification, std::uint32_t, std::uint32_t, MidiInputBytes)>;
 
 class MidiInputPort {
 public:

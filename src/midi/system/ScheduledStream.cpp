@@ -158,7 +158,8 @@ MidiResult ScheduledStream::shortMessage(std::uint32_t message)
 {
     if (!m_sink->sendNow(message))
         return midiresult::Error;
-    observeImmediate(shortMessageBytes(message));
+    if (m_observer) // set before the stream is used, never changed: read without the lock
+        observeImmediate(shortMessageBytes(message));
     return midiresult::Ok;
 }
 
@@ -168,7 +169,9 @@ MidiResult ScheduledStream::longMessage(const QByteArray& bytes)
         return midiresult::InvalidParam;
     if (!m_sink->sendLong(bytes))
         return midiresult::Error;
-    observeImmediate(bytes);
+    // The bytes may be a view of the sender's buffer: the observer keeps a copy of its own.
+    if (m_observer)
+        observeImmediate(QByteArray(bytes.constData(), bytes.size()));
     return midiresult::Ok;
 }
 
@@ -176,8 +179,6 @@ MidiResult ScheduledStream::longMessage(const QByteArray& bytes)
 void ScheduledStream::observeImmediate(const QByteArray& bytes)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_observer)
-        return;
     const std::int64_t now = m_clock->nowMicros();
     const std::int64_t tick = m_state == State::Stopped ? 0 : tickAt(effectiveNow(now));
     m_observer(bytes, static_cast<std::uint32_t>(tick), now);

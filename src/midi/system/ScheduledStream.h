@@ -28,8 +28,9 @@ namespace lumisona::midi {
 //
 // Threading contract:
 //  - The object lives on the user-interface thread; all MidiOutputStream methods are called
-//    there, except shortMessage(), which is safe from any thread (it goes straight to the
-//    thread-safe sink; it takes the stream's lock only when a send observer is set).
+//    there, except shortMessage() and longMessage(), which are safe from any thread (they go
+//    straight to the thread-safe sink; they take the stream's lock only when a send
+//    observer is set).
 //  - With the OwnThread driver a scheduler thread sleeps until the next event is due and
 //    sends it. Notifications are never emitted on that thread: they are posted to the
 //    object's thread and emitted there, so receivers on the user-interface thread run

@@ -28,6 +28,7 @@
 
 #include <RtMidi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -98,6 +99,17 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     QTRY_VERIFY_WITH_TIMEOUT(!daw.messages().empty(), 3000);
     QCOMPARE(daw.messages().front(), noteOn);
     keyboard.sendMessage(&noteOff);
+#ifndef __SANITIZE_THREAD__
+    // System exclusive too, as a thru to a hardware synthesizer passes a patch dump. (Under
+    // ThreadSanitizer JACK may drop what RtMidi writes into its ring, see below.)
+    const std::vector<unsigned char> identityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    keyboard.sendMessage(&identityRequest);
+    const auto echoed = [&daw](const std::vector<unsigned char>& message) {
+        const auto messages = daw.messages();
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoed(identityRequest), 3000);
+#endif
 
     // Recording: the note is drawn at its row.
     auto* record = support::child<QToolButton>(app.mainWindow(), QStringLiteral("recordButton"));

@@ -196,7 +196,7 @@ TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
     std::unique_ptr<MidiInputPort> port;
     ASSERT_EQ(system->openInput(
                   system->inputDeviceCount() - 1,
-                  [&](MidiInputNotification kind, std::uint32_t message, std::uint32_t) {
+                  [&](MidiInputNotification kind, std::uint32_t message, std::uint32_t, MidiInputBytes) {
                       if (kind != MidiInputNotification::Data)
                           return;
                       std::lock_guard lock(mutex);

@@ -42,7 +42,7 @@ TEST(SystemPorts, ListingAndOpeningSayNothingOnTheTerminal)
         EXPECT_EQ(ports.openOutput(outputs, sink), midiresult::BadDeviceId);
         std::unique_ptr<MidiInputPort> input;
         EXPECT_EQ(ports.openInput(
-                      inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t) {}, input),
+                      inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t, MidiInputBytes) {}, input),
                   midiresult::BadDeviceId);
         EXPECT_FALSE(sink);
         EXPECT_FALSE(input);

@@ -353,7 +353,8 @@ bool LiveSynthesizer::sendLong(const QByteArray& bytes)
     noteActivity();
     if (!m_sink) {
         if (m_state == State::Loading)
-            m_waiting.push_back({Waiting::Kind::Long, 0, 0, bytes});
+            m_waiting.push_back(
+                {Waiting::Kind::Long, 0, 0, QByteArray(bytes.constData(), bytes.size())}); // kept: a copy
         return true;
     }
     return !ensureAudio(lock) || m_sink->sendLong(bytes);

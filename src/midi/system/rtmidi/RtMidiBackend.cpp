@@ -178,8 +178,8 @@ public:
         : m_gone(std::move(gone)), m_callback(std::move(callback)), m_in(std::move(in))
     {
         m_in->setErrorCallback(&RtMidiInputPort::onError, this);
-        // System exclusive does not come through the short-message path.
-        m_in->ignoreTypes(true, false, false);
+        // System exclusive comes whole (RtMidi gathers its parts), as a long message.
+        m_in->ignoreTypes(false, false, false);
         m_in->setCallback(&RtMidiInputPort::onMessage, this);
     }
 
@@ -187,7 +187,7 @@ public:
     {
         // Closing joins RtMidi's input thread, so no callback runs after this.
         m_in->closePort();
-        m_callback(MidiInputNotification::Closed, 0, 0);
+        m_callback(MidiInputNotification::Closed, 0, 0, {});
     }
 
     MidiResult start() override
@@ -211,17 +211,25 @@ private:
     static void onMessage(double, std::vector<unsigned char>* message, void* data)
     {
         auto* port = static_cast<RtMidiInputPort*>(data);
-        if (!port->m_running.load() || !message || message->empty() || message->size() > 3)
+        if (!port->m_running.load() || !message || message->empty())
+            return;
+        if (message->front() == 0xF0) {
+            // Only a whole message is passed on: one cut short by the system is dropped.
+            if (message->size() >= 2 && message->back() == 0xF7)
+                port->m_callback(MidiInputNotification::LongData, 0xF0, port->millisSinceStart(), *message);
+            return;
+        }
+        if (message->size() > 3)
             return;
         std::uint32_t packed = 0;
         for (std::size_t i = 0; i < message->size(); ++i)
             packed |= std::uint32_t((*message)[i]) << (8 * i);
-        port->m_callback(MidiInputNotification::Data, packed, port->millisSinceStart());
+        port->m_callback(MidiInputNotification::Data, packed, port->millisSinceStart(), {});
     }
 
     static void onError(RtMidiError::Type, const std::string&, void* data)
     {
-        static_cast<RtMidiInputPort*>(data)->m_callback(MidiInputNotification::Error, 0, 0);
+        static_cast<RtMidiInputPort*>(data)->m_callback(MidiInputNotification::Error, 0, 0, {});
     }
 
     std::uint32_t millisSinceStart() const
@@ -441,7 +449,7 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
         return result;
     if (result = openNamed(*in, source.name); result != midiresult::Ok)
         return result;
-    callback(MidiInputNotification::Opened, 0, 0);
+    callback(MidiInputNotification::Opened, 0, 0, {});
     auto gone = std::make_shared<std::atomic<bool>>(false);
     MidiInputCallback closed = callback;
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback), gone);
@@ -502,7 +510,7 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
         return result;
     if (result = openOwn(*in, OwnPort); result != midiresult::Ok)
         return result;
-    callback(MidiInputNotification::Opened, 0, 0);
+    callback(MidiInputNotification::Opened, 0, 0, {});
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback));
     return midiresult::Ok;
 }
@@ -559,7 +567,7 @@ void RtMidiBackend::watchLoop()
             }
         }
         for (const MidiInputCallback& closed : closedNow)
-            closed(MidiInputNotification::Closed, 0, 0);
+            closed(MidiInputNotification::Closed, 0, 0, {});
         for (const QString& name : goneNow)
             tell(goneText(name));
         lock.lock();

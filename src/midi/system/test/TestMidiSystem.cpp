@@ -191,7 +191,7 @@ public:
             m_state->inputs.erase(m_device);
         }
         if (callback)
-            callback(MidiInputNotification::Closed, 0, 0);
+            callback(MidiInputNotification::Closed, 0, 0, {});
     }
 
     MidiResult start() override { return setStarted(Operation::InputStart, true); }
@@ -283,7 +283,7 @@ MidiResult TestMidiSystem::openInput(unsigned device, MidiInputCallback callback
         m_state->inputs[device] = State::Input{callback, false};
     }
     port = std::make_unique<TestInputPort>(m_state, device);
-    callback(MidiInputNotification::Opened, 0, 0);
+    callback(MidiInputNotification::Opened, 0, 0, {});
     return midiresult::Ok;
 }
 
@@ -381,6 +381,19 @@ bool TestMidiSystem::inputStarted(unsigned device) const
 
 bool TestMidiSystem::injectInput(unsigned device, std::uint32_t message, std::uint32_t timestampMillis)
 {
+    return deliver(device, MidiInputNotification::Data, message, timestampMillis, {});
+}
+
+bool TestMidiSystem::injectLongInput(unsigned device, const QByteArray& bytes, std::uint32_t timestampMillis)
+{
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    return deliver(device, MidiInputNotification::LongData, 0xF0, timestampMillis,
+                   MidiInputBytes(data, std::size_t(bytes.size())));
+}
+
+bool TestMidiSystem::deliver(unsigned device, MidiInputNotification kind, std::uint32_t message,
+                             std::uint32_t timestampMillis, MidiInputBytes bytes)
+{
     MidiInputCallback callback;
     {
         std::lock_guard lock(m_state->mutex);
@@ -389,7 +402,7 @@ bool TestMidiSystem::injectInput(unsigned device, std::uint32_t message, std::ui
             return false;
         callback = found->second.callback;
     }
-    callback(MidiInputNotification::Data, message, timestampMillis);
+    callback(kind, message, timestampMillis, bytes);
     return true;
 }
 
@@ -403,7 +416,7 @@ bool TestMidiSystem::injectInputError(unsigned device)
             return false;
         callback = found->second.callback;
     }
-    callback(MidiInputNotification::Error, 0, 0);
+    callback(MidiInputNotification::Error, 0, 0, {});
     return true;
 }
 

@@ -17,7 +17,8 @@ namespace lumisona::midi {
 // with a chosen result code. Streams run the real timed stream engine on the manual clock.
 //
 // Everything is called from the thread that owns the system (the test's main thread),
-// except shortMessage() of its streams and injectInput(), which may come from any thread.
+// except shortMessage() and longMessage() of its streams and injectInput() and
+// injectLongInput(), which may come from any thread.
 class TestMidiSystem final : public MidiSystem {
 public:
     enum class Operation {
@@ -93,11 +94,16 @@ public:
     // Hands a message to the callback of an open, started input, on the calling thread.
     // False when the input is not open or not started (the message is lost, as on a port).
     bool injectInput(unsigned device, std::uint32_t message, std::uint32_t timestampMillis);
+    // The same for a whole system-exclusive message, F0 to F7.
+    bool injectLongInput(unsigned device, const QByteArray& bytes, std::uint32_t timestampMillis);
     bool injectInputError(unsigned device);
 
     struct State;
 
 private:
+    bool deliver(unsigned device, MidiInputNotification kind, std::uint32_t message, std::uint32_t timestampMillis,
+                 MidiInputBytes bytes);
+
     std::shared_ptr<State> m_state;
     double m_synthesizerGain = -1;
     QString m_soundFont;
