@@ -21,6 +21,7 @@
 #include "midi/ChannelSetup.h"
 #include "midi/InstrumentNames.h"
 #include "midi/MidiPortBank.h"
+#include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystem.h"
 #include "midi/view/InstrumentsDialog.h"
 #include "midi/view/MidiDevicesDialog.h"
@@ -371,17 +372,13 @@ void LumisonaApp::loadSettings()
     m_mainWindow->applySettings(values);
     if (m_preferences.firstRun())
         m_mainWindow->takeShareOfScreen();
-    std::vector<midi::MidiSystem::RememberedDevice> outputs;
-    std::vector<midi::MidiSystem::RememberedDevice> inputs;
     for (int d = 0; d < midi::MidiPortBank::Count; ++d) {
         const auto i = std::size_t(d);
         m_ports->setSelected(midi::MidiPortBank::Side::Output, d, values.outputDevices[i] != 0);
         m_ports->setSelected(midi::MidiPortBank::Side::Input, d, values.inputDevices[i] != 0);
-        outputs.push_back({values.outputDeviceIds[i], values.outputDevices[i] != 0});
-        inputs.push_back({values.inputDeviceIds[i], values.inputDevices[i] != 0});
     }
     // Each device keeps its number, wherever the system lists its port now.
-    m_midi.rememberDevices(outputs, inputs);
+    midi::rememberStoredDevices(m_midi, values);
     draw::DrawingOptions& drawing = m_paint->options();
     drawing.fill = values.fillShapes;
     drawing.joinPoints = values.continuousLine;

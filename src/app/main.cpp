@@ -6,6 +6,7 @@
 #include "app/view/MainWindow.h"
 #include "core/Messages.h"
 #include "core/SettingsStore.h"
+#include "core/SettingsValues.h"
 #include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
 #include "ui/QtMessagePresenter.h"
@@ -76,6 +77,10 @@ int run(int argc, char** argv)
     if (cmd.action == CommandLine::Action::ListDevices) {
         QCoreApplication core(argc, argv);
         const std::unique_ptr<midi::MidiSystem> midi = midi::createMidiSystem();
+        // Numbered as the program numbers them: by what the settings remember of each.
+        core::SettingsValues stored;
+        core::loadSettingsFile(core::SettingsStore::defaultPath(), stored);
+        midi::rememberStoredDevices(*midi, stored);
         std::fputs(qUtf8Printable(midi::deviceListingText(*midi)), stdout);
         return 0;
     }

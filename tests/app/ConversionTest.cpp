@@ -245,6 +245,48 @@ TEST_F(Converting, TheProgramConvertsWithoutADisplay)
 }
 
 // A conversion killed while it writes leaves the file it was replacing as it was.
+// "--list-devices" numbers the devices as the program does: a device chosen in the settings
+// keeps its number, even while its port is away.
+TEST_F(Converting, TheDeviceListingUsesTheNumbersOfTheSettings)
+{
+    // Last time output 1 and input 0 were a program's ports, now away, and Lumisona's own
+    // ports came after them.
+    QDir().mkpath(dir.filePath(QStringLiteral("Lumisona")));
+    QFile settings(dir.filePath(QStringLiteral("Lumisona/settings.reg")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Korvel Inc.\\Lumisona\\2.0.0.0]\n"
+                   "\"MidiDev\"=hex:01,01,00,00,00,00,00,00\n"
+                   "\"MidiDevNames\"=\"Sintetizador interno (General MIDI)\tJACK: Ausente:salida\tPuerto de "
+                   "Lumisona\t\t\t\t\t\"\n"
+                   "\"MidiInDev\"=hex:01,00,00,00,00,00,00,00\n"
+                   "\"MidiInDevNames\"=\"JACK: Ausente:entrada\tPuerto de Lumisona\t\t\t\t\t\t\"\n");
+    settings.close();
+    QFile stored(settings.fileName());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LUMISONA_PROGRAM), {QStringLiteral("--list-devices")});
+    ASSERT_TRUE(p.waitForFinished(60'000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString listing = QString::fromUtf8(p.readAllStandardOutput());
+    const QString outputs = listing.section(QStringLiteral("Dispositivos de entrada MIDI:"), 0, 0);
+    const QString inputs = listing.section(QStringLiteral("Dispositivos de entrada MIDI:"), 1);
+    EXPECT_TRUE(outputs.contains(QStringLiteral("  1: JACK: Ausente:salida (no está)\n"))) << qPrintable(listing);
+    EXPECT_TRUE(inputs.contains(QStringLiteral("  0: JACK: Ausente:entrada (no está)\n"))) << qPrintable(listing);
+    // Lumisona's own ports are there with JACK or the ALSA sequencer.
+    if (listing.contains(QStringLiteral("Puerto de Lumisona"))) {
+        EXPECT_TRUE(outputs.contains(QStringLiteral("  2: Puerto de Lumisona\n"))) << qPrintable(listing);
+        EXPECT_TRUE(inputs.contains(QStringLiteral("  1: Puerto de Lumisona\n"))) << qPrintable(listing);
+    }
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before) << "a listing leaves the settings alone";
+}
+
 TEST_F(Converting, AKilledConversionLeavesThePreviousFileWhole)
 {
     canvas::ScoreCanvas canvas(20000); // ten minutes of sound: far longer than the kill takes

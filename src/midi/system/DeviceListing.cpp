@@ -1,5 +1,6 @@
 #include "midi/system/DeviceListing.h"
 
+#include "core/SettingsValues.h"
 #include "midi/system/MidiSystem.h"
 
 #include <functional>
@@ -19,6 +20,17 @@ QString section(const QString& heading, unsigned count, const std::function<QStr
 }
 
 } // namespace
+
+void rememberStoredDevices(MidiSystem& system, const core::SettingsValues& values)
+{
+    std::vector<MidiSystem::RememberedDevice> outputs;
+    std::vector<MidiSystem::RememberedDevice> inputs;
+    for (std::size_t d = 0; d < values.outputDeviceIds.size(); ++d) {
+        outputs.push_back({values.outputDeviceIds[d], values.outputDevices[d] != 0});
+        inputs.push_back({values.inputDeviceIds[d], values.inputDevices[d] != 0});
+    }
+    system.rememberDevices(outputs, inputs);
+}
 
 QString deviceListingText(const MidiSystem& system)
 {
