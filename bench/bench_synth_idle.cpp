@@ -9,6 +9,7 @@
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/fluidsynth/LiveSynthesizer.h"
+#include "midi/system/platform/PlatformMidiSystem.h"
 #include "support/SinkMonitor.h"
 
 #include <QCoreApplication>
@@ -190,5 +191,97 @@ void BM_FirstNoteHeard(benchmark::State& state)
     reportSpread(state, times, "ms");
 }
 BENCHMARK(BM_FirstNoteHeard)->Arg(0)->Arg(1)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Play pressed after a rest, as the player plays: a stream on the synthesizer with a
+// piece whose first note is at its very start. From the press until that note is heard.
+// Range 0: the output had gone to rest; range 1: it was still being let go.
+void BM_PlayAfterARest(benchmark::State& state)
+{
+    const bool whileLettingGo = state.range(0) == 1;
+    SinkMonitor monitor;
+    if (!monitor.started()) {
+        state.SkipWithError("parec is not there");
+        return;
+    }
+    midi::SynthesizerOptions options;
+    options.effects = false;
+    options.idleReleaseMicros = 300'000;
+    auto synth = std::make_shared<midi::LiveSynthesizer>(options, midi::realtimeStreamClock(),
+                                                         midi::LiveSynthesizer::ProblemHandler{});
+    if (!synth->waitUntilLoaded(std::chrono::seconds(30)) || synth->state() != midi::LiveSynthesizer::State::Ready) {
+        state.SkipWithError("the synthesizer did not load (no SoundFont?)");
+        return;
+    }
+    midi::ScheduledStream stream(synth, midi::realtimeStreamClock(), midi::ScheduledStream::Driver::OwnThread);
+    stream.setTimeDivision(120);
+    stream.setTempo(500'000);
+    // Four notes, a beat apart, each a fifth of a beat long.
+    std::vector<midi::MidiStreamEvent> piece;
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        piece.push_back({n == 0 ? 0u : 96u, 0, 0x90 | (72u << 8) | (127u << 16)});
+        piece.push_back({24, 0, 0x80 | (72u << 8)});
+    }
+    std::vector<double> times;
+    int bufferId = 0;
+    for (auto _ : state) {
+        // Sounding once, so that the output runs, then resting.
+        synth->sendNow(0x90 | (60u << 8) | (100u << 16));
+        runEventsFor(50);
+        synth->sendNow(0x80 | (60u << 8));
+        QElapsedTimer waited;
+        waited.start();
+        if (whileLettingGo)
+            while (waited.elapsed() < 15000 && synth->audioRunning())
+                runEventsFor(1);
+        else
+            while (waited.elapsed() < 15000 && !synth->audioReleased())
+                runEventsFor(20);
+        if (!whileLettingGo)
+            runEventsFor(1000);
+        monitor.clear();
+        stream.queueBuffer(bufferId++, piece.data(), int(piece.size()));
+        const qint64 pressed = monitor.now();
+        stream.restart();
+        const qint64 heard = monitor.heardAfter(pressed, 5000);
+        stream.stop();
+        if (heard < 0) {
+            state.SkipWithError("the first note was not heard (no audio server?)");
+            return;
+        }
+        const double ms = double(heard - pressed) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        runEventsFor(200);
+    }
+    reportSpread(state, times, "ms");
+}
+BENCHMARK(BM_PlayAfterARest)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Quitting while the synthesizer's output runs: from the moment the program lets go of
+// its MIDI system (the synthesizer sounding a note through the stream the player uses)
+// until everything is gone.
+void BM_QuitWithTheOutputRunning(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto system = std::make_unique<midi::PlatformMidiSystem>();
+        std::unique_ptr<midi::MidiOutputStream> stream;
+        if (system->openOutput(0, stream) != midi::midiresult::Ok) {
+            state.SkipWithError("the built-in synthesizer did not open");
+            return;
+        }
+        stream->shortMessage(0x90 | (60u << 8) | (100u << 16));
+        runEventsFor(1500); // loaded, the output started, the note sounding
+        QElapsedTimer quitting;
+        quitting.start();
+        stream.reset();
+        system.reset();
+        const double ms = double(quitting.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+    }
+    reportSpread(state, times, "ms");
+}
+BENCHMARK(BM_QuitWithTheOutputRunning)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace lumisona::bench

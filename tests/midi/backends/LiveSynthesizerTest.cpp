@@ -66,7 +66,8 @@ protected:
         EXPECT_EQ(synth.state(), LiveSynthesizer::State::Ready);
         synth.setStreaming(true);
         synth.setStreaming(false);
-        return synth.audioRunning();
+        // The output starts on the synthesizer's own thread.
+        return within(5s, [&] { return synth.audioRunning(); });
     }
     QStringList toldSoFar()
     {
@@ -158,7 +159,7 @@ TEST_F(LiveSynthesizerTest, AnotherSoundFontTakesOverWithTheChannelsAsTheyWere)
     int wheel = 0;
     fluid_synth_get_pitch_bend(fs, 3, &wheel);
     EXPECT_EQ(wheel, 0x2810);
-    EXPECT_TRUE(synth->audioRunning()) << "the new one sounds where the old one did";
+    EXPECT_TRUE(within(5s, [&] { return synth->audioRunning(); })) << "the new one sounds where the old one did";
     synth->sendNow(noteOn(3, 69));
     EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
     EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
@@ -204,18 +205,90 @@ TEST_F(LiveSynthesizerTest, TheAudioOutputRestsWhenIdleAndTheNextNoteTakesItAgai
     EXPECT_EQ(synth->synthesizer()->activeVoices(), 0);
 
     EXPECT_TRUE(synth->sendNow(noteOn(0, 62)));
-    EXPECT_TRUE(synth->audioRunning()) << "the next note takes the output at once";
+    EXPECT_TRUE(within(5s, [&] { return synth->audioRunning(); })) << "the next note takes the output again";
     EXPECT_TRUE(within(2s, [&] { return synth->synthesizer()->activeVoices() > 0; }));
     synth->sendNow(noteOff(0, 62));
     ASSERT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
 
     // A stream that plays keeps it, through any silence, and its start takes it.
     synth->setStreaming(true);
-    EXPECT_TRUE(synth->audioRunning());
+    EXPECT_TRUE(within(5s, [&] { return synth->audioRunning(); }));
     QThread::msleep(1000);
     EXPECT_TRUE(synth->audioRunning());
     synth->setStreaming(false);
     EXPECT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
+    EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+// Play pressed while the output rests, or while it is still being let go: the stream's
+// notes wait until the output renders and then sound with the spacing they were given,
+// none lost and none cut short (before, those sent meanwhile were all placed on one frame,
+// their note-ons and note-offs together, and the opening of the piece was silent).
+TEST_F(LiveSynthesizerTest, APlayThatWakesTheOutputKeepsEveryNoteAndItsSpacing)
+{
+    struct Case {
+        const char* name;
+        bool whileLettingGo;
+    };
+    for (const Case c : {Case{"at rest", false}, Case{"while being let go", true}}) {
+        SCOPED_TRACE(c.name);
+        options.idleReleaseMicros = 300'000;
+        const std::shared_ptr<LiveSynthesizer> synth = make();
+        ASSERT_TRUE(synth->waitUntilLoaded(10s));
+        ASSERT_EQ(synth->state(), LiveSynthesizer::State::Ready);
+        // Nothing has rendered yet: the observer is in place before the first block.
+        std::mutex appliedMutex;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> applied;
+        synth->synthesizer()->setApplyObserver([&](std::uint32_t message, std::int64_t frame) {
+            const int key = int(message >> 8 & 0x7F);
+            if (key >= 70 && key < 78) {
+                std::lock_guard lock(appliedMutex);
+                applied.emplace_back(message, frame);
+            }
+        });
+        SKIP_WITHOUT_AUDIO(*synth);
+        synth->sendNow(noteOn(0, 60));
+        QThread::msleep(50);
+        synth->sendNow(noteOff(0, 60));
+        if (c.whileLettingGo)
+            ASSERT_TRUE(within(10s, [&] { return !synth->audioRunning(); }));
+        else
+            ASSERT_TRUE(within(10s, [&] { return synth->audioReleased(); }));
+
+        // Eight notes a tenth of a second apart, each half as long, from the start.
+        ScheduledStream stream(synth, realtimeStreamClock(), ScheduledStream::Driver::OwnThread);
+        stream.setTimeDivision(120);
+        stream.setTempo(500'000); // a tick is 1/240 s
+        std::vector<MidiStreamEvent> piece;
+        for (int n = 0; n < 8; ++n) {
+            piece.push_back({n == 0 ? 0u : 12u, 0, noteOn(0, 70 + n)});
+            piece.push_back({12, 0, noteOff(0, 70 + n)});
+        }
+        ASSERT_EQ(stream.queueBuffer(0, piece.data(), int(piece.size())), midiresult::Ok);
+        ASSERT_EQ(stream.restart(), midiresult::Ok);
+        const auto appliedCount = [&] {
+            std::lock_guard lock(appliedMutex);
+            return applied.size();
+        };
+        ASSERT_TRUE(within(10s, [&] { return appliedCount() == 16; })) << appliedCount() << " of 16 sounded";
+        stream.stop();
+        std::lock_guard lock(appliedMutex);
+        const double rate = synth->synthesizer()->sampleRate();
+        const auto frames = [rate](double seconds) { return std::int64_t(std::llround(seconds * rate)); };
+        const std::int64_t slack = 2 * FluidSynthSink::BlockFrames;
+        for (int n = 0; n < 8; ++n) {
+            const auto& [on, onFrame] = applied[std::size_t(2 * n)];
+            const auto& [off, offFrame] = applied[std::size_t(2 * n + 1)];
+            EXPECT_EQ(on, noteOn(0, 70 + n));
+            EXPECT_EQ(off, noteOff(0, 70 + n));
+            EXPECT_NEAR(double(offFrame - onFrame), double(frames(0.05)), double(slack)) << "note " << n;
+            if (n > 0) {
+                EXPECT_NEAR(double(onFrame - applied[std::size_t(2 * n - 2)].second), double(frames(0.1)),
+                            double(slack))
+                    << "note " << n;
+            }
+        }
+    }
     EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
 }
 

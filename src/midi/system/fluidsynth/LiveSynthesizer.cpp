@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumisona::midi {
 
@@ -14,6 +15,9 @@ namespace {
 
 const QString ProblemTitle = QStringLiteral("Lumisona");
 constexpr auto IdleCheck = std::chrono::milliseconds(250);
+// How long a started output may take to render its first block before what waited for it
+// goes anyway.
+constexpr auto FirstRenderWait = std::chrono::seconds(5);
 constexpr int BankSelect = 0;
 constexpr int BankSelectLow = 32;
 constexpr int FirstChannelMode = 120; // All Sound Off and the other mode messages
@@ -140,13 +144,13 @@ void LiveSynthesizer::setBaseGain(double gain)
 bool LiveSynthesizer::audioRunning() const
 {
     std::lock_guard lock(m_mutex);
-    return m_sink && !m_stopping && m_sink->audioRunning();
+    return m_sink && m_output == Output::Sounding;
 }
 
 bool LiveSynthesizer::audioReleased() const
 {
     std::lock_guard lock(m_mutex);
-    return m_sink && !m_stopping && !m_sink->audioRunning();
+    return m_sink && m_output == Output::Resting;
 }
 
 bool LiveSynthesizer::waitUntilLoaded(std::chrono::milliseconds timeout) const
@@ -198,13 +202,22 @@ void LiveSynthesizer::loadingLoop()
             m_changed.notify_all();
             continue;
         }
+        if (m_output == Output::Starting && m_sink) {
+            startOutput(lock);
+            m_changed.notify_all();
+            continue;
+        }
         releaseWhenIdle(lock);
-        if (!m_wanted && !m_quit)
+        if (!m_wanted && !m_quit && m_output != Output::Starting)
             m_changed.wait_for(lock, IdleCheck);
     }
-    // The synthesizer goes with its audio thread, here, before the object goes.
+    // The synthesizer goes with its audio thread. A sound server can take a second or two
+    // to let a running output go: that is done on a thread of its own, which nothing waits
+    // for (the sink holds all it uses).
     std::shared_ptr<FluidSynthSink> last = std::move(m_sink);
     lock.unlock();
+    if (last && last->audioRunning())
+        std::thread([going = std::move(last)]() mutable { going.reset(); }).detach();
     last.reset();
 }
 
@@ -213,23 +226,98 @@ void LiveSynthesizer::loadingLoop()
 void LiveSynthesizer::takeOver(std::shared_ptr<FluidSynthSink> fresh, std::unique_lock<std::mutex>& lock)
 {
     std::shared_ptr<FluidSynthSink> previous = std::move(m_sink);
-    const bool wasSounding = previous && previous->audioRunning();
+    const bool wasSounding = previous && m_output == Output::Sounding;
     m_sink = std::move(fresh);
+    m_output = Output::Resting;
     m_state = State::Ready;
     m_sink->setBaseGain(m_baseGain);
     if (m_volume)
         m_sink->setVolume(*m_volume);
     for (const std::uint32_t message : m_channels.messages())
         m_sink->sendNow(message);
+    // The previous one sounds on until the new one's output renders.
+    if (wasSounding || !m_waiting.empty() || m_streaming > 0) {
+        m_output = Output::Starting;
+        startOutput(lock);
+    }
+    if (previous) {
+        lock.unlock();
+        previous->reset();
+        previous.reset();
+        lock.lock();
+    }
+}
+
+LiveSynthesizer::Route LiveSynthesizer::route()
+{
+    m_silentSince = -1;
+    switch (m_output) {
+    case Output::Sounding:
+        return Route::Now;
+    case Output::Resting:
+        if (m_audioFailed)
+            return Route::Nowhere; // told once; a play tries again
+        m_output = Output::Starting;
+        m_changed.notify_all();
+        return Route::Wait;
+    case Output::Starting:
+        return Route::Wait;
+    case Output::Stopping:
+        m_audioWanted = true; // taken again as soon as it is gone
+        return Route::Wait;
+    }
+    return Route::Wait;
+}
+
+// On the loading thread, under the lock, with a synthesizer whose output is to start. It
+// starts without the lock, and once it renders what waited goes to the synthesizer; a
+// failure is told once and what waited goes nowhere, as nothing could sound it.
+void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
+{
+    const std::shared_ptr<FluidSynthSink> sink = m_sink;
+    lock.unlock();
+    const std::int64_t before = sink->renderedFrames();
+    const MidiResult result = sink->startAudio();
+    if (result == midiresult::Ok) {
+        // A sound server can take the first block and then wait a second or two before it
+        // asks for more (PulseAudio waking an idle sink does): until it has taken the
+        // driver's whole buffer the output's frames do not follow the clock, and nothing
+        // sent could be placed on them.
+        const std::int64_t started = std::max<std::int64_t>(
+            2 * FluidSynthSink::BlockFrames,
+            std::llround(double(sink->device().driverBufferMicros()) * sink->sampleRate() / 1e6));
+        const auto giveUp = std::chrono::steady_clock::now() + FirstRenderWait;
+        while (sink->renderedFrames() - before < started && std::chrono::steady_clock::now() < giveUp &&
+               !m_quit.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    lock.lock();
+    m_silentSince = -1;
+    if (result != midiresult::Ok) {
+        m_output = Output::Resting;
+        m_audioFailed = true;
+        m_waiting.clear();
+        if (!m_audioProblemTold) {
+            m_audioProblemTold = true;
+            tell(lock, standardMidiErrorText(result).value_or(QString()));
+        }
+        return;
+    }
+    m_output = Output::Sounding;
+    m_audioFailed = false;
+    sendWaiting(lock);
+}
+
+// Under the lock, the output sounding: what waited goes, in order. Music that waited
+// keeps its spacing: the play it belongs to goes on that much later.
+void LiveSynthesizer::sendWaiting(std::unique_lock<std::mutex>&)
+{
     std::vector<Waiting> waiting = std::move(m_waiting);
     m_waiting.clear();
-    if (wasSounding || !waiting.empty() || m_streaming > 0)
-        ensureAudio(lock);
-    // Music that waited keeps its time: the play it belongs to goes on that much later.
     const auto firstTimed =
         std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
     if (firstTimed != waiting.end())
-        m_delayMicros = std::max<std::int64_t>(0, m_clock->nowMicros() - firstTimed->dueMicros);
+        m_delayMicros = std::max(m_delayMicros, m_clock->nowMicros() - firstTimed->dueMicros);
     for (const Waiting& w : waiting) {
         switch (w.kind) {
         case Waiting::Kind::At:
@@ -243,43 +331,16 @@ void LiveSynthesizer::takeOver(std::shared_ptr<FluidSynthSink> fresh, std::uniqu
             break;
         }
     }
-    if (previous) {
-        lock.unlock();
-        previous->reset();
-        previous.reset();
-        lock.lock();
-    }
-}
-
-// Under the lock, with a synthesizer. False when no audio output starts; that is told once.
-bool LiveSynthesizer::ensureAudio(std::unique_lock<std::mutex>& lock)
-{
-    m_silentSince = -1;
-    if (m_stopping) {
-        // The output is being let go: it is taken again as soon as it is gone.
-        m_audioWanted = true;
-        return true;
-    }
-    if (m_sink->audioRunning())
-        return true;
-    const MidiResult result = m_sink->startAudio();
-    if (result == midiresult::Ok)
-        return true;
-    if (!m_audioProblemTold) {
-        m_audioProblemTold = true;
-        tell(lock, standardMidiErrorText(result).value_or(QString()));
-    }
-    return false;
 }
 
 void LiveSynthesizer::noteActivity() { m_lastActivity = m_clock->nowMicros(); }
 
 // Under the lock, on the loading thread. Letting the output go can take the sound server
-// a while (its buffers drain), so it is done without the lock: what is sent meanwhile
-// goes to the synthesizer, and the output is taken again right after.
+// a while, so it is done without the lock: what is sent meanwhile waits, and the output is
+// taken again right after.
 void LiveSynthesizer::releaseWhenIdle(std::unique_lock<std::mutex>& lock)
 {
-    if (!m_sink || m_options.idleReleaseMicros <= 0 || m_streaming > 0 || !m_sink->audioRunning())
+    if (!m_sink || m_options.idleReleaseMicros <= 0 || m_streaming > 0 || m_output != Output::Sounding)
         return;
     const std::int64_t now = m_clock->nowMicros();
     if (m_sink->activeVoices() > 0) {
@@ -291,14 +352,13 @@ void LiveSynthesizer::releaseWhenIdle(std::unique_lock<std::mutex>& lock)
     if (now - std::max(m_silentSince, m_lastActivity) < m_options.idleReleaseMicros)
         return;
     const std::shared_ptr<FluidSynthSink> sink = m_sink;
-    m_stopping = true;
+    m_output = Output::Stopping;
     m_audioWanted = false;
     lock.unlock();
     sink->stopAudio();
     lock.lock();
-    m_stopping = false;
-    if (m_audioWanted && m_sink)
-        ensureAudio(lock);
+    // Something sent meanwhile waits: the loop starts the output again for it.
+    m_output = m_audioWanted ? Output::Starting : Output::Resting;
     m_changed.notify_all();
 }
 
@@ -321,8 +381,16 @@ void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros)
             m_waiting.push_back({Waiting::Kind::At, message, dueMicros, {}});
         return;
     }
-    if (ensureAudio(lock))
+    switch (route()) {
+    case Route::Now:
         m_sink->sendAt(message, dueMicros + m_delayMicros);
+        break;
+    case Route::Wait:
+        m_waiting.push_back({Waiting::Kind::At, message, dueMicros, {}});
+        break;
+    case Route::Nowhere:
+        break;
+    }
 }
 
 std::int64_t LiveSynthesizer::lookaheadMicros() const { return FluidSynthSink::LookaheadMicros; }
@@ -339,8 +407,16 @@ bool LiveSynthesizer::sendNow(std::uint32_t message)
             m_waiting.push_back({Waiting::Kind::Now, message, 0, {}});
         return true; // a synthesizer that failed to load was told once, not at every message
     }
-    // Without an audio output, likewise.
-    return !ensureAudio(lock) || m_sink->sendNow(message);
+    switch (route()) {
+    case Route::Now:
+        return m_sink->sendNow(message);
+    case Route::Wait:
+        m_waiting.push_back({Waiting::Kind::Now, message, 0, {}});
+        return true;
+    case Route::Nowhere:
+        break;
+    }
+    return true; // without an audio output, likewise
 }
 
 bool LiveSynthesizer::sendLong(const QByteArray& bytes)
@@ -357,7 +433,16 @@ bool LiveSynthesizer::sendLong(const QByteArray& bytes)
                 {Waiting::Kind::Long, 0, 0, QByteArray(bytes.constData(), bytes.size())}); // kept: a copy
         return true;
     }
-    return !ensureAudio(lock) || m_sink->sendLong(bytes);
+    switch (route()) {
+    case Route::Now:
+        return m_sink->sendLong(bytes);
+    case Route::Wait:
+        m_waiting.push_back({Waiting::Kind::Long, 0, 0, QByteArray(bytes.constData(), bytes.size())});
+        return true;
+    case Route::Nowhere:
+        break;
+    }
+    return true;
 }
 
 void LiveSynthesizer::reset()
@@ -380,9 +465,10 @@ bool LiveSynthesizer::setVolume(std::uint32_t leftRight)
 std::int64_t LiveSynthesizer::outputLatencyMicros() const
 {
     std::lock_guard lock(m_mutex);
-    if (m_sink && !m_stopping && m_sink->audioRunning())
-        return m_sink->outputLatencyMicros();
-    return FluidSynthSink::LiveLatencyMicros;
+    // A play that waited for the output sounds that much later.
+    if (m_sink && m_output == Output::Sounding)
+        return m_sink->outputLatencyMicros() + m_delayMicros;
+    return FluidSynthSink::LiveLatencyMicros + m_delayMicros;
 }
 
 void LiveSynthesizer::setStreaming(bool playing)
@@ -392,9 +478,12 @@ void LiveSynthesizer::setStreaming(bool playing)
     if (m_streaming == 0)
         m_delayMicros = 0;
     noteActivity();
-    // Play takes the audio output at once rather than with its first note.
+    // Play takes the audio output at once rather than with its first note, and tries
+    // again after a failure.
+    if (playing)
+        m_audioFailed = false;
     if (playing && m_sink)
-        ensureAudio(lock);
+        route();
 }
 
 } // namespace lumisona::midi

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,12 +32,18 @@ class FluidSynthSink;
 //    that does not load is told and the one in use stays;
 //  - the audio output is let go once no stream plays, nothing has been sent and no voice
 //    has sounded for a while (SynthesizerOptions::idleReleaseMicros), and taken again by
-//    the next message or the next stream that starts.
+//    the next message or the next stream that starts;
+//  - the output is started and let go on that thread too, never by a sender: what is sent
+//    while it starts (or is still being let go) waits, and goes to the synthesizer once the
+//    output renders, timed events keeping their spacing (the play they belong to sounds
+//    that much later, and outputLatencyMicros() says so), so nothing is lost or cut;
+//  - when it goes, its output is let go on a thread of its own: a sound server can take
+//    a second or two to let a stream go, and quitting does not wait for that.
 //
 // Threading: every method is safe from any thread; they share one lock, which the loading
-// thread never holds while it loads. The problem handler runs on the loading thread (or
-// the thread whose message found no audio output) without the lock: it must hand its text
-// to the user-interface thread itself.
+// thread never holds while it loads, starts or lets go of the output. The problem handler
+// runs on the loading thread without the lock: it must hand its text to the
+// user-interface thread itself.
 class LiveSynthesizer final : public EventSink {
 public:
     using ProblemHandler = std::function<void(const QString& title, const QString& text)>;
@@ -55,6 +62,7 @@ public:
     // The SoundFont of the synthesizer in use; empty before the first one is ready.
     QString soundFontPath() const;
     void setBaseGain(double gain);
+    // The output renders what is sent.
     bool audioRunning() const;
     // A synthesizer is ready and its output is let go (not merely being let go).
     bool audioReleased() const;
@@ -92,9 +100,17 @@ private:
         std::vector<std::uint32_t> messages() const;
     };
 
+    // Where the audio output of the synthesizer in use is.
+    enum class Output { Resting, Starting, Sounding, Stopping };
+
     void loadingLoop();
     void takeOver(std::shared_ptr<FluidSynthSink> fresh, std::unique_lock<std::mutex>& lock);
-    bool ensureAudio(std::unique_lock<std::mutex>& lock);
+    // Under the lock, with a synthesizer: where a message goes. When the output is not
+    // sounding it is asked for, and the message waits for it.
+    enum class Route { Now, Wait, Nowhere };
+    Route route();
+    void startOutput(std::unique_lock<std::mutex>& lock);
+    void sendWaiting(std::unique_lock<std::mutex>& lock);
     void noteActivity();
     void releaseWhenIdle(std::unique_lock<std::mutex>& lock);
     void tell(std::unique_lock<std::mutex>& lock, const QString& text);
@@ -109,7 +125,7 @@ private:
     State m_state = State::Loading;
     std::optional<QString> m_wanted; // a SoundFont to load (empty string: the folder's)
     bool m_loading = false;
-    bool m_quit = false;
+    std::atomic<bool> m_quit{false}; // also read while the output starts, without the lock
     std::vector<Waiting> m_waiting;
     ChannelMemory m_channels;
     double m_baseGain;
@@ -119,8 +135,9 @@ private:
     std::int64_t m_lastActivity = 0; // clock micros of the last message
     std::int64_t m_silentSince = -1; // clock micros since when no voice sounds
     bool m_audioProblemTold = false;
-    bool m_stopping = false;    // the output is being let go, without the lock
-    bool m_audioWanted = false; // and something asked for it meanwhile
+    Output m_output = Output::Resting;
+    bool m_audioWanted = false; // asked for while being let go: started again right after
+    bool m_audioFailed = false; // the last start failed: messages go nowhere until a play
     std::thread m_thread;
 };
 
