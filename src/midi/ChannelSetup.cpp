@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include <algorithm>
 
@@ -23,6 +22,10 @@ ChannelSetup::ChannelSetup(MidiPortBank& ports, ChannelValues& values, QObject* 
 {
     for (int c = 0; c < Channels; ++c)
         m_names[std::size_t(c)] = c == DrumChannel10 ? instruments::drumKitNames() : instruments::programNames();
+    m_programPacing.setSingleShot(true);
+    m_programPacing.setTimerType(Qt::PreciseTimer);
+    m_programPacing.setInterval(1);
+    connect(&m_programPacing, &QTimer::timeout, this, &ChannelSetup::sendNextProgram);
 }
 
 void ChannelSetup::announceValues()
@@ -193,13 +196,20 @@ void ChannelSetup::stopTestNote(int c) const
 
 void ChannelSetup::checkOutputDevices()
 {
-    for (int c = 0; c < Channels; ++c) {
-        if (m_sendInstruments)
-            sendProgram(c);
-        // Some synthesizers lose program changes that arrive back to back.
-        QThread::msleep(1);
-    }
+    m_programPacing.stop();
+    m_nextProgram = 0;
+    if (m_sendInstruments)
+        sendNextProgram();
     emit devicesChanged();
+}
+
+void ChannelSetup::sendNextProgram()
+{
+    if (!m_sendInstruments || m_nextProgram >= Channels)
+        return;
+    sendProgram(m_nextProgram++);
+    if (m_nextProgram < Channels)
+        m_programPacing.start();
 }
 
 void ChannelSetup::chooseDefaults(int c)

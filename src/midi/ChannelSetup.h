@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "midi/ChannelState.h"
 
@@ -80,7 +81,9 @@ public:
     void setSendInstruments(bool on) { m_sendInstruments = on; }
     bool sendInstruments() const { return m_sendInstruments; }
     // After the devices in use changed: every channel's program again (when instruments
-    // are programmed), and the device marks refreshed.
+    // are programmed), and the device marks refreshed. Some synthesizers lose program
+    // changes that arrive back to back: the first goes at once and the others follow a
+    // millisecond apart from the event loop, so the window never waits for them.
     void checkOutputDevices();
 
     // Start-up, once the devices are open: every channel to its defaults on the
@@ -114,6 +117,7 @@ private:
     void chooseDefaults(int c);
     void routeToReference(int c);
     void sendController(std::uint8_t controller, int ChannelState::*field) const;
+    void sendNextProgram();
 
     MidiPortBank& m_ports;
     ChannelValues& m_channels;
@@ -122,6 +126,8 @@ private:
     bool m_percussion16 = false;
     bool m_sendInstruments = true;
     QString m_listFolder;
+    QTimer m_programPacing; // the next channel's program, a millisecond after the last
+    int m_nextProgram = Channels;
 };
 
 } // namespace lumisona::midi

@@ -148,7 +148,8 @@ void InstrumentsWindowTest::startupOpensDeviceZeroAndSendsTheDefaultPrograms()
     s.app->createWindows();
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
-        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)), qPrintable(QString::number(c)));
+        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)),
+                 qPrintable(QString::number(c)));
 }
 
 void InstrumentsWindowTest::panAndVolumeSendAllSixteenChannels()
@@ -256,7 +257,11 @@ void InstrumentsWindowTest::deviceMarksAndProgramResend()
     s.outputList()->item(0)->setCheckState(Qt::Checked);
     QVERIFY(s.midi.outputOpen(0));
     QVERIFY(s.inst().deviceListColour(0) != QColor(255, 0, 0));
-    // "Programar instrumentos" is on: the programs go out again to the reopened device.
+    // "Programar instrumentos" is on: the programs go out again to the reopened device, a
+    // millisecond apart, while the window goes on.
+    QVERIFY(s.sent().contains(msg(0xC0, instruments::Defaults[0], 0)));
+    QVERIFY(!s.sent().contains(msg(0xCF, instruments::Defaults[15], 0)));
+    QTRY_VERIFY(s.sent().contains(msg(0xCF, instruments::Defaults[15], 0)));
     const Bytes sent = s.sent();
     for (int c = 0; c < 16; ++c)
         QVERIFY(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)));
@@ -264,6 +269,7 @@ void InstrumentsWindowTest::deviceMarksAndProgramResend()
     s.midi.clearMessages();
     support::child<QCheckBox>(s.app->preferencesDialog(), QStringLiteral("programInstrumentsBox"))->setChecked(false);
     s.channels().checkOutputDevices();
+    QTest::qWait(50);
     QVERIFY(s.sent().isEmpty());
 }
 
@@ -427,8 +433,9 @@ void InstrumentsWindowTest::copyingAProgramPastTheDrumListLeavesNoChoice()
     QCOMPARE(s.instrumentList(9)->currentIndex(), -1);
     s.midi.clearMessages();
     s.channels().checkOutputDevices();
+    QTRY_VERIFY(s.sent().contains(msg(0xC5, 127, 0)));
+    QTest::qWait(50);
     const Bytes sent = s.sent();
-    QVERIFY(sent.contains(msg(0xC5, 127, 0)));
     for (const QByteArray& m : sent)
         QVERIFY2(m[0] != char(0xC9), "no program change for a channel without a choice");
 }
@@ -461,7 +468,8 @@ void InstrumentsWindowTest::defaultsRestoreAndSendTheDefaultsTable()
         QCOMPARE(s.channels().channel(c).instrument, int(instruments::Defaults[std::size_t(c)]));
         QCOMPARE(s.channels().channel(c).programChannel, c);
         QCOMPARE(s.instrumentList(c)->currentIndex(), int(instruments::Defaults[std::size_t(c)]));
-        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)), qPrintable(QString::number(c)));
+        QVERIFY2(sent.contains(msg(0xC0 + c, instruments::Defaults[std::size_t(c)], 0)),
+                 qPrintable(QString::number(c)));
     }
 }
 
