@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <glib.h>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 namespace lumisona::midi {
 
@@ -128,6 +133,46 @@ TEST(FluidSynthDeviceOpen, ASoundFontThatDoesNotLoadFailsQuietly)
     StderrCapture stderrText;
     EXPECT_EQ(FluidSynthDevice::open(options, device), midiresult::NoSoundFont);
     EXPECT_EQ(stderrText.text(), QByteArray());
+}
+
+// What GLib logs on other threads while SoundFonts load, several at once, still reaches
+// the handler it had: a load quiets only its own thread's GLib log.
+TEST(FluidSynthDeviceOpen, LoadsOnSeveralThreadsLeaveOtherThreadsGLibLogAlone)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("roto.sf2"));
+    touch(broken, QByteArray("RIFF\x04\0\0\0sfbk", 12));
+    routeFluidSynthLog();
+    static std::atomic<int> heard{0};
+    const GLogFunc before = g_log_set_default_handler(
+        [](const gchar* domain, GLogLevelFlags, const gchar*, gpointer) {
+            if (domain && std::strcmp(domain, "LumisonaPrueba") == 0)
+                heard.fetch_add(1);
+        },
+        nullptr);
+    std::atomic<int> loading{2};
+    const auto loads = [&] {
+        for (int i = 0; i < 40; ++i) {
+            SynthesizerOptions options;
+            options.soundFont = broken;
+            std::unique_ptr<FluidSynthDevice> device;
+            FluidSynthDevice::open(options, device);
+        }
+        loading.fetch_sub(1);
+    };
+    std::thread first(loads);
+    std::thread second(loads);
+    int said = 0;
+    while (loading.load() > 0) {
+        g_log("LumisonaPrueba", G_LOG_LEVEL_MESSAGE, "mientras carga");
+        ++said;
+    }
+    first.join();
+    second.join();
+    g_log("LumisonaPrueba", G_LOG_LEVEL_MESSAGE, "después");
+    ++said;
+    g_log_set_default_handler(before, nullptr);
+    EXPECT_EQ(heard.load(), said);
 }
 
 TEST(FluidSynthDeviceOpen, ASampleRateOutOfRangeIsRefused)

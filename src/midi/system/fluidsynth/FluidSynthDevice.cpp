@@ -32,22 +32,30 @@ void forwardLog(int level, const char* message, void*)
         qCDebug(lcSynth, "%s", message);
 }
 
-void forwardGLibLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer)
+// FluidSynth hands a file its own loader refused to libinstpatch, which complains about
+// it through GLib's log; while a thread loads a SoundFont, what that thread logs through
+// GLib goes where FluidSynth's log goes. The handler is installed once for the process and
+// never swapped: loads run on several threads at once (the synthesizer's, a conversion's),
+// and taking turns at GLib's one default handler would leave the wrong one in place.
+thread_local bool t_loadingSoundFont = false;
+GLogFunc g_previousGLibHandler = nullptr;
+
+void routeGLibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
-    qCDebug(lcSynth, "%s: %s", domain ? domain : "glib", message);
+    if (t_loadingSoundFont)
+        qCDebug(lcSynth, "%s: %s", domain ? domain : "glib", message);
+    else if (g_previousGLibHandler)
+        g_previousGLibHandler(domain, level, message, nullptr);
+    else
+        g_log_default_handler(domain, level, message, nullptr);
 }
 
-// FluidSynth hands a file its own loader refused to libinstpatch, which complains about
-// it through GLib's log; while a SoundFont loads, that log goes where FluidSynth's goes.
-class GLibLogRoute {
+class SoundFontLoadLog {
 public:
-    GLibLogRoute() : m_previous(g_log_set_default_handler(forwardGLibLog, nullptr)) {}
-    ~GLibLogRoute() { g_log_set_default_handler(m_previous, nullptr); }
-    GLibLogRoute(const GLibLogRoute&) = delete;
-    GLibLogRoute& operator=(const GLibLogRoute&) = delete;
-
-private:
-    GLogFunc m_previous;
+    SoundFontLoadLog() { t_loadingSoundFont = true; }
+    ~SoundFontLoadLog() { t_loadingSoundFont = false; }
+    SoundFontLoadLog(const SoundFontLoadLog&) = delete;
+    SoundFontLoadLog& operator=(const SoundFontLoadLog&) = delete;
 };
 
 void collectOption(void* data, const char*, const char* option)
@@ -72,6 +80,10 @@ void routeFluidSynthLog()
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
             fluid_set_log_function(level, forwardLog, nullptr);
+        // Whatever handled GLib's log before goes on handling it outside SoundFont loads.
+        g_previousGLibHandler = g_log_set_default_handler(routeGLibLog, nullptr);
+        if (g_previousGLibHandler == routeGLibLog)
+            g_previousGLibHandler = nullptr;
     });
 }
 
@@ -124,7 +136,7 @@ MidiResult FluidSynthDevice::loadSoundFont(const SynthesizerOptions& options)
     const QString path = options.soundFont.isEmpty() ? findSoundFont(options.soundFontFolder) : options.soundFont;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return midiresult::NoSoundFont;
-    const GLibLogRoute quiet;
+    const SoundFontLoadLog quiet;
     if (fluid_synth_sfload(m_synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED)
         return midiresult::NoSoundFont;
     m_soundFontPath = path;
@@ -176,8 +188,9 @@ bool FluidSynthDevice::tryAudioDriver(const QString& name)
     return m_driver != nullptr;
 }
 
-int FluidSynthDevice::renderTrampoline(void* data, int frames, int, float*[], int nout, float* out[])
+int FluidSynthDevice::renderTrampoline(void* data, int frames, int, float*[], int nout, float* out[]) noexcept
 {
+    // FluidSynth's audio thread, from C: nothing may unwind into it.
     // Every driver we use hands over at least a stereo pair, already zeroed.
     if (nout < 2)
         return FLUID_FAILED;

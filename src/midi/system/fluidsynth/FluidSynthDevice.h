@@ -52,7 +52,7 @@ private:
     MidiResult createSynth(const SynthesizerOptions& options);
     MidiResult loadSoundFont(const SynthesizerOptions& options);
     bool tryAudioDriver(const QString& name);
-    static int renderTrampoline(void* data, int frames, int nfx, float* fx[], int nout, float* out[]);
+    static int renderTrampoline(void* data, int frames, int nfx, float* fx[], int nout, float* out[]) noexcept;
 
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;

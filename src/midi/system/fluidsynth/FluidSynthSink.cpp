@@ -124,7 +124,7 @@ void FluidSynthSink::setBaseGain(double gain)
     fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
 }
 
-void FluidSynthSink::render(int frames, float* left, float* right)
+void FluidSynthSink::render(int frames, float* left, float* right) noexcept
 {
     int done = 0;
     while (done < frames) {
@@ -212,7 +212,7 @@ void FluidSynthSink::provideStorage()
 }
 
 // The rendering thread's side. False when the overflow list was busy and had to wait.
-bool FluidSynthSink::takeHandedEvents()
+bool FluidSynthSink::takeHandedEvents() noexcept
 {
     const std::uint64_t generation = m_generation.load(std::memory_order_seq_cst);
     if (generation != m_seenGeneration) {
@@ -241,7 +241,7 @@ bool FluidSynthSink::takeHandedEvents()
     return true;
 }
 
-void FluidSynthSink::take(const HandedEvent& event)
+void FluidSynthSink::take(const HandedEvent& event) noexcept
 {
     if (event.generation < m_seenGeneration) {
         ++m_playedHere; // placed before a reset
@@ -259,19 +259,25 @@ void FluidSynthSink::take(const HandedEvent& event)
             m_pending = larger;
         }
     }
-    // The producers' count keeps the heap from filling; were it ever short, growing it
-    // here would still beat losing the event.
+    // The producers' count keeps the heap from filling. Were it ever short, growing it here
+    // would allocate on the audio thread and could throw into FluidSynth's C callback: the
+    // event is counted as lost instead.
+    if (m_pending->size() == m_pending->capacity()) {
+        ++m_playedHere;
+        m_lost.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     m_pending->push_back({event.frame, m_nextOrder++, event.message});
     std::push_heap(m_pending->begin(), m_pending->end(), laterThan);
 }
 
-void FluidSynthSink::dropPending()
+void FluidSynthSink::dropPending() noexcept
 {
     m_playedHere += m_pending->size();
     m_pending->clear();
 }
 
-void FluidSynthSink::applyDueEvents(std::int64_t position)
+void FluidSynthSink::applyDueEvents(std::int64_t position) noexcept
 {
     Heap& pending = *m_pending;
     while (!pending.empty() && pending.front().frame <= position) {

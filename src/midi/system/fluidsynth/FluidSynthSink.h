@@ -95,8 +95,12 @@ public:
     // Voices sounding now (a note's release included).
     int activeVoices() const;
 
-    // Adds `frames` frames of sound to both buffers (zero them first).
-    void render(int frames, float* left, float* right);
+    // Rendering thread (FluidSynth's audio thread when live): adds `frames` frames of sound
+    // to both buffers (zero them first). Never waits, never allocates, never throws.
+    void render(int frames, float* left, float* right) noexcept;
+    // Events the rendering thread had no room for (never expected: the producers hand it
+    // room before each event).
+    std::uint64_t lostEvents() const { return m_lost.load(std::memory_order_relaxed); }
     std::int64_t renderedFrames() const { return m_renderedFrames.load(std::memory_order_acquire); }
     double sampleRate() const { return m_device->sampleRate(); }
     const FluidSynthDevice& device() const { return *m_device; }
@@ -130,10 +134,10 @@ private:
     std::int64_t liveFrameFor(std::int64_t dueMicros);
     void handOver(const HandedEvent& event);
     void provideStorage();
-    bool takeHandedEvents();
-    void take(const HandedEvent& event);
-    void dropPending();
-    void applyDueEvents(std::int64_t position);
+    bool takeHandedEvents() noexcept;
+    void take(const HandedEvent& event) noexcept;
+    void dropPending() noexcept;
+    void applyDueEvents(std::int64_t position) noexcept;
     bool applyMessage(std::uint32_t message);
 
     std::unique_ptr<FluidSynthDevice> m_device;
@@ -171,6 +175,7 @@ private:
     ApplyObserver m_applyObserver;
 
     std::atomic<std::int64_t> m_renderedFrames{0};
+    std::atomic<std::uint64_t> m_lost{0};
 };
 
 } // namespace lumisona::midi

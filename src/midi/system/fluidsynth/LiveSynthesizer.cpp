@@ -287,8 +287,7 @@ void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
             2 * FluidSynthSink::BlockFrames,
             std::llround(double(sink->device().driverBufferMicros()) * sink->sampleRate() / 1e6));
         const auto giveUp = std::chrono::steady_clock::now() + FirstRenderWait;
-        while (sink->renderedFrames() - before < started && std::chrono::steady_clock::now() < giveUp &&
-               !m_quit.load())
+        while (sink->renderedFrames() - before < started && std::chrono::steady_clock::now() < giveUp && !m_quit.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     lock.lock();
