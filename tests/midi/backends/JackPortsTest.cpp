@@ -220,7 +220,7 @@ TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
     EXPECT_EQ(received.front(), 0x92u | 67u << 8 | 80u << 16);
 }
 
-TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayGoesOn)
+TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayedToAgainWhenItComesBack)
 {
     auto other = std::make_unique<Recorder>("Se va");
     system->refreshDevices();
@@ -240,6 +240,24 @@ TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayGoesOn)
     // The device window shows it gone the next time it lists.
     system->refreshDevices();
     EXPECT_EQ(system->outputDeviceName(unsigned(device)), QStringLiteral("JACK: Se va:grabar (no está)"));
+
+    // The program starts again under the same name: the device, still chosen, plays to it
+    // again, and that is told once.
+    other = std::make_unique<Recorder>("Se va");
+    ASSERT_TRUE(within(5s, [&] { return toldSoFar().size() == 2; })) << qPrintable(toldSoFar().join('\n'));
+    EXPECT_TRUE(toldSoFar()[1].contains(QStringLiteral("JACK: Se va:grabar volvió a estar disponible")))
+        << qPrintable(toldSoFar()[1]);
+    ASSERT_EQ(stream->shortMessage(0x90 | 64u << 8 | 90u << 16), midiresult::Ok);
+#ifndef __SANITIZE_THREAD__ // (JACK may drop it there, see the top of this file)
+    EXPECT_TRUE(within(3s, [&] { return !other->messages().empty(); })) << "played to again";
+    if (!other->messages().empty()) {
+        EXPECT_EQ(other->messages().front(), (std::vector<unsigned char>{0x90, 64, 90}));
+    }
+#endif
+    QThread::msleep(1200);
+    EXPECT_EQ(toldSoFar().size(), 2) << qPrintable(toldSoFar().join('\n'));
+    system->refreshDevices();
+    EXPECT_EQ(system->outputDeviceName(unsigned(device)), QStringLiteral("JACK: Se va:grabar"));
     stream.reset();
 }
 

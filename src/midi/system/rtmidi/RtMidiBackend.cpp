@@ -107,6 +107,14 @@ QString goneText(const QString& shown)
         .arg(shown);
 }
 
+template <typename Port>
+MidiResult openNamed(Port& port, const std::string& name);
+
+QString backText(const QString& shown)
+{
+    return QStringLiteral("El dispositivo MIDI %1 volvió a estar disponible: Lumisona lo usa de nuevo.").arg(shown);
+}
+
 class RtMidiOutputSink final : public EventSink {
 public:
     RtMidiOutputSink(std::unique_ptr<RtMidiOut> out, std::shared_ptr<std::atomic<bool>> gone,
@@ -147,6 +155,19 @@ public:
 
     // A port has no volume of its own.
     bool setVolume(std::uint32_t) override { return false; }
+
+    // The watch's thread: the port is listed again after it went away (its program
+    // started again). It is opened anew; what is sent goes to it again.
+    bool reconnect(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_out->closePort();
+        if (openNamed(*m_out, name) != midiresult::Ok)
+            return false;
+        m_trap.install(*m_out);
+        m_gone->store(false);
+        return true;
+    }
 
 private:
     bool send(const unsigned char* bytes, std::size_t size)
@@ -432,8 +453,14 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
         return result;
     auto gone = std::make_shared<std::atomic<bool>>(false);
     const QString shown = shownName(target);
-    sink = std::make_shared<RtMidiOutputSink>(std::move(out), gone, [this, shown] { tell(goneText(shown)); });
-    watch(target, true, gone);
+    auto opened = std::make_shared<RtMidiOutputSink>(std::move(out), gone, [this, shown] { tell(goneText(shown)); });
+    // A port whose program quits and starts again is played to again.
+    std::function<bool()> reconnect = [weak = std::weak_ptr<RtMidiOutputSink>(opened), name = target.name] {
+        const std::shared_ptr<RtMidiOutputSink> back = weak.lock();
+        return back && back->reconnect(name);
+    };
+    sink = std::move(opened);
+    watch(target, true, gone, {}, std::move(reconnect));
     return midiresult::Ok;
 }
 
@@ -516,11 +543,11 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
 }
 
 void RtMidiBackend::watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,
-                          MidiInputCallback closed)
+                          MidiInputCallback closed, std::function<bool()> reconnect)
 {
     {
         std::lock_guard lock(m_watchMutex);
-        m_watched.push_back({port, output, gone, std::move(closed)});
+        m_watched.push_back({port, output, gone, std::move(closed), std::move(reconnect)});
     }
     m_watchWake.notify_all();
 }
@@ -540,10 +567,11 @@ void RtMidiBackend::watchLoop()
         std::vector<Watched> watched = m_watched;
         lock.unlock();
         std::vector<QString> goneNow;
+        std::vector<QString> backNow;
         std::vector<MidiInputCallback> closedNow;
         for (Watched& w : watched) {
             const std::shared_ptr<std::atomic<bool>> flag = w.gone.lock();
-            if (!flag || flag->load())
+            if (!flag || (flag->load() && !w.reconnect))
                 continue;
             MidiResult ignored;
             std::vector<std::string> names;
@@ -560,20 +588,26 @@ void RtMidiBackend::watchLoop()
                 if (lister)
                     names = portNames(*lister);
             }
-            if (std::find(names.begin(), names.end(), w.port.name) == names.end() && !flag->exchange(true)) {
+            const bool listed = std::find(names.begin(), names.end(), w.port.name) != names.end();
+            if (!listed && !flag->exchange(true)) {
                 goneNow.push_back(shownName(w.port));
                 if (w.closed)
                     closedNow.push_back(w.closed);
+            } else if (listed && flag->load() && w.reconnect()) {
+                backNow.push_back(shownName(w.port));
             }
         }
         for (const MidiInputCallback& closed : closedNow)
             closed(MidiInputNotification::Closed, 0, 0, {});
         for (const QString& name : goneNow)
             tell(goneText(name));
+        for (const QString& name : backNow)
+            tell(backText(name));
         lock.lock();
+        // An output is watched while it lives, to be played to again when it comes back.
         std::erase_if(m_watched, [](const Watched& w) {
             const auto flag = w.gone.lock();
-            return !flag || flag->load();
+            return !flag || (flag->load() && !w.reconnect);
         });
     }
 }

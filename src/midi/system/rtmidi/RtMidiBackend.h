@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,7 +28,9 @@ namespace lumisona::midi {
 // programs play into, are made on JACK when its server runs, else on the ALSA sequencer.
 //
 // A port that goes away while it is open (its program quits, its cable is pulled) is told
-// once through the problem handler; what is sent to it afterwards is dropped.
+// once through the problem handler; what is sent to it afterwards is dropped. An output
+// whose port is listed again under its name (the program started again) is opened anew and
+// played to again, which is told once too.
 //
 // Threading: listing and opening belong to the user-interface thread. An output sink
 // may be fed from any thread (sends are serialised). An input port calls its callback
@@ -83,10 +86,12 @@ private:
         // An input's callback, told Closed when its port goes away (the notes its device
         // held end then).
         MidiInputCallback closed;
+        // An output's way back to its port when it is listed again; true when it worked.
+        std::function<bool()> reconnect;
     };
     void listIfNeeded() const;
     void watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,
-               MidiInputCallback closed = {});
+               MidiInputCallback closed = {}, std::function<bool()> reconnect = {});
     void watchLoop();
     void tell(const QString& text);
 
