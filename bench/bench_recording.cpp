@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 std::uint32_t word(int status, int data1, int data2 = 0) { return std::uint32_t(status | data1 << 8 | data2 << 16); }
 
-// A received note, from the input callback's call to the echo handed to the output port.
+// A received note, from the input callback's call until its echo is handed to the echo's
+// own thread (which sends it to the output port); and how many found no room there.
 void echoBenchmark(benchmark::State& state, midi::MidiSystem& system)
 {
     midi::MidiPortBank ports(system);
@@ -54,6 +55,8 @@ void echoBenchmark(benchmark::State& state, midi::MidiSystem& system)
         micros.push_back(std::chrono::duration<float, std::micro>(Clock::now() - start).count());
         ++t;
     }
+    recorder.waitForEcho();
+    state.counters["echo_lost"] = double(recorder.echoLost());
     // The slowest message of every thousand and the slowest of all.
     std::sort(micros.begin(), micros.end());
     state.counters["p999_us"] = micros.empty() ? 0.0 : micros[micros.size() * 999 / 1000];

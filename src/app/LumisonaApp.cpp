@@ -84,7 +84,7 @@ LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
                 if (kind == midi::MidiInputNotification::Data)
                     recorder->receive(d, std::uint32_t(time), std::uint32_t(m));
                 else if (kind == midi::MidiInputNotification::LongData)
-                    recorder->receiveLong(bytes);
+                    recorder->receiveLong(d, bytes);
                 else if (kind == midi::MidiInputNotification::Closed)
                     recorder->inputClosed(d);
             });

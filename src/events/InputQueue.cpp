@@ -4,7 +4,7 @@ namespace lumisona::events {
 
 InputQueue::InputQueue() : m_rings(std::make_unique<std::array<Ring, Devices>>()) {}
 
-bool InputQueue::push(int device, Message message)
+bool InputQueue::push(int device, Message message) noexcept
 {
     if (device < 0 || device >= Devices)
         return false;

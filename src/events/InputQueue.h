@@ -27,7 +27,7 @@ public:
 
     // Input thread of `device`. False, and the message counted as lost, when its ring is full.
     // Never waits and never allocates.
-    bool push(int device, Message message);
+    bool push(int device, Message message) noexcept;
     // User-interface thread: every waiting message, device by device, oldest first.
     template <typename Take>
     void drain(Take&& take)

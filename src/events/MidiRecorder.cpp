@@ -39,7 +39,8 @@ int recordedKind(std::uint32_t message)
 
 MidiRecorder::MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, SpecialEventList& events,
                            QObject* parent)
-    : QObject(parent), m_canvas(canvas), m_ports(ports), m_events(events)
+    : QObject(parent), m_canvas(canvas), m_ports(ports), m_events(events),
+      m_echoRelay([this](std::span<const std::uint8_t> message) { echo(message); })
 {
     for (auto& device : m_channelDevice)
         device.store(-1, std::memory_order_relaxed);
@@ -51,7 +52,7 @@ void MidiRecorder::setChannelDevice(int channel, int device)
         m_channelDevice[std::size_t(channel)].store(device, std::memory_order_relaxed);
 }
 
-void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t message)
+void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t message) noexcept
 {
     const std::uint8_t status = message & 0xFF;
     if (status < 0x80)
@@ -62,21 +63,37 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
         m_queue.push(device, {message, timestamp});
     if (!m_echo.load(std::memory_order_relaxed))
         return;
-    if (status < 0xF0) {
-        const int out = m_channelDevice[message & 0x0F].load(std::memory_order_relaxed);
+    const std::array<std::uint8_t, 3> bytes{std::uint8_t(message & 0xFF), std::uint8_t(message >> 8 & 0x7F),
+                                            std::uint8_t(message >> 16 & 0x7F)};
+    m_echoRelay.push(device, bytes);
+}
+
+void MidiRecorder::receiveLong(int device, std::span<const std::uint8_t> bytes) noexcept
+{
+    if (m_echo.load(std::memory_order_relaxed))
+        m_echoRelay.push(device, bytes);
+}
+
+void MidiRecorder::echo(std::span<const std::uint8_t> message)
+{
+    if (message.empty())
+        return;
+    if (message.front() == midi::SystemExclusive) {
+        toEveryChannelDevice([message](midi::MidiPort& port) { port.passOnLong(message); });
+        return;
+    }
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < message.size() && i < 3; ++i)
+        word |= std::uint32_t(message[i]) << (8 * i);
+    if (midi::isChannelMessage(word)) {
+        const int out = m_channelDevice[std::size_t(midi::channelOf(word))].load(std::memory_order_relaxed);
         if (midi::MidiPortBank::inRange(out))
-            m_ports.port(out).sendShortWord(std::int32_t(message));
+            m_ports.port(out).sendShortWord(std::int32_t(word));
         return;
     }
     // A system message (clock, active sensing, song position...) belongs to no channel: as
     // through a MIDI thru, it goes unchanged to every device the channels use, once each.
-    toEveryChannelDevice([&](midi::MidiPort& port) { port.sendShortWord(std::int32_t(message)); });
-}
-
-void MidiRecorder::receiveLong(std::span<const std::uint8_t> bytes)
-{
-    if (m_echo.load(std::memory_order_relaxed))
-        toEveryChannelDevice([bytes](midi::MidiPort& port) { port.passOnLong(bytes); });
+    toEveryChannelDevice([word](midi::MidiPort& port) { port.sendShortWord(std::int32_t(word)); });
 }
 
 template <typename Send>

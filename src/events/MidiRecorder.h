@@ -2,6 +2,7 @@
 
 #include "core/MidiVocabulary.h"
 
+#include "events/EchoRelay.h"
 #include "events/InputQueue.h"
 
 #include <QObject>
@@ -28,10 +29,11 @@ class SpecialEventList;
 // and while recording drawn into the canvas (a held note is a line growing with the play
 // position) or kept as a special event at the column where it arrived.
 //
-// Threads: receive() runs on the input threads. It reads only atomics set by the user-
-// interface thread, sends the echo itself and hands what is to be recorded over through
-// a queue that never waits. Everything else, the canvas, the held notes and the special
-// events, is done on the user-interface thread in step().
+// Threads: receive() and receiveLong() run on the input threads. They read only atomics
+// set by the user-interface thread and hand what is to be echoed and what is to be
+// recorded over through queues that never wait: they never lock, never allocate and never
+// send. The echo is sent by a thread of its own. Everything else, the canvas, the held
+// notes and the special events, is done on the user-interface thread in step().
 class MidiRecorder : public QObject {
     Q_OBJECT
 public:
@@ -41,13 +43,15 @@ public:
     MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& ports, SpecialEventList& events,
                  QObject* parent = nullptr);
 
-    // Input thread of `device`: one short message, status in the low byte, `timestamp` in
-    // milliseconds since the input was started.
-    void receive(int device, std::uint32_t timestamp, std::uint32_t message);
-    // Input thread: a whole system-exclusive message (a patch dump, a universal message).
-    // It is not recorded; with echo on it goes unchanged to every device the channels use,
-    // once each, as through a MIDI thru.
-    void receiveLong(std::span<const std::uint8_t> bytes);
+    // Input thread of `device` only: one short message, status in the low byte,
+    // `timestamp` in milliseconds since the input was started.
+    void receive(int device, std::uint32_t timestamp, std::uint32_t message) noexcept;
+    // Input thread of `device` only: a whole system-exclusive message (a patch dump, a
+    // universal message). It is not recorded; with echo on it goes unchanged to every
+    // device the channels use, once each, as through a MIDI thru.
+    void receiveLong(int device, std::span<const std::uint8_t> bytes) noexcept;
+    // Any thread but the echo's: until what was received so far has been echoed.
+    void waitForEcho() const { m_echoRelay.waitUntilSent(); }
     // Any thread: the input of `device` closed or went away. The notes it held end at the
     // column shown at the next step. Never waits.
     void inputClosed(int device) noexcept;
@@ -89,6 +93,8 @@ public:
 
     // Messages lost because the user-interface thread did not take them in time.
     std::uint64_t lost() const { return m_queue.lost(); }
+    // Messages not echoed because the echo's thread did not take them in time.
+    std::uint64_t echoLost() const { return m_echoRelay.lost(); }
 
 signals:
     // The special-event list refused an event (full); shown once until it has room again.
@@ -113,7 +119,9 @@ private:
     void endNote(int row, int column, QRect& changed);
     void drawLine(int row, int from, int to, QRect& changed);
     std::uint32_t noteColour(const Held& h) const;
-    // Input thread: `send` once to each output device the channels use.
+    // The echo's thread: one message received, sent where it goes.
+    void echo(std::span<const std::uint8_t> message);
+    // The echo's thread: `send` once to each output device the channels use.
     template <typename Send>
     void toEveryChannelDevice(Send&& send);
 
@@ -130,6 +138,7 @@ private:
     int m_offset = 0;
     int m_saturation = 120;
     std::array<Held, Rows> m_held{};
+    EchoRelay m_echoRelay; // last: its thread goes before what it sends with
 };
 
 } // namespace lumisona::events

@@ -52,7 +52,7 @@ struct Recording : ::testing::Test {
             if (kind == midi::MidiInputNotification::Data)
                 recorder.receive(0, std::uint32_t(t), std::uint32_t(m));
             else if (kind == midi::MidiInputNotification::LongData)
-                recorder.receiveLong(bytes);
+                recorder.receiveLong(0, bytes);
         });
         recorder.setSaturation(Saturation);
         recorder.setUseInputChannel(true);
@@ -312,8 +312,11 @@ TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
         recorder.setUseInputChannel(c.useInputChannel);
         system.clearMessages();
         ASSERT_TRUE(send(word(0x91, 64, 90), 0));
+        recorder.waitForEcho();
         const QList<midi::TestMidiSystem::Message> sent = system.messages(c.device);
         ASSERT_EQ(sent.size(), 1) << c.useInputChannel;
+        // Sent by the echo's own thread: the input thread never waits for a device.
+        EXPECT_NE(sent.front().thread, std::this_thread::get_id());
         EXPECT_EQ(sent.front().bytes, QByteArray::fromHex(QByteArray::number(c.status, 16) + "405a"));
         EXPECT_TRUE(system.messages(1 - c.device).isEmpty());
     }
@@ -321,6 +324,7 @@ TEST_F(Recording, EchoGoesToTheChannelsDeviceWithTheInputOrTheSliderChannel)
     recorder.setEcho(false);
     system.clearMessages();
     ASSERT_TRUE(send(word(0xB1, 7, 1), 0));
+    recorder.waitForEcho();
     EXPECT_TRUE(system.messages(0).isEmpty() && system.messages(1).isEmpty());
     recorder.step(0, {player.tempo(), player.timeDivision()});
     EXPECT_EQ(events.count(), 0);
@@ -339,6 +343,7 @@ TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
     for (const std::uint32_t message : {0xF8u, 0xFEu, 0xFAu, word(0xF2, 0x10, 0x02)}) {
         system.clearMessages();
         ASSERT_TRUE(send(message, 0));
+        recorder.waitForEcho();
         const int length = message > 0xFF ? 3 : 1;
         const QByteArray bytes = QByteArray(reinterpret_cast<const char*>(&message), length);
         for (unsigned device : {0u, 1u}) {
@@ -355,6 +360,7 @@ TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
     for (const QByteArray& sysex : {QByteArray::fromHex("f07e7f0601f7"), dump}) {
         system.clearMessages();
         ASSERT_TRUE(system.injectLongInput(0, sysex, 0));
+        recorder.waitForEcho();
         for (unsigned device : {0u, 1u}) {
             const QList<midi::TestMidiSystem::Message> sent = system.messages(device);
             ASSERT_EQ(sent.size(), 1) << sysex.size() << " bytes on " << device;
@@ -366,6 +372,7 @@ TEST_F(Recording, SystemMessagesAreEchoedUnchangedToEveryDeviceInUse)
     recorder.setEcho(false);
     system.clearMessages();
     ASSERT_TRUE(system.injectLongInput(0, dump, 0));
+    recorder.waitForEcho();
     EXPECT_TRUE(system.messages(0).isEmpty() && system.messages(1).isEmpty());
 }
 

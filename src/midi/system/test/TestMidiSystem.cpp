@@ -98,7 +98,7 @@ public:
         m_engine->setSendObserver(
             [state = m_state, device](const QByteArray& bytes, std::uint32_t ticks, std::int64_t micros) {
                 std::lock_guard lock(state->mutex);
-                state->messages[device].append({ticks, micros, bytes});
+                state->messages[device].append({ticks, micros, bytes, std::this_thread::get_id()});
             });
         connect(m_engine.get(), &MidiOutputStream::bufferDone, this, &MidiOutputStream::bufferDone);
         connect(m_engine.get(), &MidiOutputStream::flaggedEventReached, this, &MidiOutputStream::flaggedEventReached);

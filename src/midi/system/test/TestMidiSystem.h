@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace lumisona::midi {
 
@@ -45,7 +46,11 @@ public:
         std::uint32_t ticks = 0;
         std::int64_t micros = 0;
         QByteArray bytes;
-        friend bool operator==(const Message&, const Message&) = default;
+        std::thread::id thread{}; // that sent it; not part of what sounded
+        friend bool operator==(const Message& a, const Message& b)
+        {
+            return a.ticks == b.ticks && a.micros == b.micros && a.bytes == b.bytes;
+        }
     };
 
     explicit TestMidiSystem(QStringList outputNames = {QStringLiteral("Salida de prueba")},
