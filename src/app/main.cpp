@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace lumisona::app {
@@ -130,4 +131,14 @@ int run(int argc, char** argv)
 
 } // namespace lumisona::app
 
-int main(int argc, char** argv) { return lumisona::app::run(argc, argv); }
+int main(int argc, char** argv)
+{
+    const int rc = lumisona::app::run(argc, argv);
+    // Everything of the program is saved and gone. A synthesizer output still being let go
+    // on its own thread would meet the libraries' teardown at exit: the program ends here.
+    if (lumisona::midi::audioOutputsStillClosing()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
+}

@@ -1,5 +1,7 @@
 #include "events/EchoRelay.h"
 
+#include "core/ThreadRole.h"
+
 #include <chrono>
 #include <vector>
 
@@ -19,6 +21,7 @@ EchoRelay::~EchoRelay()
 
 bool EchoRelay::push(int device, std::span<const std::uint8_t> message) noexcept
 {
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::MidiInput));
     const std::size_t size = message.size();
     if (device < 0 || device >= Devices || size == 0 || size + LengthBytes > Capacity) {
         m_lost.fetch_add(1, std::memory_order_relaxed);
@@ -53,6 +56,7 @@ void EchoRelay::waitUntilSent() const
 
 void EchoRelay::relayLoop()
 {
+    core::sayThreadRole(core::ThreadRole::Echo);
     while (true) {
         m_wake.acquire();
         if (m_quit.load(std::memory_order_acquire))
@@ -75,7 +79,11 @@ void EchoRelay::drain(Ring& ring)
         message.resize(size);
         for (std::size_t i = 0; i < size; ++i)
             message[i] = ring.bytes[tail++ & Mask];
-        m_send(message);
+        try {
+            m_send(message);
+        } catch (...) {
+            m_lost.fetch_add(1, std::memory_order_relaxed); // a send that failed loses its echo, nothing more
+        }
         // Given back message by message, so that a waiter sees each one go.
         ring.tail.store(tail, std::memory_order_release);
     }

@@ -6,6 +6,7 @@
 #include "core/Layout.h"
 #include "core/MidiVocabulary.h"
 #include "core/RestruckNote.h"
+#include "core/ThreadRole.h"
 #include "events/SpecialEventList.h"
 #include "midi/MidiPortBank.h"
 
@@ -54,6 +55,7 @@ void MidiRecorder::setChannelDevice(int channel, int device)
 
 void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t message) noexcept
 {
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::MidiInput));
     const std::uint8_t status = message & 0xFF;
     if (status < 0x80)
         return; // not a message a port hands over
@@ -70,12 +72,14 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
 
 void MidiRecorder::receiveLong(int device, std::span<const std::uint8_t> bytes) noexcept
 {
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::MidiInput));
     if (m_echo.load(std::memory_order_relaxed))
         m_echoRelay.push(device, bytes);
 }
 
 void MidiRecorder::echo(std::span<const std::uint8_t> message)
 {
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Echo));
     if (message.empty())
         return;
     if (message.front() == midi::SystemExclusive) {
@@ -117,6 +121,7 @@ void MidiRecorder::inputClosed(int device) noexcept
 
 void MidiRecorder::start(int offset)
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     m_offset = offset;
     m_held = {};
     m_closedInputs.store(0, std::memory_order_relaxed);
@@ -126,6 +131,7 @@ void MidiRecorder::start(int offset)
 
 void MidiRecorder::stop()
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     m_recording.store(false, std::memory_order_relaxed);
     m_held = {};
 }
@@ -141,6 +147,7 @@ int MidiRecorder::column(std::uint32_t timestamp, const Timing& timing) const
 
 QRect MidiRecorder::step(int displayedColumn, const Timing& timing)
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     QRect changed;
     bool stored = false;
     m_queue.drain([&](const InputQueue::Message& m) { take(m, timing, changed, stored); });
@@ -248,6 +255,7 @@ void MidiRecorder::drawLine(int row, int from, int to, QRect& changed)
 
 QRect MidiRecorder::wrap(int loopEnd, const Timing& timing)
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     const QRect changed = step(loopEnd + 1, timing);
     m_offset -= loopEnd;
     for (Held& h : m_held) {
@@ -259,6 +267,7 @@ QRect MidiRecorder::wrap(int loopEnd, const Timing& timing)
 
 void MidiRecorder::shift(int columns)
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     m_offset += columns;
     for (Held& h : m_held) {
         h.noteStart += columns;

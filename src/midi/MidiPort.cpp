@@ -1,6 +1,7 @@
 #include "midi/MidiPort.h"
 
 #include "core/MidiVocabulary.h"
+#include "core/ThreadRole.h"
 
 #include <QMetaObject>
 
@@ -175,6 +176,7 @@ bool MidiPort::sendLong(const QByteArray& bytes)
 
 bool MidiPort::queueEvent(std::int32_t delta, std::int32_t event)
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     const auto fill = static_cast<std::size_t>(m_fillIndex);
     int& count = m_count[fill];
     // Checked per event: a buffer the system holds or one that is full takes nothing, so no
@@ -190,6 +192,7 @@ bool MidiPort::queueEvent(std::int32_t delta, std::int32_t event)
 
 void MidiPort::switchToNextBuffer()
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     m_canSend = true;
     m_full = false;
     m_fillIndex = next(m_fillIndex);
@@ -198,6 +201,7 @@ void MidiPort::switchToNextBuffer()
 
 void MidiPort::sendBuffer()
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     const auto index = static_cast<std::size_t>(m_sendIndex);
     if (!m_free[index] || m_count[index] == 0) {
         m_canSend = false;
@@ -221,6 +225,7 @@ std::int32_t MidiPort::position()
 
 void MidiPort::restart()
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     rewindRing();
     m_full = false;
     check(m_stream ? m_stream->restart() : midiresult::InvalidHandle);
@@ -230,6 +235,7 @@ void MidiPort::pause() { check(m_stream ? m_stream->pause() : midiresult::Invali
 
 void MidiPort::stop()
 {
+    LUMISONA_EXPECT_THREAD(core::onWindowThread());
     m_canSend = false;
     // The stream gives back every buffer it holds, later, through the event loop: those
     // returns belong to the play that ended, not to the rewound ring of the next one.

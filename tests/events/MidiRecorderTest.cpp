@@ -3,6 +3,7 @@
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
 #include "colour/NoteVelocity.h"
+#include "core/ThreadRole.h"
 #include "events/SpecialEventList.h"
 #include "midi/ChannelSetup.h"
 #include "midi/MidiPortBank.h"
@@ -395,6 +396,33 @@ TEST_F(Recording, WhatTheInputThreadSendsWhileTheWindowStepsIsAllKept)
     ASSERT_EQ(events.count(), Messages);
     for (int i = 0; i < Messages; i += 997)
         EXPECT_EQ(events.at(i), (SpecialEvent{i, i % 16, word(0xB0 | (i % 16), i % 120, i % 128), 1})) << i;
+}
+
+// Debug builds stop a thread that strays into work that is not its own: an input thread
+// into the window's recording step, the audio thread into an input's hand-over.
+TEST_F(Recording, WorkOfAnotherThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread checks are in debug builds";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([this] {
+                     core::sayThreadRole(core::ThreadRole::MidiInput);
+                     recorder.step(0, {player.tempo(), player.timeDivision()});
+                 }).join(),
+                 "does not belong");
+    EXPECT_DEATH(std::thread([this] {
+                     core::sayThreadRole(core::ThreadRole::Audio);
+                     recorder.receive(0, 0, word(0x90, 60, 100));
+                 }).join(),
+                 "does not belong");
+    // Where they belong, they run.
+    std::thread([this] {
+        core::sayThreadRole(core::ThreadRole::MidiInput);
+        recorder.receive(0, 0, word(0x90, 60, 100));
+    }).join();
+    recorder.step(0, {player.tempo(), player.timeDivision()});
+#endif
 }
 
 TEST_F(Recording, AFullListIsToldOnce)

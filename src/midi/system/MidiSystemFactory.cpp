@@ -1,5 +1,6 @@
 #include "midi/system/MidiSystemFactory.h"
 
+#include "midi/system/fluidsynth/LiveSynthesizer.h"
 #include "midi/system/fluidsynth/WavRenderer.h"
 #include "midi/system/platform/PlatformMidiSystem.h"
 
@@ -12,5 +13,7 @@ std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, cons
 {
     return WavRenderer::create(path, options, failure);
 }
+
+bool audioOutputsStillClosing() { return LiveSynthesizer::outputsBeingLetGo() > 0; }
 
 } // namespace lumisona::midi

@@ -16,4 +16,9 @@ std::unique_ptr<MidiSystem> createMidiSystem();
 std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
                                                        core::Result& failure);
 
+// Audio outputs of systems that went, still being let go on threads of their own (a sound
+// server can take a second or two). A program that ends with some left ends at once,
+// without tearing down what those threads still use.
+bool audioOutputsStillClosing();
+
 } // namespace lumisona::midi

@@ -1,6 +1,7 @@
 #include "midi/system/ScheduledStream.h"
 
 #include "core/ScaledDivision.h"
+#include "core/ThreadRole.h"
 
 #include <QMetaObject>
 
@@ -335,6 +336,7 @@ void ScheduledStream::wake()
 
 void ScheduledStream::schedulerLoop()
 {
+    core::sayThreadRole(core::ThreadRole::Scheduler);
 #ifdef __linux__
     // The default 50 us of timer slack would be added to every sleep.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);

@@ -250,6 +250,8 @@ TEST_F(LiveSynthesizerTest, APlayThatWakesTheOutputKeepsEveryNoteAndItsSpacing)
         synth->sendNow(noteOn(0, 60));
         QThread::msleep(50);
         synth->sendNow(noteOff(0, 60));
+        // No longer running: being let go, which takes the sound server a while (now and
+        // then it is quick, and this case meets the output at rest).
         if (c.whileLettingGo)
             ASSERT_TRUE(within(10s, [&] { return !synth->audioRunning(); }));
         else

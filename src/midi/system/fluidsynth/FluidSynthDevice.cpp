@@ -1,5 +1,7 @@
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
 
+#include "core/ThreadRole.h"
+
 #include <fluidsynth.h>
 #include <glib.h>
 
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -38,24 +41,27 @@ void forwardLog(int level, const char* message, void*)
 // never swapped: loads run on several threads at once (the synthesizer's, a conversion's),
 // and taking turns at GLib's one default handler would leave the wrong one in place.
 thread_local bool t_loadingSoundFont = false;
-GLogFunc g_previousGLibHandler = nullptr;
+std::atomic<GLogFunc> g_previousGLibHandler{nullptr};
 
 void routeGLibLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
     if (t_loadingSoundFont)
         qCDebug(lcSynth, "%s: %s", domain ? domain : "glib", message);
-    else if (g_previousGLibHandler)
-        g_previousGLibHandler(domain, level, message, nullptr);
+    else if (const GLogFunc previous = g_previousGLibHandler.load())
+        previous(domain, level, message, nullptr);
     else
         g_log_default_handler(domain, level, message, nullptr);
 }
 
 class SoundFontLoadLog {
 public:
-    SoundFontLoadLog() { t_loadingSoundFont = true; }
-    ~SoundFontLoadLog() { t_loadingSoundFont = false; }
+    SoundFontLoadLog() : m_was(t_loadingSoundFont) { t_loadingSoundFont = true; }
+    ~SoundFontLoadLog() { t_loadingSoundFont = m_was; }
     SoundFontLoadLog(const SoundFontLoadLog&) = delete;
     SoundFontLoadLog& operator=(const SoundFontLoadLog&) = delete;
+
+private:
+    bool m_was;
 };
 
 void collectOption(void* data, const char*, const char* option)
@@ -81,9 +87,8 @@ void routeFluidSynthLog()
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
             fluid_set_log_function(level, forwardLog, nullptr);
         // Whatever handled GLib's log before goes on handling it outside SoundFont loads.
-        g_previousGLibHandler = g_log_set_default_handler(routeGLibLog, nullptr);
-        if (g_previousGLibHandler == routeGLibLog)
-            g_previousGLibHandler = nullptr;
+        const GLogFunc previous = g_log_set_default_handler(routeGLibLog, nullptr);
+        g_previousGLibHandler.store(previous == routeGLibLog ? nullptr : previous);
     });
 }
 
@@ -191,6 +196,7 @@ bool FluidSynthDevice::tryAudioDriver(const QString& name)
 int FluidSynthDevice::renderTrampoline(void* data, int frames, int, float*[], int nout, float* out[]) noexcept
 {
     // FluidSynth's audio thread, from C: nothing may unwind into it.
+    core::sayThreadRole(core::ThreadRole::Audio);
     // Every driver we use hands over at least a stereo pair, already zeroed.
     if (nout < 2)
         return FLUID_FAILED;

@@ -1,6 +1,7 @@
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 
 #include "core/MidiVocabulary.h"
+#include "core/ThreadRole.h"
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -126,6 +127,7 @@ void FluidSynthSink::setBaseGain(double gain)
 
 void FluidSynthSink::render(int frames, float* left, float* right) noexcept
 {
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Audio));
     int done = 0;
     while (done < frames) {
         const std::int64_t position = m_renderedFrames.load(std::memory_order_relaxed);

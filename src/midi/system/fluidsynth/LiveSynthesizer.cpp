@@ -1,5 +1,6 @@
 #include "midi/system/fluidsynth/LiveSynthesizer.h"
 
+#include "core/ThreadRole.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 
@@ -7,7 +8,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
 
 namespace lumisona::midi {
 
@@ -18,11 +21,23 @@ constexpr auto IdleCheck = std::chrono::milliseconds(250);
 // How long a started output may take to render its first block before what waited for it
 // goes anyway.
 constexpr auto FirstRenderWait = std::chrono::seconds(5);
+// After an output failed to start, messages go without sound for this long before one
+// tries again (a play tries at once).
+constexpr std::int64_t RetryStartMicros = 2'000'000;
+
+// A message that sounds (a note, its pressure), as opposed to one that sets a channel up.
+bool sounds(std::uint32_t message)
+{
+    const std::uint32_t kind = message & 0xF0;
+    return kind == 0x80 || kind == 0x90 || kind == 0xA0;
+}
 constexpr int BankSelect = 0;
 constexpr int BankSelectLow = 32;
 constexpr int FirstChannelMode = 120; // All Sound Off and the other mode messages
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+std::atomic<int> g_outputsBeingLetGo{0};
 
 } // namespace
 
@@ -110,6 +125,8 @@ LiveSynthesizer::~LiveSynthesizer()
     m_thread.join();
 }
 
+int LiveSynthesizer::outputsBeingLetGo() { return g_outputsBeingLetGo.load(); }
+
 LiveSynthesizer::State LiveSynthesizer::state() const
 {
     std::lock_guard lock(m_mutex);
@@ -167,6 +184,7 @@ std::shared_ptr<FluidSynthSink> LiveSynthesizer::synthesizer() const
 
 void LiveSynthesizer::loadingLoop()
 {
+    core::sayThreadRole(core::ThreadRole::Synthesizer);
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         if (m_wanted) {
@@ -216,8 +234,17 @@ void LiveSynthesizer::loadingLoop()
     // for (the sink holds all it uses).
     std::shared_ptr<FluidSynthSink> last = std::move(m_sink);
     lock.unlock();
-    if (last && last->audioRunning())
-        std::thread([going = std::move(last)]() mutable { going.reset(); }).detach();
+    if (last && last->audioRunning()) {
+        try {
+            g_outputsBeingLetGo.fetch_add(1);
+            std::thread([going = std::move(last)]() mutable {
+                going.reset();
+                g_outputsBeingLetGo.fetch_sub(1);
+            }).detach();
+        } catch (const std::system_error&) {
+            g_outputsBeingLetGo.fetch_sub(1); // no thread to spare: let it go here
+        }
+    }
     last.reset();
 }
 
@@ -255,8 +282,8 @@ LiveSynthesizer::Route LiveSynthesizer::route()
     case Output::Sounding:
         return Route::Now;
     case Output::Resting:
-        if (m_audioFailed)
-            return Route::Nowhere; // told once; a play tries again
+        if (m_audioFailedAt >= 0 && m_clock->nowMicros() - m_audioFailedAt < RetryStartMicros)
+            return Route::Nowhere; // told once; tried again a little later, or by a play
         m_output = Output::Starting;
         m_changed.notify_all();
         return Route::Wait;
@@ -274,18 +301,19 @@ LiveSynthesizer::Route LiveSynthesizer::route()
 // failure is told once and what waited goes nowhere, as nothing could sound it.
 void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
 {
+    LUMISONA_EXPECT_THREAD(core::threadRole() == core::ThreadRole::Synthesizer);
     const std::shared_ptr<FluidSynthSink> sink = m_sink;
     lock.unlock();
     const std::int64_t before = sink->renderedFrames();
     const MidiResult result = sink->startAudio();
     if (result == midiresult::Ok) {
         // A sound server can take the first block and then wait a second or two before it
-        // asks for more (PulseAudio waking an idle sink does): until it has taken the
-        // driver's whole buffer the output's frames do not follow the clock, and nothing
-        // sent could be placed on them.
+        // asks for more (PulseAudio waking an idle sink does), and a driver may fill its
+        // whole buffer at once: until twice the driver's buffer has been rendered the
+        // output's frames do not follow the clock, and nothing sent could be placed on them.
         const std::int64_t started = std::max<std::int64_t>(
             2 * FluidSynthSink::BlockFrames,
-            std::llround(double(sink->device().driverBufferMicros()) * sink->sampleRate() / 1e6));
+            2 * std::llround(double(sink->device().driverBufferMicros()) * sink->sampleRate() / 1e6));
         const auto giveUp = std::chrono::steady_clock::now() + FirstRenderWait;
         while (sink->renderedFrames() - before < started && std::chrono::steady_clock::now() < giveUp && !m_quit.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -294,7 +322,11 @@ void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
     m_silentSince = -1;
     if (result != midiresult::Ok) {
         m_output = Output::Resting;
-        m_audioFailed = true;
+        m_audioFailedAt = m_clock->nowMicros();
+        // Nothing can sound what waited; how it set the channels up still holds.
+        for (const Waiting& w : m_waiting)
+            if (w.kind != Waiting::Kind::Long && !sounds(w.message))
+                m_sink->sendNow(w.message);
         m_waiting.clear();
         if (!m_audioProblemTold) {
             m_audioProblemTold = true;
@@ -303,27 +335,33 @@ void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
         return;
     }
     m_output = Output::Sounding;
-    m_audioFailed = false;
+    m_audioFailedAt = -1;
     sendWaiting(lock);
 }
 
-// Under the lock, the output sounding: what waited goes, in order. Music that waited
-// keeps its spacing: the play it belongs to goes on that much later.
+// Under the lock, the output sounding: what waited goes, in order, keeping its spacing.
+// Music placed ahead goes that much later, and the play it belongs to with it; messages
+// sent to sound at once (keys played, notes painted) sound from now on as far apart as
+// they came.
 void LiveSynthesizer::sendWaiting(std::unique_lock<std::mutex>&)
 {
     std::vector<Waiting> waiting = std::move(m_waiting);
     m_waiting.clear();
+    const std::int64_t now = m_clock->nowMicros();
     const auto firstTimed =
         std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
     if (firstTimed != waiting.end())
-        m_delayMicros = std::max(m_delayMicros, m_clock->nowMicros() - firstTimed->dueMicros);
+        m_delayMicros = std::max(m_delayMicros, now - firstTimed->dueMicros);
+    const auto firstNow =
+        std::find_if(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.kind == Waiting::Kind::Now; });
+    const std::int64_t nowShift = firstNow != waiting.end() ? now - firstNow->dueMicros : 0;
     for (const Waiting& w : waiting) {
         switch (w.kind) {
         case Waiting::Kind::At:
             m_sink->sendAt(w.message, w.dueMicros + m_delayMicros);
             break;
         case Waiting::Kind::Now:
-            m_sink->sendNow(w.message);
+            m_sink->sendAt(w.message, w.dueMicros + nowShift);
             break;
         case Waiting::Kind::Long:
             m_sink->sendLong(w.bytes);
@@ -339,6 +377,7 @@ void LiveSynthesizer::noteActivity() { m_lastActivity = m_clock->nowMicros(); }
 // taken again right after.
 void LiveSynthesizer::releaseWhenIdle(std::unique_lock<std::mutex>& lock)
 {
+    LUMISONA_EXPECT_THREAD(core::threadRole() == core::ThreadRole::Synthesizer);
     if (!m_sink || m_options.idleReleaseMicros <= 0 || m_streaming > 0 || m_output != Output::Sounding)
         return;
     const std::int64_t now = m_clock->nowMicros();
@@ -388,6 +427,8 @@ void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros)
         m_waiting.push_back({Waiting::Kind::At, message, dueMicros, {}});
         break;
     case Route::Nowhere:
+        if (!sounds(message))
+            m_sink->sendNow(message);
         break;
     }
 }
@@ -403,19 +444,22 @@ bool LiveSynthesizer::sendNow(std::uint32_t message)
     noteActivity();
     if (!m_sink) {
         if (m_state == State::Loading)
-            m_waiting.push_back({Waiting::Kind::Now, message, 0, {}});
+            m_waiting.push_back({Waiting::Kind::Now, message, m_clock->nowMicros(), {}});
         return true; // a synthesizer that failed to load was told once, not at every message
     }
     switch (route()) {
     case Route::Now:
         return m_sink->sendNow(message);
     case Route::Wait:
-        m_waiting.push_back({Waiting::Kind::Now, message, 0, {}});
+        m_waiting.push_back({Waiting::Kind::Now, message, m_clock->nowMicros(), {}});
         return true;
     case Route::Nowhere:
+        // Without an audio output (told once) nothing sounds, but the channels are set up.
+        if (!sounds(message))
+            m_sink->sendNow(message);
         break;
     }
-    return true; // without an audio output, likewise
+    return true;
 }
 
 bool LiveSynthesizer::sendLong(const QByteArray& bytes)
@@ -464,10 +508,16 @@ bool LiveSynthesizer::setVolume(std::uint32_t leftRight)
 std::int64_t LiveSynthesizer::outputLatencyMicros() const
 {
     std::lock_guard lock(m_mutex);
-    // A play that waited for the output sounds that much later.
+    // A play that waited for the output sounds that much later; one that waits now, by as
+    // much as it has waited so far.
     if (m_sink && m_output == Output::Sounding)
         return m_sink->outputLatencyMicros() + m_delayMicros;
-    return FluidSynthSink::LiveLatencyMicros + m_delayMicros;
+    std::int64_t waited = 0;
+    const auto firstTimed =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
+    if (firstTimed != m_waiting.end())
+        waited = std::max<std::int64_t>(0, m_clock->nowMicros() - firstTimed->dueMicros);
+    return FluidSynthSink::LiveLatencyMicros + std::max(m_delayMicros, waited);
 }
 
 void LiveSynthesizer::setStreaming(bool playing)
@@ -480,7 +530,7 @@ void LiveSynthesizer::setStreaming(bool playing)
     // Play takes the audio output at once rather than with its first note, and tries
     // again after a failure.
     if (playing)
-        m_audioFailed = false;
+        m_audioFailedAt = -1;
     if (playing && m_sink)
         route();
 }

@@ -55,6 +55,9 @@ public:
     LiveSynthesizer& operator=(const LiveSynthesizer&) = delete;
 
     State state() const;
+    // Outputs of synthesizers that went, still being let go on their own threads. A program
+    // that ends while there are some ends without tearing down what they still use.
+    static int outputsBeingLetGo();
     // Loads this SoundFont (empty: the one found in the SoundFont folder) in the
     // background; the one in use plays until it is ready. A later call overtakes an
     // earlier one still loading.
@@ -85,7 +88,7 @@ private:
     struct Waiting {
         enum class Kind { At, Now, Long } kind;
         std::uint32_t message;
-        std::int64_t dueMicros;
+        std::int64_t dueMicros; // At: when it is to sound; Now: when it came
         QByteArray bytes;
     };
     // What the channels were last told that a new synthesizer must be told again.
@@ -136,8 +139,8 @@ private:
     std::int64_t m_silentSince = -1; // clock micros since when no voice sounds
     bool m_audioProblemTold = false;
     Output m_output = Output::Resting;
-    bool m_audioWanted = false; // asked for while being let go: started again right after
-    bool m_audioFailed = false; // the last start failed: messages go nowhere until a play
+    bool m_audioWanted = false;        // asked for while being let go: started again right after
+    std::int64_t m_audioFailedAt = -1; // clock micros of the last failed start; -1: none since
     std::thread m_thread;
 };
 

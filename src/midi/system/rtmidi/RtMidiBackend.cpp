@@ -1,6 +1,7 @@
 #include "midi/system/rtmidi/RtMidiBackend.h"
 
 #include "core/MidiVocabulary.h"
+#include "core/ThreadRole.h"
 #include <RtMidi.h>
 #include <jack/jack.h>
 
@@ -85,6 +86,11 @@ public:
     }
     void arm() { m_error = false; }
     bool failed() const { return m_error; }
+    // A failure that is more than a warning (a full buffer is one: the port is still there).
+    bool failedHard() const
+    {
+        return m_error && m_type != RtMidiError::WARNING && m_type != RtMidiError::DEBUG_WARNING;
+    }
     MidiResult result() const { return m_error ? resultFor(m_type) : midiresult::Ok; }
 
 private:
@@ -178,7 +184,10 @@ private:
         std::lock_guard lock(m_mutex);
         m_trap.arm();
         m_out->sendMessage(bytes, size);
-        if (!m_trap.failed())
+        // A warning (a buffer that was full) loses that message, not the port; a port that
+        // went away is also found by the watch, which tells it and plays to it again when
+        // it comes back.
+        if (!m_trap.failedHard())
             return true;
         if (!m_gone->exchange(true) && m_tellGone)
             m_tellGone();
@@ -231,6 +240,7 @@ private:
 
     static void onMessage(double, std::vector<unsigned char>* message, void* data)
     {
+        core::sayThreadRole(core::ThreadRole::MidiInput);
         auto* port = static_cast<RtMidiInputPort*>(data);
         if (!port->m_running.load() || !message || message->empty())
             return;
