@@ -7,16 +7,21 @@
 
 namespace lumisona::events {
 
-EchoRelay::EchoRelay(Send send)
-    : m_send(std::move(send)), m_rings(std::make_unique<std::array<Ring, Devices>>()), m_thread([this] { relayLoop(); })
-{
-}
+EchoRelay::EchoRelay(Send send) : m_send(std::move(send)), m_rings(std::make_unique<std::array<Ring, Devices>>()) {}
 
 EchoRelay::~EchoRelay()
 {
+    if (!m_thread.joinable())
+        return;
     m_quit.store(true, std::memory_order_release);
     m_wake.release();
     m_thread.join();
+}
+
+void EchoRelay::start()
+{
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { relayLoop(); });
 }
 
 bool EchoRelay::push(int device, std::span<const std::uint8_t> message) noexcept

@@ -28,13 +28,15 @@ public:
     // Relay thread: one message to send, as received (status first).
     using Send = std::function<void(std::span<const std::uint8_t> message)>;
 
-    // Starts the relay thread.
     explicit EchoRelay(Send send);
-    // Stops it; what was not sent yet is not sent.
+    // Stops the relay thread; what was not sent yet is not sent.
     ~EchoRelay();
     EchoRelay(const EchoRelay&) = delete;
     EchoRelay& operator=(const EchoRelay&) = delete;
 
+    // The thread that owns the relay, before anything is pushed: starts the relay thread
+    // (once; a program that never echoes never starts it).
+    void start();
     // Input thread of `device` only. Never waits, never allocates. False, and the message
     // counted as lost, when its ring has no room (or it is empty or too long).
     bool push(int device, std::span<const std::uint8_t> message) noexcept;
@@ -61,7 +63,7 @@ private:
     std::counting_semaphore<> m_wake{0};
     std::atomic<bool> m_quit{false};
     std::atomic<std::uint64_t> m_lost{0};
-    std::thread m_thread; // last: it starts once everything above is there
+    std::thread m_thread;
 };
 
 } // namespace lumisona::events

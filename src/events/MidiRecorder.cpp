@@ -47,6 +47,14 @@ MidiRecorder::MidiRecorder(canvas::ScoreCanvas& canvas, midi::MidiPortBank& port
         device.store(-1, std::memory_order_relaxed);
 }
 
+void MidiRecorder::setEcho(bool on)
+{
+    // The echo's thread is there before any input hands it something.
+    if (on)
+        m_echoRelay.start();
+    m_echo.store(on, std::memory_order_release);
+}
+
 void MidiRecorder::setChannelDevice(int channel, int device)
 {
     if (channel >= 0 && channel < Channels)
@@ -63,7 +71,7 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
         message = (message & ~0x0Fu) | std::uint32_t(m_channel.load(std::memory_order_relaxed));
     if (m_recording.load(std::memory_order_relaxed))
         m_queue.push(device, {message, timestamp});
-    if (!m_echo.load(std::memory_order_relaxed))
+    if (!m_echo.load(std::memory_order_acquire))
         return;
     const std::array<std::uint8_t, 3> bytes{std::uint8_t(message & 0xFF), std::uint8_t(message >> 8 & 0x7F),
                                             std::uint8_t(message >> 16 & 0x7F)};
@@ -73,7 +81,7 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
 void MidiRecorder::receiveLong(int device, std::span<const std::uint8_t> bytes) noexcept
 {
     LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::MidiInput));
-    if (m_echo.load(std::memory_order_relaxed))
+    if (m_echo.load(std::memory_order_acquire))
         m_echoRelay.push(device, bytes);
 }
 

@@ -57,7 +57,7 @@ public:
     void inputClosed(int device) noexcept;
 
     // Set on the user-interface thread, read by the input threads.
-    void setEcho(bool on) { m_echo.store(on, std::memory_order_relaxed); }
+    void setEcho(bool on);
     bool echo() const { return m_echo.load(std::memory_order_relaxed); }
     // "Usar información de Canal MIDI": off, every message takes the channel slider's channel.
     void setUseInputChannel(bool on) { m_useInputChannel.store(on, std::memory_order_relaxed); }
@@ -138,7 +138,7 @@ private:
     int m_offset = 0;
     int m_saturation = 120;
     std::array<Held, Rows> m_held{};
-    EchoRelay m_echoRelay; // last: its thread goes before what it sends with
+    EchoRelay m_echoRelay; // last: its thread (started with the first echo) goes before what it sends with
 };
 
 } // namespace lumisona::events
