@@ -141,24 +141,43 @@ void BM_IdleProgramCpu(benchmark::State& state)
 }
 BENCHMARK(BM_IdleProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+namespace {
+
+// The built-in synthesizer loaded (without effects, letting its output go after
+// `idleReleaseMicros`, 0 never) beside a monitor of the sound server; none, and the
+// benchmark skipped, when either is missing.
+std::shared_ptr<midi::LiveSynthesizer> synthesizerBesideMonitor(benchmark::State& state, const SinkMonitor& monitor,
+                                                                std::int64_t idleReleaseMicros)
+{
+    if (!monitor.started()) {
+        state.SkipWithError("parec is not there");
+        return nullptr;
+    }
+    midi::SynthesizerOptions options;
+    options.effects = false;
+    options.idleReleaseMicros = idleReleaseMicros;
+    auto synth = std::make_shared<midi::LiveSynthesizer>(options, midi::realtimeStreamClock(),
+                                                         midi::LiveSynthesizer::ProblemHandler{});
+    if (!synth->waitUntilLoaded(std::chrono::seconds(30)) || synth->state() != midi::LiveSynthesizer::State::Ready) {
+        state.SkipWithError("the synthesizer did not load (no SoundFont?)");
+        return nullptr;
+    }
+    return synth;
+}
+
+} // namespace
+
 // From a note sent to the synthesizer until it is heard on the sound server. Range 0: the
 // output is running; range 1: the output rests and the note takes it again.
 void BM_FirstNoteHeard(benchmark::State& state)
 {
     const bool resting = state.range(0) == 1;
     SinkMonitor monitor;
-    if (!monitor.started()) {
-        state.SkipWithError("parec is not there");
+    const std::shared_ptr<midi::LiveSynthesizer> loaded =
+        synthesizerBesideMonitor(state, monitor, resting ? 200'000 : 0);
+    if (!loaded)
         return;
-    }
-    midi::SynthesizerOptions options;
-    options.effects = false;
-    options.idleReleaseMicros = resting ? 200'000 : 0;
-    midi::LiveSynthesizer synth(options, midi::realtimeStreamClock(), {});
-    if (!synth.waitUntilLoaded(std::chrono::seconds(30)) || synth.state() != midi::LiveSynthesizer::State::Ready) {
-        state.SkipWithError("the synthesizer did not load (no SoundFont?)");
-        return;
-    }
+    midi::LiveSynthesizer& synth = *loaded;
     constexpr std::uint32_t NoteOn = 0x90 | (72u << 8) | (127u << 16);
     constexpr std::uint32_t NoteOff = 0x80 | (72u << 8);
     std::vector<double> times;
@@ -199,19 +218,9 @@ void BM_PlayAfterARest(benchmark::State& state)
 {
     const bool whileLettingGo = state.range(0) == 1;
     SinkMonitor monitor;
-    if (!monitor.started()) {
-        state.SkipWithError("parec is not there");
+    const std::shared_ptr<midi::LiveSynthesizer> synth = synthesizerBesideMonitor(state, monitor, 300'000);
+    if (!synth)
         return;
-    }
-    midi::SynthesizerOptions options;
-    options.effects = false;
-    options.idleReleaseMicros = 300'000;
-    auto synth = std::make_shared<midi::LiveSynthesizer>(options, midi::realtimeStreamClock(),
-                                                         midi::LiveSynthesizer::ProblemHandler{});
-    if (!synth->waitUntilLoaded(std::chrono::seconds(30)) || synth->state() != midi::LiveSynthesizer::State::Ready) {
-        state.SkipWithError("the synthesizer did not load (no SoundFont?)");
-        return;
-    }
     midi::ScheduledStream stream(synth, midi::realtimeStreamClock(), midi::ScheduledStream::Driver::OwnThread);
     stream.setTimeDivision(120);
     stream.setTempo(500'000);

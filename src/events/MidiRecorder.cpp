@@ -73,8 +73,8 @@ void MidiRecorder::receive(int device, std::uint32_t timestamp, std::uint32_t me
         m_queue.push(device, {message, timestamp});
     if (!m_echo.load(std::memory_order_acquire))
         return;
-    const std::array<std::uint8_t, 3> bytes{std::uint8_t(message & 0xFF), std::uint8_t(message >> 8 & 0x7F),
-                                            std::uint8_t(message >> 16 & 0x7F)};
+    const std::array<std::uint8_t, 3> bytes{std::uint8_t(message & 0xFF), midi::firstData(message),
+                                            midi::secondData(message)};
     m_echoRelay.push(device, bytes);
 }
 
@@ -94,9 +94,9 @@ void MidiRecorder::echo(std::span<const std::uint8_t> message)
         toEveryChannelDevice([message](midi::MidiPort& port) { port.passOnLong(message); });
         return;
     }
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < message.size() && i < 3; ++i)
-        word |= std::uint32_t(message[i]) << (8 * i);
+    if (message.size() != 3)
+        return; // a short message is handed over as its three bytes
+    const std::uint32_t word = midi::word(message[0], message[1], message[2]);
     if (midi::isChannelMessage(word)) {
         const int out = m_channelDevice[std::size_t(midi::channelOf(word))].load(std::memory_order_relaxed);
         if (midi::MidiPortBank::inRange(out))

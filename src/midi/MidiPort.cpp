@@ -149,13 +149,13 @@ bool MidiPort::passOnLong(MidiInputBytes bytes)
     // A view of the caller's bytes, not a copy: whatever keeps them beyond the send copies them.
     const QByteArray view =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    MidiResult result = midiresult::InvalidHandle;
-    {
-        std::lock_guard lock(m_sendMutex);
-        if (m_stream)
-            result = m_stream->longMessage(view);
-    }
-    return check(result) == midiresult::Ok;
+    return check(sendLongNow(view)) == midiresult::Ok;
+}
+
+MidiResult MidiPort::sendLongNow(const QByteArray& bytes)
+{
+    std::lock_guard lock(m_sendMutex);
+    return m_stream ? m_stream->longMessage(bytes) : midiresult::InvalidHandle;
 }
 
 bool MidiPort::sendLong(const QByteArray& bytes)
@@ -165,13 +165,7 @@ bool MidiPort::sendLong(const QByteArray& bytes)
     // A long message has a block of 256 bytes; a longer one is refused rather than cut.
     if (bytes.size() > LongMessageMax)
         return store(midiresult::InvalidParam) == midiresult::Ok;
-    MidiResult result = midiresult::InvalidHandle;
-    {
-        std::lock_guard lock(m_sendMutex);
-        if (m_stream)
-            result = m_stream->longMessage(bytes);
-    }
-    return store(result) == midiresult::Ok;
+    return store(sendLongNow(bytes)) == midiresult::Ok;
 }
 
 bool MidiPort::queueEvent(std::int32_t delta, std::int32_t event)

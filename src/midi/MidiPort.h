@@ -140,6 +140,8 @@ private:
     using EventBuffer = std::array<MidiStreamEvent, BufferEvents>;
 
     MidiResult store(MidiResult result);
+    // Any thread: a long message to the open stream, under the send lock.
+    MidiResult sendLongNow(const QByteArray& bytes);
     MidiResult check(MidiResult result); // stores, and tells a failure
     void tell(const QString& title, const QString& text);
     void rewindRing();

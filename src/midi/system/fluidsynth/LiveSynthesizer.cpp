@@ -1,5 +1,6 @@
 #include "midi/system/fluidsynth/LiveSynthesizer.h"
 
+#include "core/MidiVocabulary.h"
 #include "core/ThreadRole.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
@@ -28,8 +29,8 @@ constexpr std::int64_t RetryStartMicros = 2'000'000;
 // A message that sounds (a note, its pressure), as opposed to one that sets a channel up.
 bool sounds(std::uint32_t message)
 {
-    const std::uint32_t kind = message & 0xF0;
-    return kind == 0x80 || kind == 0x90 || kind == 0xA0;
+    const std::uint8_t kind = midi::kindOf(message);
+    return kind == midi::NoteOff || kind == midi::NoteOn || kind == midi::PolyAfterTouch;
 }
 constexpr int BankSelect = 0;
 constexpr int BankSelectLow = 32;

@@ -85,7 +85,6 @@ public:
         port.setErrorCallback(&ErrorTrap::record, this);
     }
     void arm() { m_error = false; }
-    bool failed() const { return m_error; }
     // A failure that is more than a warning (a full buffer is one: the port is still there).
     bool failedHard() const
     {
@@ -244,10 +243,11 @@ private:
         auto* port = static_cast<RtMidiInputPort*>(data);
         if (!port->m_running.load() || !message || message->empty())
             return;
-        if (message->front() == 0xF0) {
+        if (message->front() == midi::SystemExclusive) {
             // Only a whole message is passed on: one cut short by the system is dropped.
-            if (message->size() >= 2 && message->back() == 0xF7)
-                port->m_callback(MidiInputNotification::LongData, 0xF0, port->millisSinceStart(), *message);
+            if (message->size() >= 2 && message->back() == midi::EndOfExclusive)
+                port->m_callback(MidiInputNotification::LongData, midi::SystemExclusive, port->millisSinceStart(),
+                                 *message);
             return;
         }
         if (message->size() > 3)
