@@ -5,11 +5,11 @@
 #include "midi/view/InstrumentsDialog.h"
 #include "midi/view/MidiDevicesDialog.h"
 #include "support/StartedProgram.h"
+#include "support/ToolRun.h"
 #include "ui/QtMessagePresenter.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -21,12 +21,12 @@ namespace {
 // The title the X server holds for a window, as a window manager or xprop reads it.
 QString serverTitle(const QWidget& window)
 {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")});
-    if (!xprop.waitForFinished(5000))
+    const support::ToolResult xprop = support::runTool(
+        QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_WM_NAME")}, 5000);
+    if (!xprop.finished)
         return QStringLiteral("<xprop did not answer>");
-    const QString out = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const QString out = QString::fromUtf8(xprop.standardOutput).trimmed();
     const qsizetype first = out.indexOf(u'"');
     const qsizetype last = out.lastIndexOf(u'"');
     if (first < 0 || last <= first)

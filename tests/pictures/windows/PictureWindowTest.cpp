@@ -11,6 +11,7 @@
 #include "support/Children.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "support/ToolRun.h"
 
 #include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
@@ -30,7 +31,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -502,16 +502,15 @@ void PictureWindowTest::printingToPdfGivesTheChosenPagesWithBlackLeftBlank()
     QVERIFY(offered >= 3);
     QCOMPARE(layout.pages, (canvas.width() + layout.columnsPerPage - 1) / layout.columnsPerPage);
 
-    QProcess info;
-    info.start(pdfinfo, {pdf});
-    QVERIFY(info.waitForFinished());
-    QVERIFY2(info.readAllStandardOutput().contains("\nPages:           2\n"), "two pages, 2 and 3");
+    const support::ToolResult info = support::runTool(pdfinfo, {pdf});
+    QVERIFY(info.finished);
+    QVERIFY2(info.standardOutput.contains("\nPages:           2\n"), "two pages, 2 and 3");
 
     // The first page printed is page 2: its columns drawn over the paper's height, black blank.
-    QProcess render;
-    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
-                            QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, s.path("hoja")});
-    QVERIFY(render.waitForFinished());
+    const support::ToolResult render = support::runTool(
+        pdftoppm, {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"), QStringLiteral("1"),
+                   QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, s.path("hoja")});
+    QVERIFY(render.finished);
     QImage page(s.path("hoja-1.png"));
     if (page.isNull())
         page.load(s.path("hoja-01.png"));
