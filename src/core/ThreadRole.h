@@ -15,6 +15,7 @@ enum class ThreadRole : std::uint8_t {
     MidiInput,   // a MIDI input's thread: RtMidi's, JACK's process callback for a JACK port
     Echo,        // the thread that sends the echo of MIDI input
     Scheduler,   // a stream's scheduler thread
+    PortOutput,  // JACK's process callback for one of our JACK outputs
     Audio,       // the built-in synthesizer's audio thread
     Synthesizer, // the built-in synthesizer's own thread: loading, starting and letting go
 };

@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ public:
         std::lock_guard lock(m_mutex);
         return m_messages;
     }
+    // The frame at which each message arrived, on the server's frame clock.
+    std::vector<jack_nframes_t> frames()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_frames;
+    }
+    jack_nframes_t sampleRate() const { return m_client ? jack_get_sample_rate(m_client) : 0; }
 
 private:
     void open(const std::string& name)
@@ -64,6 +72,7 @@ private:
         auto* self = static_cast<JackRecorder*>(arg);
         void* buffer = jack_port_get_buffer(self->m_port, frames);
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        const jack_nframes_t periodStart = jack_last_frame_time(self->m_client);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
@@ -75,6 +84,7 @@ private:
                 continue;
             std::lock_guard lock(self->m_mutex);
             self->m_messages.emplace_back(event.buffer, event.buffer + event.size);
+            self->m_frames.push_back(periodStart + event.time);
         }
         return 0;
     }
@@ -84,6 +94,71 @@ private:
     bool m_connected = false;
     std::mutex m_mutex;
     std::vector<std::vector<unsigned char>> m_messages;
+    std::vector<jack_nframes_t> m_frames;
+};
+
+// Another program on the JACK server that plays: an output port ("client:tocar") that writes
+// what it is given in its next period, each message at the frame offset it names there.
+class JackPlayer {
+public:
+    struct Placed {
+        jack_nframes_t offset = 0;
+        std::vector<unsigned char> bytes;
+    };
+
+    explicit JackPlayer(const std::string& client)
+    {
+        m_client = jack_client_open(client.c_str(), JackNoStartServer, nullptr);
+        if (!m_client)
+            return;
+        m_port = jack_port_register(m_client, "tocar", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(m_client, &JackPlayer::process, this);
+        if (!m_port || jack_activate(m_client) != 0)
+            m_port = nullptr;
+    }
+    ~JackPlayer()
+    {
+        if (!m_client)
+            return;
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+    JackPlayer(const JackPlayer&) = delete;
+    JackPlayer& operator=(const JackPlayer&) = delete;
+
+    bool ready() const { return m_port != nullptr; }
+    jack_nframes_t periodFrames() const { return m_client ? jack_get_buffer_size(m_client) : 0; }
+    jack_nframes_t sampleRate() const { return m_client ? jack_get_sample_rate(m_client) : 0; }
+    // Played in one period, at their offsets (in order).
+    void play(std::vector<Placed> messages)
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.insert(m_waiting.end(), messages.begin(), messages.end());
+    }
+    bool played()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting.empty();
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<JackPlayer*>(arg);
+        void* buffer = jack_port_get_buffer(self->m_port, frames);
+        jack_midi_clear_buffer(buffer);
+        std::lock_guard lock(self->m_mutex);
+        for (const Placed& message : self->m_waiting)
+            jack_midi_event_write(buffer, std::min(message.offset, frames - 1), message.bytes.data(),
+                                  message.bytes.size());
+        self->m_waiting.clear();
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::mutex m_mutex;
+    std::vector<Placed> m_waiting;
 };
 
 } // namespace lumisona::support

@@ -13,7 +13,10 @@
 #include <RtMidi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 
@@ -174,6 +177,134 @@ TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
     EXPECT_TRUE(within(5s, [&] { return other.messages().size() >= expected.size(); }));
     EXPECT_EQ(other.messages(), expected);
     EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+// Notes handed to the port ahead of their time land on their own frames, not at the start of
+// the period after they were sent: notes 20 ms apart, recorded by another client with the
+// frame each reached, are 20 ms of frames apart.
+TEST_F(JackPortsTest, NotesLandOnTheFramesOfTheirTimes)
+{
+    SKIP_DELIVERY_ON_TIME_UNDER_THREAD_SANITIZER();
+    Recorder other("Medidor");
+    system->refreshDevices();
+    const int device = output(QStringLiteral("JACK: Medidor:grabar"));
+    ASSERT_GT(device, 0);
+    std::unique_ptr<MidiOutputStream> stream;
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
+    constexpr int Notes = 40;
+    constexpr int StepMillis = 20;
+    std::vector<MidiStreamEvent> events;
+    for (int i = 0; i < Notes; ++i)
+        events.push_back({i == 0 ? 0u : std::uint32_t(StepMillis), 0, 0x90 | std::uint32_t(40 + i) << 8 | 90u << 16});
+    ASSERT_EQ(stream->setTimeDivision(1000), midiresult::Ok); // ticks of 1 ms
+    ASSERT_EQ(stream->setTempo(1'000'000), midiresult::Ok);
+    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
+    ASSERT_EQ(stream->restart(), midiresult::Ok);
+    ASSERT_TRUE(within(5s, [&] { return other.frames().size() >= std::size_t(Notes); }));
+    const std::vector<jack_nframes_t> frames = other.frames();
+    const double framesPerStep = double(other.sampleRate()) * StepMillis / 1000.0;
+    // The first note is due the moment play starts: it goes out at once, in the next period.
+    // Every later one was handed over ahead; each is measured from the second.
+    std::vector<double> errors;
+    for (int i = 2; i < Notes; ++i)
+        errors.push_back(std::abs(double(std::int32_t(frames[std::size_t(i)] - frames[1])) - (i - 1) * framesPerStep));
+    std::sort(errors.begin(), errors.end());
+    // JACK turns a time into a frame by its estimate of the period's time, which moves by a
+    // frame or two on a busy machine (the benchmark measures an idle one); a note sent when
+    // due would be up to a period late.
+    EXPECT_LE(errors[errors.size() / 2], 2.0) << "median error in frames";
+    EXPECT_LE(errors.back(), other.sampleRate() / 1000.0) << "worst error in frames, at most a millisecond";
+}
+
+// A message read from an input has the time of its frame: two notes a half period apart in
+// the same period are a half period apart, not at one time.
+TEST_F(JackPortsTest, AnInputTimesEachMessageByItsFrame)
+{
+    support::JackPlayer keyboard("Teclado");
+    ASSERT_TRUE(keyboard.ready());
+    system->refreshDevices();
+    const int device = input(QStringLiteral("JACK: Teclado:tocar"));
+    ASSERT_GE(device, 0);
+    std::mutex mutex;
+    std::vector<std::uint32_t> times;
+    std::unique_ptr<MidiInputPort> port;
+    ASSERT_EQ(system->openInput(
+                  unsigned(device),
+                  [&](MidiInputNotification kind, std::uint32_t, std::uint32_t millis, MidiInputBytes) {
+                      if (kind != MidiInputNotification::Data)
+                          return;
+                      std::lock_guard lock(mutex);
+                      times.push_back(millis);
+                  },
+                  port),
+              midiresult::Ok);
+    ASSERT_EQ(port->start(), midiresult::Ok);
+    const jack_nframes_t half = keyboard.periodFrames() / 2;
+    keyboard.play({{0, {0x90, 60, 100}}, {half, {0x90, 64, 100}}});
+    ASSERT_TRUE(within(3s, [&] {
+        std::lock_guard lock(mutex);
+        return times.size() >= 2;
+    }));
+    std::lock_guard lock(mutex);
+    const double apart = double(half) * 1000.0 / keyboard.sampleRate();
+    EXPECT_NEAR(double(times[1]) - double(times[0]), apart, 1.0) << "milliseconds apart";
+}
+
+// A keyboard program that quits and starts again under its name is listened to again, and
+// that is told once; its going is told once too, and ends what it held. Opened and let go
+// many times while it plays, the input never reads a port that is gone.
+TEST_F(JackPortsTest, AKeyboardThatComesBackIsListenedToAgain)
+{
+    auto keyboard = std::make_unique<support::JackPlayer>("Teclado vuelve");
+    system->refreshDevices();
+    const int device = input(QStringLiteral("JACK: Teclado vuelve:tocar"));
+    ASSERT_GE(device, 0);
+    const auto note = [](unsigned char key) { return std::vector<support::JackPlayer::Placed>{{0, {0x90, key, 90}}}; };
+
+    std::atomic<int> notes{0};
+    const MidiInputCallback count = [&](MidiInputNotification kind, std::uint32_t, std::uint32_t, MidiInputBytes) {
+        if (kind == MidiInputNotification::Data)
+            ++notes;
+    };
+    for (int i = 0; i < 20; ++i) {
+        keyboard->play(note(60));
+        std::unique_ptr<MidiInputPort> port;
+        ASSERT_EQ(system->openInput(unsigned(device), count, port), midiresult::Ok);
+        port->start();
+        QThread::msleep(5);
+    }
+
+    std::atomic<int> closed{0};
+    std::unique_ptr<MidiInputPort> port;
+    ASSERT_EQ(system->openInput(
+                  unsigned(device),
+                  [&](MidiInputNotification kind, std::uint32_t, std::uint32_t, MidiInputBytes) {
+                      if (kind == MidiInputNotification::Data)
+                          ++notes;
+                      else if (kind == MidiInputNotification::Closed)
+                          ++closed;
+                  },
+                  port),
+              midiresult::Ok);
+    port->start();
+    notes = 0;
+    keyboard->play(note(61));
+    ASSERT_TRUE(within(3s, [&] { return notes.load() == 1; }));
+
+    keyboard.reset(); // the program quits
+    ASSERT_TRUE(within(5s, [&] { return toldSoFar().size() == 1; }));
+    EXPECT_TRUE(toldSoFar()[0].contains(QStringLiteral("JACK: Teclado vuelve:tocar ya no está")))
+        << qPrintable(toldSoFar()[0]);
+    EXPECT_EQ(closed.load(), 1) << "what the device held ends";
+
+    keyboard = std::make_unique<support::JackPlayer>("Teclado vuelve");
+    ASSERT_TRUE(within(5s, [&] { return toldSoFar().size() == 2; })) << qPrintable(toldSoFar().join('\n'));
+    EXPECT_TRUE(toldSoFar()[1].contains(QStringLiteral("JACK: Teclado vuelve:tocar volvió a estar disponible")))
+        << qPrintable(toldSoFar()[1]);
+    keyboard->play(note(62));
+    EXPECT_TRUE(within(3s, [&] { return notes.load() == 2; })) << "listened to again";
+    QThread::msleep(1200);
+    EXPECT_EQ(toldSoFar().size(), 2) << qPrintable(toldSoFar().join('\n'));
 }
 
 TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)

@@ -2,10 +2,8 @@
 
 #include "core/MidiVocabulary.h"
 #include "core/ThreadRole.h"
+#include "midi/system/jack/JackPorts.h"
 #include <RtMidi.h>
-#include <jack/jack.h>
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +20,6 @@ namespace lumisona::midi {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPorts, "lumisona.ports", QtCriticalMsg)
-
 // Every client of ours has a name that starts with this (JACK numbers clients of the same
 // name), and is left out of the lists. Lumisona's own ports are clients of their own,
 // named so that other programs find them: "Lumisona-salida:midi", "Lumisona-entrada:midi".
@@ -39,16 +35,6 @@ const char* prefixOf(int api) { return api == RtMidi::UNIX_JACK ? "JACK: " : "AL
 QString shownName(const RtMidiBackend::Port& port)
 {
     return QString::fromLatin1(prefixOf(port.api)) + QString::fromStdString(port.name);
-}
-
-// JACK's library writes its errors and news to the terminal unless told otherwise.
-void quietJack()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        jack_set_error_function([](const char* text) { qCDebug(lcPorts, "jack: %s", text); });
-        jack_set_info_function([](const char* text) { qCDebug(lcPorts, "jack: %s", text); });
-    });
 }
 
 bool compiled(RtMidi::Api api)
@@ -346,10 +332,45 @@ std::vector<int> systemsPresent()
     std::vector<int> apis;
     if (compiled(RtMidi::LINUX_ALSA) && RtMidiBackend::sequencerAccessible())
         apis.push_back(RtMidi::LINUX_ALSA);
-    if (compiled(RtMidi::UNIX_JACK) && RtMidiBackend::jackRunning())
+    if (RtMidiBackend::jackRunning())
         apis.push_back(RtMidi::UNIX_JACK);
     return apis;
 }
+
+// The watch's way to a JACK input, to connect it again when its source comes back. Only
+// the input's owner lets it go (and no callback runs after that): the watch holds the way,
+// not the input, and finds it empty then.
+struct JackInputWay {
+    std::mutex mutex;
+    jack::InputPort* port = nullptr;
+};
+
+class WatchedJackInput final : public MidiInputPort {
+public:
+    WatchedJackInput(std::unique_ptr<jack::InputPort> port, std::shared_ptr<std::atomic<bool>> gone,
+                     std::shared_ptr<JackInputWay> way)
+        : m_gone(std::move(gone)), m_way(std::move(way)), m_port(std::move(port))
+    {
+        if (m_way)
+            m_way->port = m_port.get();
+    }
+    ~WatchedJackInput() override
+    {
+        if (m_way) {
+            std::lock_guard lock(m_way->mutex);
+            m_way->port = nullptr;
+        }
+        m_port.reset();
+    }
+    MidiResult start() override { return m_port->start(); }
+    MidiResult stop() override { return m_port->stop(); }
+    MidiResult reset() override { return m_port->reset(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_gone; // watched while this port lives
+    std::shared_ptr<JackInputWay> m_way;
+    std::unique_ptr<jack::InputPort> m_port;
+};
 
 } // namespace
 
@@ -389,16 +410,7 @@ bool RtMidiBackend::sequencerAccessible()
 #endif
 }
 
-bool RtMidiBackend::jackRunning()
-{
-    quietJack();
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("Lumisona-sonda", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
-}
+bool RtMidiBackend::jackRunning() { return jack::serverRunning(); }
 
 void RtMidiBackend::refresh()
 {
@@ -407,6 +419,14 @@ void RtMidiBackend::refresh()
     std::vector<Port> outputs;
     std::vector<Port> inputs;
     for (const int api : m_systems) {
+        if (api == RtMidi::UNIX_JACK) {
+            jack::Listing listing = jack::listPorts(ClientName);
+            for (std::string& name : listing.playable)
+                outputs.push_back({api, std::move(name)});
+            for (std::string& name : listing.recordable)
+                inputs.push_back({api, std::move(name)});
+            continue;
+        }
         MidiResult ignored;
         if (const auto out = createPort<RtMidiOut>(api, ignored))
             for (std::string& name : portNames(*out))
@@ -455,6 +475,8 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
     if (port >= m_outputs.size())
         return midiresult::BadDeviceId;
     const Port target = m_outputs[port];
+    if (target.api == RtMidi::UNIX_JACK)
+        return openJackOutput(target, sink);
     MidiResult result;
     std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(target.api, result);
     if (!out)
@@ -480,6 +502,8 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
     if (port >= m_inputs.size())
         return midiresult::BadDeviceId;
     const Port source = m_inputs[port];
+    if (source.api == RtMidi::UNIX_JACK)
+        return openJackInput(source, std::move(callback), input);
     MidiResult result;
     std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(source.api, result);
     if (!in)
@@ -525,8 +549,14 @@ MidiResult RtMidiBackend::openOwnOutput(std::shared_ptr<EventSink>& sink)
     const std::vector<int> apis = m_systems;
     if (apis.empty())
         return midiresult::BadDeviceId;
+    if (apis.back() == RtMidi::UNIX_JACK) { // JACK if there
+        std::shared_ptr<jack::OutputSink> own;
+        const MidiResult result = jack::openOutput(OwnOutputClient, OwnPort, {}, own);
+        sink = std::move(own);
+        return result;
+    }
     MidiResult result;
-    std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(apis.back(), result, OwnOutputClient); // JACK if there
+    std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(apis.back(), result, OwnOutputClient);
     if (!out)
         return result;
     if (result = openOwn(*out, OwnPort); result != midiresult::Ok)
@@ -541,6 +571,14 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
     const std::vector<int> apis = m_systems;
     if (apis.empty())
         return midiresult::BadDeviceId;
+    if (apis.back() == RtMidi::UNIX_JACK) {
+        std::unique_ptr<jack::InputPort> own;
+        if (const MidiResult result = jack::openInput(OwnInputClient, OwnPort, {}, std::move(callback), own);
+            result != midiresult::Ok)
+            return result;
+        input = std::make_unique<WatchedJackInput>(std::move(own), nullptr, nullptr);
+        return midiresult::Ok;
+    }
     MidiResult result;
     std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(apis.back(), result, OwnInputClient);
     if (!in)
@@ -549,6 +587,53 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
         return result;
     callback(MidiInputNotification::Opened, 0, 0, {});
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback));
+    return midiresult::Ok;
+}
+
+MidiResult RtMidiBackend::openJackOutput(const Port& target, std::shared_ptr<EventSink>& sink)
+{
+    std::shared_ptr<jack::OutputSink> opened;
+    if (const MidiResult result = jack::openOutput(ClientName, OwnPort, target.name, opened); result != midiresult::Ok)
+        return result;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    // A port whose program quits and starts again is played to again.
+    std::function<bool()> reconnect = [weak = std::weak_ptr<jack::OutputSink>(opened), name = target.name, gone] {
+        const std::shared_ptr<jack::OutputSink> back = weak.lock();
+        if (!back || !back->reconnect(name))
+            return false;
+        gone->store(false);
+        return true;
+    };
+    sink = std::move(opened);
+    watch(target, true, gone, {}, std::move(reconnect));
+    return midiresult::Ok;
+}
+
+MidiResult RtMidiBackend::openJackInput(const Port& source, MidiInputCallback callback,
+                                        std::unique_ptr<MidiInputPort>& input)
+{
+    std::unique_ptr<jack::InputPort> opened;
+    MidiInputCallback closed = callback;
+    if (const MidiResult result = jack::openInput(ClientName, OwnPort, source.name, std::move(callback), opened);
+        result != midiresult::Ok)
+        return result;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto way = std::make_shared<JackInputWay>();
+    // A keyboard whose program quits and starts again is listened to again.
+    std::function<bool()> reconnect = [weakWay = std::weak_ptr<JackInputWay>(way), name = source.name,
+                                       weakGone = std::weak_ptr<std::atomic<bool>>(gone)] {
+        const std::shared_ptr<JackInputWay> back = weakWay.lock();
+        const std::shared_ptr<std::atomic<bool>> flag = weakGone.lock();
+        if (!back || !flag)
+            return false;
+        std::lock_guard lock(back->mutex);
+        if (!back->port || !back->port->reconnect(name))
+            return false;
+        flag->store(false);
+        return true;
+    };
+    input = std::make_unique<WatchedJackInput>(std::move(opened), gone, std::move(way));
+    watch(source, false, gone, std::move(closed), std::move(reconnect));
     return midiresult::Ok;
 }
 
@@ -569,6 +654,7 @@ void RtMidiBackend::watchLoop()
 {
     std::unique_ptr<RtMidiOut> outputs[RtMidi::NUM_APIS];
     std::unique_ptr<RtMidiIn> inputs[RtMidi::NUM_APIS];
+    jack::Lister jackLister;
     std::unique_lock lock(m_watchMutex);
     while (!m_quit) {
         m_watchWake.wait_for(lock, WatchInterval, [this] { return m_quit; });
@@ -585,7 +671,10 @@ void RtMidiBackend::watchLoop()
                 continue;
             MidiResult ignored;
             std::vector<std::string> names;
-            if (w.output) {
+            if (w.port.api == RtMidi::UNIX_JACK) {
+                jack::Listing listing = jackLister.list(ClientName);
+                names = std::move(w.output ? listing.playable : listing.recordable);
+            } else if (w.output) {
                 auto& lister = outputs[w.port.api];
                 if (!lister)
                     lister = createPort<RtMidiOut>(w.port.api, ignored);

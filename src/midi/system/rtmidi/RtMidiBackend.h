@@ -90,6 +90,8 @@ private:
         std::function<bool()> reconnect;
     };
     void listIfNeeded() const;
+    MidiResult openJackOutput(const Port& target, std::shared_ptr<EventSink>& sink);
+    MidiResult openJackInput(const Port& source, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input);
     void watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,
                MidiInputCallback closed = {}, std::function<bool()> reconnect = {});
     void watchLoop();

@@ -1,0 +1,394 @@
+#include "midi/system/jack/JackPorts.h"
+
+#include "core/MessageRing.h"
+#include "core/MidiVocabulary.h"
+#include "core/ThreadRole.h"
+#include "midi/system/ScheduledStream.h"
+
+#include <QLoggingCategory>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace lumisona::midi {
+namespace jack {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcJack, "lumisona.ports.jack", QtCriticalMsg)
+
+// Room for a few seconds of dense playing, or one large patch dump.
+constexpr std::size_t RingBytes = std::size_t(1) << 16;
+
+jack_client_t* openClient(const std::string& name)
+{
+    quietJack();
+    jack_status_t status{};
+    return jack_client_open(name.c_str(), JackNoStartServer, &status);
+}
+
+bool connected(int result) { return result == 0 || result == EEXIST; }
+
+// The time on the stream clock of a time on JACK's clock, both in microseconds: the offset
+// is read anew in every period, so the two clocks need not share an origin.
+std::int64_t clockOffset(const StreamClock& clock) noexcept
+{
+    return std::int64_t(jack_get_time()) - clock.nowMicros();
+}
+
+} // namespace
+
+void quietJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function([](const char* text) { qCDebug(lcJack, "jack: %s", text); });
+        jack_set_info_function([](const char* text) { qCDebug(lcJack, "jack: %s", text); });
+    });
+}
+
+bool serverRunning()
+{
+    jack_client_t* probe = openClient("Lumisona-sonda");
+    if (!probe)
+        return false;
+    jack_client_close(probe);
+    return true;
+}
+
+namespace {
+
+Listing listWith(jack_client_t* client, const std::string& leaveOut)
+{
+    Listing listing;
+    const auto side = [&](unsigned long flags, std::vector<std::string>& into) {
+        const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+        if (!names)
+            return;
+        for (const char** name = names; *name; ++name)
+            if (std::string_view(*name).rfind(leaveOut, 0) != 0)
+                into.emplace_back(*name);
+        jack_free(names);
+    };
+    side(JackPortIsInput, listing.playable);
+    side(JackPortIsOutput, listing.recordable);
+    return listing;
+}
+
+} // namespace
+
+Listing listPorts(const std::string& leaveOut)
+{
+    jack_client_t* client = openClient("Lumisona-lista");
+    if (!client)
+        return {};
+    Listing listing = listWith(client, leaveOut);
+    jack_client_close(client);
+    return listing;
+}
+
+Lister::Lister() = default;
+
+Lister::~Lister()
+{
+    if (m_client)
+        jack_client_close(static_cast<jack_client_t*>(m_client));
+}
+
+Listing Lister::list(const std::string& leaveOut)
+{
+    if (!m_client)
+        m_client = openClient("Lumisona-lista");
+    if (!m_client)
+        return {};
+    return listWith(static_cast<jack_client_t*>(m_client), leaveOut);
+}
+
+// ---- Output -------------------------------------------------------------------------------
+
+struct OutputSink::State {
+    struct Due {
+        std::int64_t micros = 0;
+        std::uint32_t generation = 0;
+    };
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::shared_ptr<const StreamClock> clock = realtimeStreamClock();
+    std::atomic<jack_nframes_t> periodFrames{256};
+    std::atomic<jack_nframes_t> sampleRate{48000};
+
+    core::MessageRing<RingBytes, Due> scheduled; // the scheduler's thread to JACK's
+    std::mutex immediateSenders;                 // among the immediate senders only
+    core::MessageRing<RingBytes> immediate;      // immediate senders to JACK's thread
+    // Bumped by every reset: what was handed over ahead before it is dropped.
+    std::atomic<std::uint32_t> generation{0};
+    std::atomic<std::uint64_t> lost{0};
+
+    // JACK's thread: writes what is due in this period at its frame.
+    static int process(jack_nframes_t frames, void* arg) noexcept
+    {
+        core::sayThreadRole(core::ThreadRole::PortOutput);
+        auto* self = static_cast<State*>(arg);
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        jack_midi_clear_buffer(buffer);
+        jack_nframes_t written = 0; // JACK wants the events of a period in order of frame
+        const auto write = [&](jack_nframes_t offset, const auto& message) {
+            offset = std::clamp(offset, written, frames - 1);
+            jack_midi_data_t* at = jack_midi_event_reserve(buffer, offset, message.size());
+            if (!at)
+                return false; // the period's buffer is full: it goes in the next one
+            message.copyTo(at);
+            written = offset;
+            return true;
+        };
+        // Immediate messages at the start of the period.
+        while (const auto message = self->immediate.peek()) {
+            if (!write(0, *message))
+                return 0;
+            self->immediate.pop();
+        }
+        // Messages handed over ahead, each in the period that holds its time, at its frame;
+        // one that came too late for its period goes at once.
+        const std::uint32_t generation = self->generation.load(std::memory_order_acquire);
+        const jack_nframes_t periodStart = jack_last_frame_time(self->client);
+        const std::int64_t offset = clockOffset(*self->clock);
+        while (const auto message = self->scheduled.peek()) {
+            if (message->stamp.generation != generation) {
+                self->scheduled.pop();
+                continue;
+            }
+            const std::int64_t jackTime = std::max<std::int64_t>(0, message->stamp.micros + offset);
+            const jack_nframes_t frame = jack_time_to_frames(self->client, jack_time_t(jackTime));
+            const auto intoPeriod = std::int32_t(frame - periodStart);
+            if (intoPeriod >= std::int32_t(frames))
+                break; // a later period's
+            if (!write(jack_nframes_t(std::max(0, intoPeriod)), *message))
+                return 0;
+            self->scheduled.pop();
+        }
+        return 0;
+    }
+
+    static int bufferSizeChanged(jack_nframes_t frames, void* arg) noexcept
+    {
+        static_cast<State*>(arg)->periodFrames.store(frames);
+        return 0;
+    }
+
+    ~State()
+    {
+        if (!client)
+            return;
+        jack_deactivate(client); // no process callback runs after this
+        jack_client_close(client);
+    }
+};
+
+MidiResult openOutput(const std::string& client, const std::string& port, const std::string& target,
+                      std::shared_ptr<OutputSink>& sink)
+{
+    auto state = std::make_unique<OutputSink::State>();
+    state->client = openClient(client);
+    if (!state->client)
+        return midiresult::NoDriver;
+    if (!target.empty() && !jack_port_by_name(state->client, target.c_str()))
+        return midiresult::BadDeviceId;
+    state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!state->port)
+        return midiresult::Error;
+    state->periodFrames.store(jack_get_buffer_size(state->client));
+    state->sampleRate.store(jack_get_sample_rate(state->client));
+    jack_set_process_callback(state->client, &OutputSink::State::process, state.get());
+    jack_set_buffer_size_callback(state->client, &OutputSink::State::bufferSizeChanged, state.get());
+    if (jack_activate(state->client) != 0)
+        return midiresult::Error;
+    if (!target.empty() && !connected(jack_connect(state->client, jack_port_name(state->port), target.c_str())))
+        return midiresult::BadDeviceId;
+    sink.reset(new OutputSink(std::move(state)));
+    return midiresult::Ok;
+}
+
+OutputSink::OutputSink(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+OutputSink::~OutputSink() = default;
+
+void OutputSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
+{
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Scheduler));
+    const int length = midievent::shortMessageLength(message);
+    if (length == 0)
+        return;
+    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
+                                   std::uint8_t((message >> 16) & 0x7F)};
+    const State::Due due{dueMicros, m_state->generation.load(std::memory_order_relaxed)};
+    if (!m_state->scheduled.tryPush(due, std::span(bytes, std::size_t(length))))
+        m_state->lost.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::int64_t OutputSink::lookaheadMicros() const
+{
+    // Written in the period that holds its time, a message must be there when that period is
+    // processed, up to a period before its time; a second period and a little more leave room
+    // for a scheduler that wakes late.
+    const std::int64_t period = std::int64_t(m_state->periodFrames.load()) * 1'000'000 /
+                                std::max<jack_nframes_t>(1, m_state->sampleRate.load());
+    return 2 * period + 10'000;
+}
+
+bool OutputSink::sendNow(std::uint32_t message)
+{
+    const int length = midievent::shortMessageLength(message);
+    if (length == 0)
+        return false;
+    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
+                                   std::uint8_t((message >> 16) & 0x7F)};
+    return sendBytes(std::span(bytes, std::size_t(length)));
+}
+
+bool OutputSink::sendLong(const QByteArray& bytes)
+{
+    return sendBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+}
+
+bool OutputSink::sendBytes(std::span<const std::uint8_t> bytes)
+{
+    LUMISONA_EXPECT_THREAD(!core::onThreadOf(core::ThreadRole::Scheduler) || core::onWindowThread());
+    if (bytes.empty())
+        return false;
+    std::lock_guard lock(m_state->immediateSenders);
+    if (!m_state->immediate.tryPush(0, bytes))
+        m_state->lost.fetch_add(1, std::memory_order_relaxed);
+    // A port plays what reaches it; one whose program went away is found by the watch.
+    return true;
+}
+
+void OutputSink::reset()
+{
+    m_state->generation.fetch_add(1, std::memory_order_release);
+    for (std::uint32_t channel = 0; channel < std::uint32_t(midi::Channels); ++channel) {
+        sendNow(midi::word(midi::status(midi::ControlChange, int(channel)), midi::cc::AllNotesOff, 0));
+        sendNow(midi::word(midi::status(midi::ControlChange, int(channel)), midi::cc::ResetAllControllers, 0));
+    }
+}
+
+bool OutputSink::reconnect(const std::string& target)
+{
+    return connected(jack_connect(m_state->client, jack_port_name(m_state->port), target.c_str()));
+}
+
+std::uint64_t OutputSink::lostMessages() const { return m_state->lost.load(std::memory_order_relaxed); }
+
+// ---- Input --------------------------------------------------------------------------------
+
+struct InputPort::State {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    std::shared_ptr<const StreamClock> clock = realtimeStreamClock();
+    MidiInputCallback callback;
+    std::atomic<bool> running{false};
+    std::atomic<std::int64_t> startedAt{0}; // stream clock, microseconds
+
+    // JACK's thread: every message of the period, with the time of its frame.
+    static int process(jack_nframes_t frames, void* arg) noexcept
+    {
+        core::sayThreadRole(core::ThreadRole::MidiInput);
+        auto* self = static_cast<State*>(arg);
+        void* buffer = jack_port_get_buffer(self->port, frames);
+        if (!self->running.load(std::memory_order_acquire))
+            return 0;
+        const jack_nframes_t count = jack_midi_get_event_count(buffer);
+        if (count == 0)
+            return 0;
+        const jack_nframes_t periodStart = jack_last_frame_time(self->client);
+        const std::int64_t offset = clockOffset(*self->clock);
+        const std::int64_t started = self->startedAt.load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+                continue;
+            const std::int64_t at = std::int64_t(jack_frames_to_time(self->client, periodStart + event.time)) - offset;
+            const auto millis = std::uint32_t(std::max<std::int64_t>(0, at - started) / 1000);
+            const std::span<const std::uint8_t> bytes(event.buffer, event.size);
+            if (bytes.front() == midi::SystemExclusive) {
+                // Only a whole message is passed on.
+                if (bytes.size() >= 2 && bytes.back() == midi::EndOfExclusive)
+                    self->callback(MidiInputNotification::LongData, midi::SystemExclusive, millis, bytes);
+                continue;
+            }
+            if (bytes.size() > 3)
+                continue;
+            std::uint32_t packed = 0;
+            for (std::size_t b = 0; b < bytes.size(); ++b)
+                packed |= std::uint32_t(bytes[b]) << (8 * b);
+            self->callback(MidiInputNotification::Data, packed, millis, {});
+        }
+        return 0;
+    }
+
+    ~State()
+    {
+        if (!client)
+            return;
+        jack_deactivate(client); // no process callback runs after this
+        jack_client_close(client);
+    }
+};
+
+MidiResult openInput(const std::string& client, const std::string& port, const std::string& source,
+                     MidiInputCallback callback, std::unique_ptr<InputPort>& input)
+{
+    auto state = std::make_unique<InputPort::State>();
+    state->callback = std::move(callback);
+    state->client = openClient(client);
+    if (!state->client)
+        return midiresult::NoDriver;
+    if (!source.empty() && !jack_port_by_name(state->client, source.c_str()))
+        return midiresult::BadDeviceId;
+    state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (!state->port)
+        return midiresult::Error;
+    jack_set_process_callback(state->client, &InputPort::State::process, state.get());
+    if (jack_activate(state->client) != 0)
+        return midiresult::Error;
+    if (!source.empty() && !connected(jack_connect(state->client, source.c_str(), jack_port_name(state->port))))
+        return midiresult::BadDeviceId;
+    state->callback(MidiInputNotification::Opened, 0, 0, {});
+    input.reset(new InputPort(std::move(state)));
+    return midiresult::Ok;
+}
+
+InputPort::InputPort(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+InputPort::~InputPort()
+{
+    const MidiInputCallback callback = m_state->callback;
+    m_state.reset(); // deactivated and closed: no process callback runs any more
+    callback(MidiInputNotification::Closed, 0, 0, {});
+}
+
+MidiResult InputPort::start()
+{
+    m_state->startedAt.store(m_state->clock->nowMicros(), std::memory_order_relaxed);
+    m_state->running.store(true, std::memory_order_release);
+    return midiresult::Ok;
+}
+
+MidiResult InputPort::stop()
+{
+    m_state->running.store(false, std::memory_order_release);
+    return midiresult::Ok;
+}
+
+bool InputPort::reconnect(const std::string& source)
+{
+    return connected(jack_connect(m_state->client, source.c_str(), jack_port_name(m_state->port)));
+}
+
+} // namespace jack
+} // namespace lumisona::midi
