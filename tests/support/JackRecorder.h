@@ -106,6 +106,10 @@ public:
         std::vector<unsigned char> bytes;
     };
 
+    JackPlayer(const std::string& client, const std::string& to) : JackPlayer(client)
+    {
+        m_connected = m_port && jack_connect(m_client, jack_port_name(m_port), to.c_str()) == 0;
+    }
     explicit JackPlayer(const std::string& client)
     {
         m_client = jack_client_open(client.c_str(), JackNoStartServer, nullptr);
@@ -127,6 +131,7 @@ public:
     JackPlayer& operator=(const JackPlayer&) = delete;
 
     bool ready() const { return m_port != nullptr; }
+    bool connected() const { return m_connected; }
     jack_nframes_t periodFrames() const { return m_client ? jack_get_buffer_size(m_client) : 0; }
     jack_nframes_t sampleRate() const { return m_client ? jack_get_sample_rate(m_client) : 0; }
     // Played in one period, at their offsets (in order).
@@ -135,6 +140,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_waiting.insert(m_waiting.end(), messages.begin(), messages.end());
     }
+    void send(const std::vector<unsigned char>& message) { play({{0, message}}); }
     bool played()
     {
         std::lock_guard lock(m_mutex);
@@ -157,6 +163,7 @@ private:
 
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
+    bool m_connected = false;
     std::mutex m_mutex;
     std::vector<Placed> m_waiting;
 };

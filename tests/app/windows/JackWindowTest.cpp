@@ -26,8 +26,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <RtMidi.h>
-
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -85,31 +83,25 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
 
     support::JackRecorder daw("Oyente", QStringLiteral("Lumisona-salida:midi"));
     QVERIFY(daw.connected());
-    RtMidiOut keyboard(RtMidi::UNIX_JACK, "Teclado");
-    for (unsigned i = 0; i < keyboard.getPortCount(); ++i)
-        if (keyboard.getPortName(i) == "Lumisona-entrada:midi")
-            keyboard.openPort(i, "tocar");
-    QVERIFY(keyboard.isPortOpen());
+    support::JackPlayer keyboard("Teclado", "Lumisona-entrada:midi");
+    QVERIFY(keyboard.connected());
 
     // Echo: what the keyboard plays comes back out of channel 1's device.
     support::child<QCheckBox>(app.mainWindow(), QStringLiteral("echoBox"))->click();
     const std::vector<unsigned char> noteOn{0x90, 60, 100};
     const std::vector<unsigned char> noteOff{0x80, 60, 0};
-    keyboard.sendMessage(&noteOn);
+    keyboard.send(noteOn);
     QTRY_VERIFY_WITH_TIMEOUT(!daw.messages().empty(), 3000);
     QCOMPARE(daw.messages().front(), noteOn);
-    keyboard.sendMessage(&noteOff);
-#ifndef __SANITIZE_THREAD__
-    // System exclusive too, as a thru to a hardware synthesizer passes a patch dump. (Under
-    // ThreadSanitizer JACK may drop what RtMidi writes into its ring, see below.)
+    keyboard.send(noteOff);
+    // System exclusive too, as a thru to a hardware synthesizer passes a patch dump.
     const std::vector<unsigned char> identityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
-    keyboard.sendMessage(&identityRequest);
+    keyboard.send(identityRequest);
     const auto echoed = [&daw](const std::vector<unsigned char>& message) {
         const auto messages = daw.messages();
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     };
     QTRY_VERIFY_WITH_TIMEOUT(echoed(identityRequest), 3000);
-#endif
 
     // Recording: the note is drawn at its row.
     auto* record = support::child<QToolButton>(app.mainWindow(), QStringLiteral("recordButton"));
@@ -117,10 +109,10 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     QVERIFY(app.player().playing());
     QTest::qWait(200);
     const std::vector<unsigned char> recorded{0x90, 64, 100};
-    keyboard.sendMessage(&recorded);
+    keyboard.send(recorded);
     QTest::qWait(300);
     const std::vector<unsigned char> released{0x80, 64, 0};
-    keyboard.sendMessage(&released);
+    keyboard.send(released);
     QTest::qWait(200);
     record->click();
     app.player().stop();
@@ -129,11 +121,8 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     for (int x = 0; x < canvas.width(); ++x)
         drawn += canvas.GetPixel(x, 127 - 64) != 0;
     QVERIFY2(drawn >= 3, qPrintable(QString::number(drawn)));
-    QCOMPARE(boxes.count(), 0);
+    QVERIFY2(boxes.count() == 0, qPrintable(boxes.count() ? boxes.shown().front().text : QString()));
 
-#ifndef __SANITIZE_THREAD__
-    // (Under ThreadSanitizer JACK drops what RtMidi writes into its ring, as the port tests
-    // explain: a take's every press is counted in the other builds.)
     // A take as a drummer and a pianist play it: twenty hits of 10 ms, eight presses of one key
     // (50 ms on, 30 ms off), a note played at velocity 100. Every press is a note of its own,
     // the velocity is saved as played, and one undo takes the whole take away.
@@ -142,9 +131,9 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
         const std::vector<unsigned char> on{0x90, static_cast<unsigned char>(note),
                                             static_cast<unsigned char>(velocity)};
         const std::vector<unsigned char> off{0x80, static_cast<unsigned char>(note), 0};
-        keyboard.sendMessage(&on);
+        keyboard.send(on);
         std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
-        keyboard.sendMessage(&off);
+        keyboard.send(off);
     };
     record->click();
     QVERIFY(app.player().playing());
@@ -177,7 +166,6 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     support::child<QAction>(app.mainWindow(), QStringLiteral("undoAction"))->trigger();
     QVERIFY(canvas.image() == beforeTake);
     QCOMPARE(boxes.count(), 0);
-#endif
 
     // The settings keep which port each device number was, for the next start.
     QVERIFY(app.saveSettings());

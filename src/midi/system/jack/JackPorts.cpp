@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 #include <mutex>
 
 namespace lumisona::midi {
@@ -34,11 +35,24 @@ jack_client_t* openClient(const std::string& name)
 
 bool connected(int result) { return result == 0 || result == EEXIST; }
 
-// The time on the stream clock of a time on JACK's clock, both in microseconds: the offset
-// is read anew in every period, so the two clocks need not share an origin.
+// JACK's clock less the stream clock, both in microseconds: read anew in every period, so
+// the two clocks need not share an origin. A thread put aside between two readings would
+// make the offset wrong by as long as it waited: of three tries, the one whose readings lie
+// closest together counts.
 std::int64_t clockOffset(const StreamClock& clock) noexcept
 {
-    return std::int64_t(jack_get_time()) - clock.nowMicros();
+    std::int64_t offset = 0;
+    std::int64_t closest = std::numeric_limits<std::int64_t>::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::int64_t before = clock.nowMicros();
+        const auto jackNow = std::int64_t(jack_get_time());
+        const std::int64_t after = clock.nowMicros();
+        if (after - before < closest) {
+            closest = after - before;
+            offset = jackNow - (before + after) / 2;
+        }
+    }
+    return offset;
 }
 
 } // namespace
