@@ -1,2 +1,2 @@
 lumisona_add_bench(bench_jack_ports QT_MAIN SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_jack_ports.cpp
-  LIBS lumisona_midi_backends PkgConfig::RTMIDI)
+  LIBS lumisona_midi_backends PkgConfig::JACK)

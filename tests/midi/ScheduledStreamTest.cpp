@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace lumisona::midi {
@@ -385,6 +387,35 @@ TEST_F(ManualStream, TheObserverSeesEveryMessageWithItsTickAndTime)
                                        {QByteArray::fromHex("D100"), 720, 30000},
                                        {QByteArray::fromHex("B07B00"), 1080, 45000},
                                        {QByteArray::fromHex("F07E7F0901F7"), 1080, 45000}}));
+}
+
+// The window asks where play is many times a second while the scheduler sends under the
+// stream's lock: the question never waits for a send. Here a send is held up (its observer
+// runs under the lock) while this thread asks, and the answer comes before it is let go.
+TEST_F(ManualStream, ThePositionIsToldWhileASendHoldsTheStream)
+{
+    std::atomic<bool> sending{false};
+    std::atomic<bool> letGo{false};
+    std::atomic<bool> gaveUp{false};
+    stream->setSendObserver([&](const QByteArray&, std::uint32_t, std::int64_t) {
+        sending = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!letGo && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        gaveUp = !letGo;
+    });
+    queue(0, {{720, 0, NoteOn}});
+    stream->restart();
+    clock->now = 45000;
+    std::thread scheduler([this] { stream->runDue(); });
+    while (!sending)
+        std::this_thread::yield();
+    const std::uint32_t ticks = position();
+    const bool answeredWhileSending = !gaveUp;
+    letGo = true;
+    scheduler.join();
+    EXPECT_TRUE(answeredWhileSending) << "the position waited for the send";
+    EXPECT_EQ(ticks, 1080u);
 }
 
 // Real time: only order and completeness are checked, never timing.

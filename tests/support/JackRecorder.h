@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/system/jack/CycleOrder.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -71,8 +73,15 @@ private:
     {
         auto* self = static_cast<JackRecorder*>(arg);
         void* buffer = jack_port_get_buffer(self->m_port, frames);
+        midi::jack::bufferTaken(buffer);
+        self->read(buffer);
+        midi::jack::bufferDone(buffer);
+        return 0;
+    }
+    void read(void* buffer)
+    {
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
-        const jack_nframes_t periodStart = jack_last_frame_time(self->m_client);
+        const jack_nframes_t periodStart = jack_last_frame_time(m_client);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
@@ -82,11 +91,10 @@ private:
             const unsigned char status = event.buffer[0];
             if (status == 0xF1 || status == 0xF8 || status == 0xFE)
                 continue;
-            std::lock_guard lock(self->m_mutex);
-            self->m_messages.emplace_back(event.buffer, event.buffer + event.size);
-            self->m_frames.push_back(periodStart + event.time);
+            std::lock_guard lock(m_mutex);
+            m_messages.emplace_back(event.buffer, event.buffer + event.size);
+            m_frames.push_back(periodStart + event.time);
         }
-        return 0;
     }
 
     jack_client_t* m_client = nullptr;
@@ -152,12 +160,16 @@ private:
     {
         auto* self = static_cast<JackPlayer*>(arg);
         void* buffer = jack_port_get_buffer(self->m_port, frames);
+        midi::jack::bufferTaken(buffer);
         jack_midi_clear_buffer(buffer);
-        std::lock_guard lock(self->m_mutex);
-        for (const Placed& message : self->m_waiting)
-            jack_midi_event_write(buffer, std::min(message.offset, frames - 1), message.bytes.data(),
-                                  message.bytes.size());
-        self->m_waiting.clear();
+        {
+            std::lock_guard lock(self->m_mutex);
+            for (const Placed& message : self->m_waiting)
+                jack_midi_event_write(buffer, std::min(message.offset, frames - 1), message.bytes.data(),
+                                      message.bytes.size());
+            self->m_waiting.clear();
+        }
+        midi::jack::bufferDone(buffer);
         return 0;
     }
 

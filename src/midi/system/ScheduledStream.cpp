@@ -75,6 +75,7 @@ MidiResult ScheduledStream::setTimeDivision(std::uint32_t ticksPerQuarter)
         return midiresult::InvalidParam;
     std::lock_guard lock(m_mutex);
     reanchor(m_clock->nowMicros(), ticksPerQuarter, m_tempo);
+    publishPosition();
     wake();
     return midiresult::Ok;
 }
@@ -85,6 +86,7 @@ MidiResult ScheduledStream::setTempo(std::uint32_t microsPerQuarter)
         return midiresult::InvalidParam;
     std::lock_guard lock(m_mutex);
     reanchor(m_clock->nowMicros(), m_timeDivision, microsPerQuarter);
+    publishPosition();
     wake();
     return midiresult::Ok;
 }
@@ -116,6 +118,7 @@ MidiResult ScheduledStream::restart()
     if (m_state != State::Running)
         m_sink->setStreaming(true);
     m_state = State::Running;
+    publishPosition();
     wake();
     return midiresult::Ok;
 }
@@ -127,6 +130,7 @@ MidiResult ScheduledStream::pause()
         m_pausedAt = m_clock->nowMicros();
         m_state = State::Paused;
         m_sink->setStreaming(false);
+        publishPosition();
         wake();
     }
     return midiresult::Ok;
@@ -144,15 +148,58 @@ MidiResult ScheduledStream::stop()
     m_anchorTick = 0;
     m_anchorMicros = 0;
     m_lastEventTick = 0;
+    publishPosition();
     wake();
     return midiresult::Ok;
 }
 
+// Without the lock: the scheduler thread may hold it while it sends, and the window asks for
+// the position many times a second. The values are read as one version (see
+// publishPosition); a change made meanwhile is read again.
 MidiResult ScheduledStream::position(std::uint32_t& ticks)
 {
-    std::lock_guard lock(m_mutex);
-    ticks = m_state == State::Stopped ? 0 : static_cast<std::uint32_t>(tickAt(effectiveNow(m_clock->nowMicros())));
+    PublishedPosition::Values seen;
+    for (;;) {
+        const std::uint64_t version = m_published.version.load(std::memory_order_acquire);
+        if (version % 2 == 1) {
+            std::this_thread::yield(); // a change is being written, on the window's own thread
+            continue;
+        }
+        seen = m_published.read();
+        if (m_published.version.load(std::memory_order_relaxed) == version)
+            break;
+    }
+    if (seen.state == State::Stopped) {
+        ticks = 0;
+        return midiresult::Ok;
+    }
+    const std::int64_t at = seen.state == State::Paused ? seen.pausedAt : m_clock->nowMicros();
+    ticks = static_cast<std::uint32_t>(
+        seen.anchorTick + core::scaledFloorDivision(at - seen.anchorMicros, seen.timeDivision, seen.tempo).quotient);
     return midiresult::Ok;
+}
+
+// Under the lock, after every change of the position's values. The version is odd while
+// they are written; each value is stored with release, so a reader that sees a new value
+// also sees the odd version after it, and reads again.
+void ScheduledStream::publishPosition()
+{
+    const std::uint64_t version = m_published.version.load(std::memory_order_relaxed);
+    m_published.version.store(version + 1, std::memory_order_relaxed);
+    m_published.state.store(m_state, std::memory_order_release);
+    m_published.anchorTick.store(m_anchorTick, std::memory_order_release);
+    m_published.anchorMicros.store(m_anchorMicros, std::memory_order_release);
+    m_published.pausedAt.store(m_pausedAt, std::memory_order_release);
+    m_published.timeDivision.store(m_timeDivision, std::memory_order_release);
+    m_published.tempo.store(m_tempo, std::memory_order_release);
+    m_published.version.store(version + 2, std::memory_order_release);
+}
+
+ScheduledStream::PublishedPosition::Values ScheduledStream::PublishedPosition::read() const
+{
+    return {state.load(std::memory_order_acquire),        anchorTick.load(std::memory_order_acquire),
+            anchorMicros.load(std::memory_order_acquire), pausedAt.load(std::memory_order_acquire),
+            timeDivision.load(std::memory_order_acquire), tempo.load(std::memory_order_acquire)};
 }
 
 MidiResult ScheduledStream::shortMessage(std::uint32_t message)

@@ -30,7 +30,8 @@ namespace lumisona::midi {
 //  - The object lives on the user-interface thread; all MidiOutputStream methods are called
 //    there, except shortMessage() and longMessage(), which are safe from any thread (they go
 //    straight to the thread-safe sink; they take the stream's lock only when a send
-//    observer is set).
+//    observer is set). position() never takes the lock, so the window asking where play is
+//    never holds up the scheduler thread.
 //  - With the OwnThread driver a scheduler thread sleeps until the next event is due and
 //    sends it. Notifications are never emitted on that thread: they are posted to the
 //    object's thread and emitted there, so receivers on the user-interface thread run
@@ -128,6 +129,29 @@ private:
     std::int64_t m_placedUntil = 0; // latest due time handed to the sink
     std::deque<QueuedBuffer> m_queue;
     SendObserver m_observer;
+
+    // The values position() needs, written under the lock by the window's thread, read
+    // without it (see publishPosition).
+    struct PublishedPosition {
+        struct Values {
+            State state = State::Stopped;
+            std::int64_t anchorTick = 0;
+            std::int64_t anchorMicros = 0;
+            std::int64_t pausedAt = 0;
+            std::uint32_t timeDivision = DefaultTimeDivision;
+            std::uint32_t tempo = DefaultTempo;
+        };
+        Values read() const;
+        std::atomic<std::uint64_t> version{0};
+        std::atomic<State> state{State::Stopped};
+        std::atomic<std::int64_t> anchorTick{0};
+        std::atomic<std::int64_t> anchorMicros{0};
+        std::atomic<std::int64_t> pausedAt{0};
+        std::atomic<std::uint32_t> timeDivision{DefaultTimeDivision};
+        std::atomic<std::uint32_t> tempo{DefaultTempo};
+    };
+    void publishPosition();
+    PublishedPosition m_published;
 
     std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "core/MidiVocabulary.h"
 #include "core/ThreadRole.h"
 #include "midi/system/ScheduledStream.h"
+#include "midi/system/jack/CycleOrder.h"
 
 #include <QLoggingCategory>
 
@@ -150,6 +151,14 @@ struct OutputSink::State {
         core::sayThreadRole(core::ThreadRole::PortOutput);
         auto* self = static_cast<State*>(arg);
         void* buffer = jack_port_get_buffer(self->port, frames);
+        bufferTaken(buffer);
+        self->fill(buffer, frames);
+        bufferDone(buffer);
+        return 0;
+    }
+
+    void fill(void* buffer, jack_nframes_t frames) noexcept
+    {
         jack_midi_clear_buffer(buffer);
         jack_nframes_t written = 0; // JACK wants the events of a period in order of frame
         const auto write = [&](jack_nframes_t offset, const auto& message) {
@@ -162,31 +171,30 @@ struct OutputSink::State {
             return true;
         };
         // Immediate messages at the start of the period.
-        while (const auto message = self->immediate.peek()) {
+        while (const auto message = immediate.peek()) {
             if (!write(0, *message))
-                return 0;
-            self->immediate.pop();
+                return;
+            immediate.pop();
         }
         // Messages handed over ahead, each in the period that holds its time, at its frame;
         // one that came too late for its period goes at once.
-        const std::uint32_t generation = self->generation.load(std::memory_order_acquire);
-        const jack_nframes_t periodStart = jack_last_frame_time(self->client);
-        const std::int64_t offset = clockOffset(*self->clock);
-        while (const auto message = self->scheduled.peek()) {
-            if (message->stamp.generation != generation) {
-                self->scheduled.pop();
+        const std::uint32_t current = generation.load(std::memory_order_acquire);
+        const jack_nframes_t periodStart = jack_last_frame_time(client);
+        const std::int64_t offset = clockOffset(*clock);
+        while (const auto message = scheduled.peek()) {
+            if (message->stamp.generation != current) {
+                scheduled.pop();
                 continue;
             }
             const std::int64_t jackTime = std::max<std::int64_t>(0, message->stamp.micros + offset);
-            const jack_nframes_t frame = jack_time_to_frames(self->client, jack_time_t(jackTime));
+            const jack_nframes_t frame = jack_time_to_frames(client, jack_time_t(jackTime));
             const auto intoPeriod = std::int32_t(frame - periodStart);
             if (intoPeriod >= std::int32_t(frames))
                 break; // a later period's
             if (!write(jack_nframes_t(std::max(0, intoPeriod)), *message))
-                return 0;
-            self->scheduled.pop();
+                return;
+            scheduled.pop();
         }
-        return 0;
     }
 
     static int bufferSizeChanged(jack_nframes_t frames, void* arg) noexcept
@@ -314,25 +322,32 @@ struct InputPort::State {
         core::sayThreadRole(core::ThreadRole::MidiInput);
         auto* self = static_cast<State*>(arg);
         void* buffer = jack_port_get_buffer(self->port, frames);
-        if (!self->running.load(std::memory_order_acquire))
-            return 0;
+        bufferTaken(buffer);
+        if (self->running.load(std::memory_order_acquire))
+            self->read(buffer);
+        bufferDone(buffer);
+        return 0;
+    }
+
+    void read(void* buffer) noexcept
+    {
         const jack_nframes_t count = jack_midi_get_event_count(buffer);
         if (count == 0)
-            return 0;
-        const jack_nframes_t periodStart = jack_last_frame_time(self->client);
-        const std::int64_t offset = clockOffset(*self->clock);
-        const std::int64_t started = self->startedAt.load(std::memory_order_relaxed);
+            return;
+        const jack_nframes_t periodStart = jack_last_frame_time(client);
+        const std::int64_t offset = clockOffset(*clock);
+        const std::int64_t started = startedAt.load(std::memory_order_relaxed);
         for (jack_nframes_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
                 continue;
-            const std::int64_t at = std::int64_t(jack_frames_to_time(self->client, periodStart + event.time)) - offset;
+            const std::int64_t at = std::int64_t(jack_frames_to_time(client, periodStart + event.time)) - offset;
             const auto millis = std::uint32_t(std::max<std::int64_t>(0, at - started) / 1000);
             const std::span<const std::uint8_t> bytes(event.buffer, event.size);
             if (bytes.front() == midi::SystemExclusive) {
                 // Only a whole message is passed on.
                 if (bytes.size() >= 2 && bytes.back() == midi::EndOfExclusive)
-                    self->callback(MidiInputNotification::LongData, midi::SystemExclusive, millis, bytes);
+                    callback(MidiInputNotification::LongData, midi::SystemExclusive, millis, bytes);
                 continue;
             }
             if (bytes.size() > 3)
@@ -340,9 +355,8 @@ struct InputPort::State {
             std::uint32_t packed = 0;
             for (std::size_t b = 0; b < bytes.size(); ++b)
                 packed |= std::uint32_t(bytes[b]) << (8 * b);
-            self->callback(MidiInputNotification::Data, packed, millis, {});
+            callback(MidiInputNotification::Data, packed, millis, {});
         }
-        return 0;
     }
 
     ~State()
