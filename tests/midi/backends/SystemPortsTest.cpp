@@ -1,5 +1,6 @@
 #include "BackendTestSupport.h"
 
+#include "core/ThreadRole.h"
 #include "midi/system/MidiSystemFactory.h"
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace lumisona::midi {
 
@@ -130,6 +132,57 @@ TEST(BuiltInSynthesizer, PlaysThroughTheAudioServer)
     while (sink->renderedFrames() < 4096 && std::chrono::steady_clock::now() < deadline)
         QThread::msleep(10);
     EXPECT_GE(sink->renderedFrames(), 4096);
+}
+
+// While the output plays, what the window and the echo send at once reaches FluidSynth on
+// the audio thread alone, in the order it was sent, a stop's notes-off after the notes it
+// ends: no sender holds the synthesizer while the audio thread waits for it.
+TEST(BuiltInSynthesizer, WhileItPlaysOnlyTheAudioThreadCallsTheSynthesizer)
+{
+    if (!installedSoundFont())
+        GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
+    std::unique_ptr<FluidSynthDevice> device;
+    ASSERT_EQ(FluidSynthDevice::open(SynthesizerOptions{}, device), midiresult::Ok);
+    FluidSynthSink sink(std::move(device), realtimeStreamClock());
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, core::ThreadRole>> applied;
+    sink.setApplyObserver([&](std::uint32_t message, std::int64_t) {
+        std::lock_guard lock(mutex);
+        applied.emplace_back(message, core::threadRole());
+    });
+    const MidiResult started = sink.startAudio();
+    if (started == midiresult::NoAudioOutput)
+        GTEST_SKIP() << "no audio output on this machine (scripts/test.sh starts PulseAudio with a null sink)";
+    ASSERT_EQ(started, midiresult::Ok);
+    const std::vector<std::uint32_t> sent{0x000005C3, NoteOn, 0x00400BB3, 0x00003C80};
+    std::thread echo([&] {
+        for (const std::uint32_t message : sent)
+            EXPECT_TRUE(sink.sendNow(message));
+    });
+    echo.join();
+    EXPECT_TRUE(sink.sendLong(QByteArray::fromHex("F07E7F0901F7")));
+    EXPECT_TRUE(sink.setVolume(0x8000));
+    sink.sendNow(NoteOn);
+    sink.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::size_t expected = sent.size() + 1 + 2 * 16;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (applied.size() >= expected || std::chrono::steady_clock::now() > deadline)
+                break;
+        }
+        QThread::msleep(5);
+    }
+    sink.stopAudio();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(applied.size(), expected);
+    for (std::size_t i = 0; i < applied.size(); ++i)
+        EXPECT_EQ(applied[i].second, core::ThreadRole::Audio) << "message " << i << " applied on another thread";
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(applied[i].first, sent[i]);
+    EXPECT_EQ(applied[sent.size()].first, NoteOn);
+    EXPECT_EQ(applied[sent.size() + 1].first, 0x00007BB0u) << "all notes off, after the note";
 }
 
 TEST(PlatformMidiSystem, TheSynthesizerOpensAtOnceAndIsNamedLoadingUntilReady)

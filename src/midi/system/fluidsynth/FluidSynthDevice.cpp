@@ -122,8 +122,9 @@ MidiResult FluidSynthDevice::createSynth(const SynthesizerOptions& options)
         return midiresult::NoMemory;
     if (fluid_settings_setnum(m_settings, SampleRateKey, options.sampleRate) != FLUID_OK)
         return midiresult::InvalidParam;
-    // Immediate sends come from the user-interface and MIDI input threads while the
-    // audio thread renders.
+    // While the audio thread renders, every message reaches FluidSynth through it; senders
+    // call it themselves only while rendering starts or ends, or when its queue is full: the
+    // API's lock orders those calls, and is not contended otherwise.
     fluid_settings_setint(m_settings, ThreadSafeApiKey, 1);
     fluid_settings_setint(m_settings, ReverbKey, options.effects ? 1 : 0);
     fluid_settings_setint(m_settings, ChorusKey, options.effects ? 1 : 0);

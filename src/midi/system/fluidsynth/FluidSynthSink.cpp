@@ -33,8 +33,11 @@ FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device) : Fluid
 FluidSynthSink::FluidSynthSink(std::unique_ptr<FluidSynthDevice> device, std::shared_ptr<const StreamClock> clock,
                                std::int64_t latencyMicros)
     : m_device(std::move(device)), m_synth(m_device->synth()), m_clock(std::move(clock)),
-      m_latencyFrames(framesFor(latencyMicros)), m_baseGain(fluid_synth_get_gain(m_synth))
+      m_latencyFrames(framesFor(latencyMicros)), m_baseGain(fluid_synth_get_gain(m_synth)),
+      m_immediate(std::make_unique<ImmediateRing>()), m_longScratch(std::make_unique<std::uint8_t[]>(ImmediateBytes))
 {
+    m_wantedGain.store(m_baseGain);
+    m_appliedGain = m_baseGain;
     auto storage = std::make_unique<Heap>();
     storage->reserve(InitialHeapCapacity);
     m_pending = storage.get();
@@ -60,14 +63,74 @@ MidiResult FluidSynthSink::openLive(const SynthesizerOptions& options, std::shar
     return midiresult::Ok;
 }
 
+// From here on the audio thread applies what is sent: it is set before the driver starts, so
+// that no sender calls FluidSynth beside the first blocks.
 MidiResult FluidSynthSink::startAudio()
 {
     if (m_device->audioRunning())
         return midiresult::Ok;
-    return m_device->startAudio([this](int frames, float* left, float* right) { render(frames, left, right); });
+    {
+        std::lock_guard lock(m_immediateMutex);
+        m_rendering.store(true, std::memory_order_relaxed);
+    }
+    const MidiResult started =
+        m_device->startAudio([this](int frames, float* left, float* right) { render(frames, left, right); });
+    if (started != midiresult::Ok)
+        stopRendering();
+    return started;
 }
 
-void FluidSynthSink::stopAudio() { m_device->stopAudio(); }
+void FluidSynthSink::stopAudio()
+{
+    {
+        std::lock_guard lock(m_immediateMutex);
+        m_rendering.store(false, std::memory_order_relaxed);
+    }
+    m_device->stopAudio();
+    stopRendering();
+}
+
+// No audio thread renders any more: what was handed to it and not applied is applied here.
+void FluidSynthSink::stopRendering()
+{
+    std::lock_guard lock(m_immediateMutex);
+    m_rendering.store(false, std::memory_order_relaxed);
+    applyImmediate();
+}
+
+// Under m_immediateMutex. True when the message went to the audio thread; false when the
+// caller applies it itself (no audio thread renders, or the queue is full: the thread-safe
+// API orders it against the audio thread then).
+bool FluidSynthSink::queueImmediate(std::span<const std::uint8_t> bytes)
+{
+    return m_rendering.load(std::memory_order_relaxed) && m_immediate->tryPush(0, bytes);
+}
+
+// The rendering thread (or the one that stopped it): everything sent at once since the
+// last time, in the order it came.
+void FluidSynthSink::applyImmediate() noexcept
+{
+    const float gain = m_wantedGain.load(std::memory_order_relaxed);
+    if (gain != m_appliedGain) {
+        fluid_synth_set_gain(m_synth, gain);
+        m_appliedGain = gain;
+    }
+    while (const auto message = m_immediate->peek()) {
+        if ((*message)[0] == midi::SystemExclusive) {
+            message->copyTo(m_longScratch.get());
+            fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(m_longScratch.get()) + 1, int(message->size()) - 2,
+                              nullptr, nullptr, nullptr, 0);
+        } else {
+            std::uint32_t packed = 0;
+            for (std::size_t i = 0; i < message->size(); ++i)
+                packed |= std::uint32_t((*message)[i]) << (8 * i);
+            applyMessage(packed);
+            if (m_applyObserver)
+                m_applyObserver(packed, m_renderedFrames.load(std::memory_order_relaxed));
+        }
+        m_immediate->pop();
+    }
+}
 
 int FluidSynthSink::activeVoices() const { return fluid_synth_get_active_voice_count(m_synth); }
 
@@ -80,7 +143,16 @@ void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros)
     handOver({nearestBlockBoundary(frame, BlockFrames), generation, message});
 }
 
-bool FluidSynthSink::sendNow(std::uint32_t message) { return applyMessage(message); }
+bool FluidSynthSink::sendNow(std::uint32_t message)
+{
+    const int length = midievent::shortMessageLength(message);
+    if (length == 0)
+        return applyMessage(message); // refused, or a data byte: nothing to queue
+    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
+                                   std::uint8_t((message >> 16) & 0x7F)};
+    std::lock_guard lock(m_immediateMutex);
+    return queueImmediate(std::span(bytes, std::size_t(length))) || applyMessage(message);
+}
 
 bool FluidSynthSink::sendLong(const QByteArray& bytes)
 {
@@ -90,6 +162,9 @@ bool FluidSynthSink::sendLong(const QByteArray& bytes)
                         static_cast<std::uint8_t>(bytes.back()) == 0xF7;
     if (!framed)
         return false;
+    std::lock_guard lock(m_immediateMutex);
+    if (queueImmediate(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()))))
+        return true;
     return fluid_synth_sysex(m_synth, bytes.constData() + 1, int(bytes.size()) - 2, nullptr, nullptr, nullptr, 0) ==
            FLUID_OK;
 }
@@ -99,6 +174,20 @@ void FluidSynthSink::reset()
     std::lock_guard lock(m_sendMutex);
     m_anchored = false;
     m_generation.fetch_add(1, std::memory_order_seq_cst);
+    {
+        // The audio thread applies the notes-off after the events due in the step it is in,
+        // and drops every event placed before this from its next step on: no note-on it
+        // still applies can come after them, and nothing here waits for it.
+        std::lock_guard immediate(m_immediateMutex);
+        bool queued = m_rendering.load(std::memory_order_relaxed);
+        for (std::uint8_t channel = 0; queued && channel < ChannelCount; ++channel) {
+            const std::uint8_t off[3] = {std::uint8_t(midi::ControlChange | channel), AllNotesOff, 0};
+            const std::uint8_t controllers[3] = {std::uint8_t(midi::ControlChange | channel), ResetAllControllers, 0};
+            queued = m_immediate->tryPush(0, off) && m_immediate->tryPush(0, controllers);
+        }
+        if (queued)
+            return;
+    }
     // A render step that read the generation before it changed may be handing dropped
     // events to the synth right now. Either the step sees the new generation, or we see
     // it applying and let it finish: the notes-off must come after its note-ons.
@@ -115,14 +204,25 @@ bool FluidSynthSink::setVolume(std::uint32_t leftRight)
     // The synthesizer has one gain: like a device without separate left and right
     // volume, it follows the low word.
     m_volumeLevel = float(leftRight & 0xFFFFu) / float(0xFFFF);
-    fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
+    applyGain();
     return true;
 }
 
 void FluidSynthSink::setBaseGain(double gain)
 {
     m_baseGain = float(gain);
-    fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
+    applyGain();
+}
+
+// The audio thread sets a new gain at its next step; without one, it is set here.
+void FluidSynthSink::applyGain()
+{
+    std::lock_guard lock(m_immediateMutex);
+    m_wantedGain.store(m_baseGain * m_volumeLevel, std::memory_order_relaxed);
+    if (!m_rendering.load(std::memory_order_relaxed)) {
+        fluid_synth_set_gain(m_synth, m_baseGain * m_volumeLevel);
+        m_appliedGain = m_baseGain * m_volumeLevel;
+    }
 }
 
 void FluidSynthSink::render(int frames, float* left, float* right) noexcept
@@ -136,6 +236,9 @@ void FluidSynthSink::render(int frames, float* left, float* right) noexcept
         m_applying.store(true, std::memory_order_seq_cst);
         const bool allTaken = takeHandedEvents();
         applyDueEvents(position);
+        // What was sent at once goes after the events due now (see reset).
+        if (m_rendering.load(std::memory_order_relaxed))
+            applyImmediate();
         m_applying.store(false, std::memory_order_release);
         m_played.store(m_playedHere, std::memory_order_release);
         if (!m_pending->empty())

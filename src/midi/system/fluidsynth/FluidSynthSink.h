@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageRing.h"
 #include "core/SpscRing.h"
 #include "midi/system/EventSink.h"
 #include "midi/system/fluidsynth/FluidSynthDevice.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace lumisona::midi {
@@ -42,9 +44,14 @@ namespace lumisona::midi {
 //    events due at that point to the synth (never while it renders sound), so that no
 //    event it drops can sound after its notes-off. Neither may be called from render()'s
 //    thread while it renders (an apply observer, say).
-//  - sendNow (user-interface and MIDI input threads), sendLong and setVolume
-//    (user-interface thread) act at once on the calling thread and take none of our locks:
-//    FluidSynth's thread-safe API orders them against the audio thread.
+//  - sendNow (user-interface, echo and loading threads), sendLong and setVolume: while an
+//    audio thread renders (startAudio() to stopAudio()), they go to it through a lock-free
+//    queue of their own (the senders share a lock among themselves, never with the audio
+//    thread), and it applies them at its next step, after the events due there: FluidSynth
+//    is then called from the audio thread alone. reset puts its notes-off in that queue and
+//    waits for nothing. Without an audio thread (offline, or an output at rest) they act at
+//    once on the calling thread, as reset does, and FluidSynth's thread-safe API orders them
+//    against any rendering that is just starting or ending.
 //
 // Hand-over: sendAt puts each event, already turned into its frame, into a lock-free
 // single-producer ring (the producers' lock makes them one producer); before every chunk
@@ -139,6 +146,10 @@ private:
     void dropPending() noexcept;
     void applyDueEvents(std::int64_t position) noexcept;
     bool applyMessage(std::uint32_t message);
+    bool queueImmediate(std::span<const std::uint8_t> bytes);
+    void applyImmediate() noexcept;
+    void stopRendering();
+    void applyGain();
 
     std::unique_ptr<FluidSynthDevice> m_device;
     fluid_synth_t* m_synth;
@@ -176,6 +187,16 @@ private:
 
     std::atomic<std::int64_t> m_renderedFrames{0};
     std::atomic<std::uint64_t> m_lost{0};
+
+    // What is sent at once while an audio thread renders (see the class comment).
+    static constexpr std::size_t ImmediateBytes = std::size_t(1) << 16;
+    using ImmediateRing = core::MessageRing<ImmediateBytes>;
+    std::mutex m_immediateMutex; // among the senders, never taken by the audio thread
+    std::atomic<bool> m_rendering{false};
+    std::unique_ptr<ImmediateRing> m_immediate;
+    std::unique_ptr<std::uint8_t[]> m_longScratch; // a system exclusive that wraps the ring's end
+    std::atomic<float> m_wantedGain{1.0f};
+    float m_appliedGain = 1.0f; // the rendering thread's
 };
 
 } // namespace lumisona::midi
