@@ -20,7 +20,7 @@ class StampingSink final : public midi::EventSink {
 public:
     explicit StampingSink(std::size_t expected) { m_errors.reserve(expected); }
 
-    void sendAt(std::uint32_t, std::int64_t dueMicros) override
+    void sendAt(std::uint32_t, std::int64_t dueMicros) noexcept override
     {
         const std::int64_t now = midi::realtimeStreamClock()->nowMicros();
         std::lock_guard lock(m_mutex);

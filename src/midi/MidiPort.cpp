@@ -124,12 +124,12 @@ void MidiPort::closeInput()
     store(midiresult::Ok);
 }
 
-bool MidiPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+bool MidiPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
 {
     return sendShortWord(static_cast<std::int32_t>(status + data1 * 256u + data2 * 65536u));
 }
 
-bool MidiPort::sendShortWord(std::int32_t message)
+bool MidiPort::sendShortWord(std::int32_t message) noexcept
 {
     if (!m_outputOpen)
         return false;
@@ -142,7 +142,7 @@ bool MidiPort::sendShortWord(std::int32_t message)
     return check(result) == midiresult::Ok;
 }
 
-bool MidiPort::passOnLong(MidiInputBytes bytes)
+bool MidiPort::passOnLong(MidiInputBytes bytes) noexcept
 {
     if (!m_outputOpen || bytes.empty())
         return false;

@@ -30,8 +30,9 @@ constexpr int Count = 17;
 //
 // Threading contract:
 //  - Everything runs on the user-interface thread, which owns the ring, except
-//    sendShort(), sendShortWord() and passOnLong(), which are safe from any thread: the
-//    echo of MIDI input sends from the input thread.
+//    sendShort(), sendShortWord() and passOnLong(), which are safe from any thread but a
+//    real-time one: the echo of MIDI input sends them from its own thread (the input
+//    thread only hands the echo over, see EchoRelay).
 //  - The output signals (bufferDone, flaggedEventReached, outputOpened, outputClosed)
 //    are emitted on the user-interface thread through its event loop, never inside a call
 //    of this class.
@@ -67,13 +68,15 @@ public:
     void closeInput();
     void setInputCallback(InputCallback callback) { m_inputCallback = std::move(callback); }
 
-    // Sends at once. False when the port is closed or the system refused.
-    bool sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
-    bool sendShortWord(std::int32_t message);
+    // Sends at once. False when the port is closed or the system refused. The window's
+    // thread or the echo's; never throws.
+    bool sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept;
+    bool sendShortWord(std::int32_t message) noexcept;
     bool sendLong(const QByteArray& bytes);
-    // Any thread (the echo of MIDI input): a received system-exclusive message passed on
-    // unchanged, of any length, as a MIDI thru passes a patch dump. Allocates nothing here.
-    bool passOnLong(MidiInputBytes bytes);
+    // The echo's thread (or the window's): a received system-exclusive message passed on
+    // unchanged, of any length, as a MIDI thru passes a patch dump. Allocates nothing here;
+    // never throws.
+    bool passOnLong(MidiInputBytes bytes) noexcept;
     // All notes off on the sixteen channels, when the output is open.
     void allNotesOff();
 

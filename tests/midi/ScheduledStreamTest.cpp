@@ -45,7 +45,7 @@ public:
         : m_clock(std::move(clock)), m_lookahead(lookahead)
     {
     }
-    void sendAt(std::uint32_t message, std::int64_t due) override
+    void sendAt(std::uint32_t message, std::int64_t due) noexcept override
     {
         std::lock_guard lock(m_mutex);
         m_sent.push_back({message, due, m_clock->nowMicros()});

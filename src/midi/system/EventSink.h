@@ -16,7 +16,9 @@ public:
     // A short message (status in the low byte) that is due at dueMicros on the stream
     // clock (see StreamClock). The scheduler calls this at most lookaheadMicros() before
     // the due time; a sink that cannot place events in the future sends at once.
-    virtual void sendAt(std::uint32_t message, std::int64_t dueMicros) = 0;
+    // The scheduler's thread (a real-time one): nothing may escape from here, and a sink
+    // that can wait here for another thread says how long.
+    virtual void sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept = 0;
     // How early sendAt may be called. 0 for sinks that send at once.
     virtual std::int64_t lookaheadMicros() const { return 0; }
 

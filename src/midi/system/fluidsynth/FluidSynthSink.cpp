@@ -134,7 +134,7 @@ void FluidSynthSink::applyImmediate() noexcept
 
 int FluidSynthSink::activeVoices() const { return fluid_synth_get_active_voice_count(m_synth); }
 
-void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros)
+void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
 {
     std::lock_guard lock(m_sendMutex);
     const std::int64_t frame = m_clock ? liveFrameFor(dueMicros) : framesFor(dueMicros);

@@ -81,7 +81,7 @@ public:
     static MidiResult openLive(const SynthesizerOptions& options, std::shared_ptr<const StreamClock> clock,
                                std::shared_ptr<FluidSynthSink>& sink);
 
-    void sendAt(std::uint32_t message, std::int64_t dueMicros) override;
+    void sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept override;
     std::int64_t lookaheadMicros() const override { return LookaheadMicros; }
     bool sendNow(std::uint32_t message) override;
     bool sendLong(const QByteArray& bytes) override;

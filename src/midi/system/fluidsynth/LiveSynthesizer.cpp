@@ -410,7 +410,7 @@ void LiveSynthesizer::tell(std::unique_lock<std::mutex>& lock, const QString& te
     lock.lock();
 }
 
-void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros)
+void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
 {
     std::unique_lock lock(m_mutex);
     m_channels.remember(message);

@@ -75,7 +75,7 @@ public:
     // one is ready.
     std::shared_ptr<FluidSynthSink> synthesizer() const;
 
-    void sendAt(std::uint32_t message, std::int64_t dueMicros) override;
+    void sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept override;
     std::int64_t lookaheadMicros() const override;
     bool sendNow(std::uint32_t message) override;
     bool sendLong(const QByteArray& bytes) override;

@@ -116,7 +116,7 @@ public:
     }
 
     // A port plays what it gets when it gets it.
-    void sendAt(std::uint32_t message, std::int64_t) override { sendNow(message); }
+    void sendAt(std::uint32_t message, std::int64_t) noexcept override { sendNow(message); }
 
     bool sendNow(std::uint32_t message) override
     {

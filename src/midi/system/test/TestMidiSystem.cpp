@@ -34,7 +34,7 @@ private:
 // The engine sends into this; what it sends is recorded through the stream's observer.
 class SilentSink final : public EventSink {
 public:
-    void sendAt(std::uint32_t, std::int64_t) override {}
+    void sendAt(std::uint32_t, std::int64_t) noexcept override {}
     bool sendNow(std::uint32_t) override { return true; }
     bool sendLong(const QByteArray&) override { return true; }
     void reset() override {}
