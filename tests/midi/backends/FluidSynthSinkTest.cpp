@@ -260,6 +260,25 @@ TEST_F(FluidSynthSinkTest, LiveEventsFollowTheAudioClockWhenItDriftsAway)
     EXPECT_NEAR(*onset - attack, 235'000, 750);
 }
 
+// The anchor that moves with the audio clock never puts a message before one due earlier:
+// here the audio device stalls while the stream clock runs on, so the second note's anchor
+// moves back by 60 ms; were its note-off placed there, it would come before the note-on and
+// leave the note sounding.
+TEST_F(FluidSynthSinkTest, AnAnchorThatMovesBackKeepsMessagesInTheirOrder)
+{
+    auto clock = std::make_shared<ManualClock>();
+    FluidSynthSink sink(openDevice(), clock, 25'000);
+    std::vector<std::uint32_t> applied;
+    sink.setApplyObserver([&](std::uint32_t message, std::int64_t) { applied.push_back(message); });
+    sink.sendAt(NoteOn, 30'000);
+    clock->set(60'000);                              // no sound rendered meanwhile
+    const std::uint32_t noteOff = 0x89 | (38u << 8); // NoteOn's key
+    sink.sendAt(noteOff, 31'000);
+    Recorder recorder(sink);
+    recorder.renderUntilMicros(200'000);
+    EXPECT_EQ(applied, (std::vector<std::uint32_t>{NoteOn, noteOff}));
+}
+
 TEST_F(FluidSynthSinkTest, SendsFromOtherThreadsWhileRenderingAreSafe)
 {
     FluidSynthSink sink(openDevice());

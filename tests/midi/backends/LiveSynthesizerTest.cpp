@@ -1,5 +1,6 @@
 #include "BackendTestSupport.h"
 
+#include "core/ThreadRole.h"
 #include "midi/system/ScheduledStream.h"
 #include "midi/system/fluidsynth/FluidSynthSink.h"
 #include "midi/system/fluidsynth/LiveSynthesizer.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace lumisona::midi {
 
@@ -292,6 +294,57 @@ TEST_F(LiveSynthesizerTest, APlayThatWakesTheOutputKeepsEveryNoteAndItsSpacing)
         }
     }
     EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
+}
+
+// The scheduler hands timed messages over while the window and the echo send and ask all
+// the time: it never waits for them (what it cannot hand over at once waits in a backlog the
+// next holder of the synthesizer takes on), and every message still sounds, in order, also
+// where the audio server takes sound in bursts and the synthesizer's time anchor moves.
+TEST_F(LiveSynthesizerTest, TheSchedulerNeverWaitsForOtherSendersAndLosesNothing)
+{
+    const std::shared_ptr<LiveSynthesizer> synth = make();
+    ASSERT_TRUE(synth->waitUntilLoaded(10s));
+    std::mutex appliedMutex;
+    std::vector<std::uint32_t> applied;
+    synth->synthesizer()->setApplyObserver([&](std::uint32_t message, std::int64_t) {
+        if ((message & 0xFF) == 0xA1) {
+            std::lock_guard lock(appliedMutex);
+            applied.push_back(message);
+        }
+    });
+    SKIP_WITHOUT_AUDIO(*synth);
+    synth->setStreaming(true);
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        for (int value = 0; !done; value = (value + 1) % 128) {
+            synth->sendNow(controller(2, 7, value));
+            static_cast<void>(synth->outputLatencyMicros());
+        }
+    });
+    constexpr int Messages = 3000;
+    std::vector<std::uint32_t> sent;
+    std::thread scheduler([&] {
+        core::sayThreadRole(core::ThreadRole::Scheduler);
+        for (int i = 0; i < Messages; ++i) {
+            const std::uint32_t pressure = 0xA1u | std::uint32_t(i % 128) << 8 | std::uint32_t(i / 128) << 16;
+            sent.push_back(pressure);
+            synth->sendAt(pressure, realtimeStreamClock()->nowMicros() + 20'000);
+            if (i % 100 == 99)
+                std::this_thread::sleep_for(1ms);
+        }
+    });
+    scheduler.join();
+    const auto count = [&] {
+        std::lock_guard lock(appliedMutex);
+        return applied.size();
+    };
+    EXPECT_TRUE(within(10s, [&] { return count() == std::size_t(Messages); })) << count() << " of " << Messages;
+    done = true;
+    window.join();
+    synth->setStreaming(false);
+    EXPECT_GT(synth->backloggedSends(), 0u) << "the window never held the synthesizer when the scheduler came";
+    std::lock_guard lock(appliedMutex);
+    EXPECT_EQ(applied, sent);
 }
 
 } // namespace

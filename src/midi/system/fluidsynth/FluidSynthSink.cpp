@@ -173,6 +173,7 @@ void FluidSynthSink::reset()
 {
     std::lock_guard lock(m_sendMutex);
     m_anchored = false;
+    m_handedAny = false;
     m_generation.fetch_add(1, std::memory_order_seq_cst);
     {
         // The audio thread applies the notes-off after the events due in the step it is in,
@@ -282,7 +283,15 @@ std::int64_t FluidSynthSink::liveFrameFor(std::int64_t dueMicros)
         m_anchorFrame = estimate;
         m_anchored = true;
     }
-    return anchored(dueMicros);
+    // An anchor that moved back (the audio server took a burst of sound) must not put a
+    // message before one due earlier: a note-off would come before its note-on.
+    std::int64_t frame = anchored(dueMicros);
+    if (m_handedAny && dueMicros >= m_lastHandedDue)
+        frame = std::max(frame, m_lastHandedFrame);
+    m_handedAny = true;
+    m_lastHandedDue = dueMicros;
+    m_lastHandedFrame = frame;
+    return frame;
 }
 
 // Producers' side, under m_sendMutex.

@@ -163,6 +163,9 @@ private:
     bool m_anchored = false;
     std::int64_t m_anchorMicros = 0;
     std::int64_t m_anchorFrame = 0;
+    bool m_handedAny = false; // since the start or the last reset
+    std::int64_t m_lastHandedDue = 0;
+    std::int64_t m_lastHandedFrame = 0;
     std::uint64_t m_handedOver = 0;
     std::size_t m_storageCapacity = InitialHeapCapacity; // of the newest storage handed over
     std::vector<std::unique_ptr<Heap>> m_storages;       // all of them, kept until the end

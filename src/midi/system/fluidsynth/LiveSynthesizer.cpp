@@ -19,6 +19,10 @@ namespace {
 
 const QString ProblemTitle = QStringLiteral("Lumisona");
 constexpr auto IdleCheck = std::chrono::milliseconds(250);
+// While a stream plays, the synthesizer's thread looks this often for timed messages the
+// scheduler left in the backlog (its wake-up can be missed by a hair): well within the time
+// a message is handed over ahead.
+constexpr auto BacklogCheck = std::chrono::milliseconds(5);
 // How long a started output may take to render its first block before what waited for it
 // goes anyway.
 constexpr auto FirstRenderWait = std::chrono::seconds(5);
@@ -188,6 +192,7 @@ void LiveSynthesizer::loadingLoop()
     core::sayThreadRole(core::ThreadRole::Synthesizer);
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
+        takeBacklog();
         if (m_wanted) {
             SynthesizerOptions options = m_options;
             options.soundFont = *m_wanted;
@@ -228,7 +233,7 @@ void LiveSynthesizer::loadingLoop()
         }
         releaseWhenIdle(lock);
         if (!m_wanted && !m_quit && m_output != Output::Starting)
-            m_changed.wait_for(lock, IdleCheck);
+            m_changed.wait_for(lock, m_streaming > 0 ? BacklogCheck : IdleCheck);
     }
     // The synthesizer goes with its audio thread. A sound server can take a second or two
     // to let a running output go: that is done on a thread of its own, which nothing waits
@@ -412,7 +417,28 @@ void LiveSynthesizer::tell(std::unique_lock<std::mutex>& lock, const QString& te
 
 void LiveSynthesizer::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
 {
-    std::unique_lock lock(m_mutex);
+    LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Scheduler));
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        if (m_backlog.tryPush({message, dueMicros})) {
+            m_backlogged.fetch_add(1, std::memory_order_relaxed);
+            m_changed.notify_all(); // the synthesizer's thread takes it on if nobody else does
+            return;
+        }
+        lock.lock(); // a full backlog (never expected): this once, wait rather than lose it
+    }
+    takeBacklog();
+    sendAtLocked(message, dueMicros);
+}
+
+// Under the lock: what the scheduler left while another thread held it goes first, in order.
+void LiveSynthesizer::takeBacklog()
+{
+    m_backlog.drain([this](const Backlogged& left) { sendAtLocked(left.message, left.dueMicros); });
+}
+
+void LiveSynthesizer::sendAtLocked(std::uint32_t message, std::int64_t dueMicros)
+{
     m_channels.remember(message);
     noteActivity();
     if (!m_sink) {
@@ -492,6 +518,8 @@ bool LiveSynthesizer::sendLong(const QByteArray& bytes)
 void LiveSynthesizer::reset()
 {
     std::unique_lock lock(m_mutex);
+    // Placed before the reset: dropped with the rest.
+    m_backlog.drain([](const Backlogged&) {});
     // What waited to sound goes, as events placed ahead do; the rest still applies.
     std::erase_if(m_waiting, [](const Waiting& w) { return w.kind == Waiting::Kind::At; });
     m_delayMicros = 0;
@@ -534,6 +562,7 @@ void LiveSynthesizer::setStreaming(bool playing)
         m_audioFailedAt = -1;
     if (playing && m_sink)
         route();
+    m_changed.notify_all(); // the synthesizer's thread looks at the backlog more often now
 }
 
 } // namespace lumisona::midi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SpscRing.h"
 #include "midi/system/EventSink.h"
 #include "midi/system/MidiSystem.h"
 #include "midi/system/SynthesizerOptions.h"
@@ -75,7 +76,12 @@ public:
     // one is ready.
     std::shared_ptr<FluidSynthSink> synthesizer() const;
 
+    // The scheduler's thread: never waits for another thread. When another thread holds
+    // the synthesizer's lock just then, the message is left in a lock-free backlog that the
+    // next holder of the lock (the synthesizer's own thread, woken for it) hands on, in order.
     void sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept override;
+    // Timed messages that went through the backlog since the start (for tests).
+    std::uint64_t backloggedSends() const { return m_backlogged.load(std::memory_order_relaxed); }
     std::int64_t lookaheadMicros() const override;
     bool sendNow(std::uint32_t message) override;
     bool sendLong(const QByteArray& bytes) override;
@@ -115,6 +121,8 @@ private:
     void startOutput(std::unique_lock<std::mutex>& lock);
     void sendWaiting(std::unique_lock<std::mutex>& lock);
     void noteActivity();
+    void sendAtLocked(std::uint32_t message, std::int64_t dueMicros);
+    void takeBacklog();
     void releaseWhenIdle(std::unique_lock<std::mutex>& lock);
     void tell(std::unique_lock<std::mutex>& lock, const QString& text);
 
@@ -124,6 +132,13 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
+    struct Backlogged {
+        std::uint32_t message = 0;
+        std::int64_t dueMicros = 0;
+    };
+    // The scheduler's thread to whoever holds the lock next (see sendAt).
+    core::SpscRing<Backlogged, 1024> m_backlog;
+    std::atomic<std::uint64_t> m_backlogged{0};
     std::shared_ptr<FluidSynthSink> m_sink;
     State m_state = State::Loading;
     std::optional<QString> m_wanted; // a SoundFont to load (empty string: the folder's)
