@@ -1,5 +1,7 @@
 #include "app/LumisonaApp.h"
 
+#include "app/PalettePlacement.h"
+
 #include "app/FileCommands.h"
 
 #include "app/view/MainWindow.h"
@@ -308,15 +310,40 @@ void LumisonaApp::placeToolsPaletteBeside()
     m_toolsPalettePlaced = true;
     const QRect frame = m_mainWindow->frameGeometry();
     const QRect room = m_mainWindow->screen()->availableGeometry();
-    m_toolsPalette->adjustSize();
     // The palette's frame is about as thick as the main window's.
-    const QSize size = m_toolsPalette->size() + (frame.size() - m_mainWindow->size());
-    QPoint at(frame.right() + 1, frame.top());
-    if (at.x() + size.width() - 1 > room.right())
-        at = QPoint(frame.left(), frame.bottom() + 1);
-    if (at.y() + size.height() - 1 > room.bottom())
-        at = QPoint(std::max(room.left(), room.right() - size.width() + 1), frame.top());
-    m_toolsPalette->move(at);
+    const QSize decoration = frame.size() - m_mainWindow->size();
+    const PalettePlace place =
+        placePalette(frame, room, m_toolsPalette->sizeIn(draw::ToolsPalette::Arrangement::Row) + decoration,
+                     m_toolsPalette->sizeIn(draw::ToolsPalette::Arrangement::Column) + decoration,
+                     m_mainWindow->minimumSizeHint().width() + decoration.width());
+    m_toolsPalette->arrange(place.column ? draw::ToolsPalette::Arrangement::Column
+                                         : draw::ToolsPalette::Arrangement::Row);
+    if (place.mainWindow != frame) {
+        m_mainWindow->move(place.mainWindow.topLeft());
+        m_mainWindow->resize(place.mainWindow.size() - decoration);
+    }
+    m_toolsPalette->move(place.palette);
+}
+
+// A palette kept where it covers the main window's menus (an earlier version put it there on
+// small screens) is placed anew; one kept where the strip would leave the screen shows as a
+// column.
+bool LumisonaApp::keptToolsPlaceHolds(const QPoint& at)
+{
+    const QRect room = m_mainWindow->screen()->availableGeometry();
+    const QSize decoration = m_mainWindow->frameGeometry().size() - m_mainWindow->size();
+    QRect palette(at, m_toolsPalette->sizeIn(draw::ToolsPalette::Arrangement::Row) + decoration);
+    if (!room.contains(palette)) {
+        m_toolsPalette->arrange(draw::ToolsPalette::Arrangement::Column);
+        palette.setSize(m_toolsPalette->size() + decoration);
+    }
+    const QWidget* menus = m_mainWindow->menuWidget();
+    if (!m_mainWindow->isVisible() || !menus)
+        return true;
+    const QRect menuArea(
+        m_mainWindow->frameGeometry().topLeft(),
+        QPoint(m_mainWindow->frameGeometry().right(), menus->mapToGlobal(QPoint(0, menus->height())).y()));
+    return !palette.intersects(menuArea);
 }
 
 void LumisonaApp::showToolsPaletteAtStart()
@@ -337,8 +364,10 @@ void LumisonaApp::showToolsPaletteAtStart()
     const QRect room = m_mainWindow->screen()->availableGeometry();
     const QPoint at(std::clamp(values.toolsLeft, room.left(), std::max(room.left(), room.right() - 100)),
                     std::clamp(values.toolsTop, room.top(), std::max(room.top(), room.bottom() - 100)));
-    m_toolsPalette->move(at);
-    m_toolsPalettePlaced = true;
+    if (keptToolsPlaceHolds(at)) {
+        m_toolsPalette->move(at);
+        m_toolsPalettePlaced = true;
+    }
     if (values.toolsShown > 0)
         showToolsPalette();
 }

@@ -109,6 +109,7 @@ private:
     // The palette beside the main window (right of it, or below it when the screen has no
     // room there), clear of the transport controls.
     void placeToolsPaletteBeside();
+    bool keptToolsPlaceHolds(const QPoint& at);
     // After the main window shows: the palette as the last run left it, or on the first
     // start beside the main window.
     void showToolsPaletteAtStart();

@@ -5,6 +5,7 @@ target_sources(lumisona_windows PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/view/HelpMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/view/ControlPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumisonaApp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PalettePlacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ApplicationSetup.cpp
 )

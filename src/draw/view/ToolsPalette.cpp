@@ -118,14 +118,37 @@ ToolsPalette::ToolsPalette(PaintSession& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("ToolsPalette"));
     setWindowTitle(QStringLiteral("Herramientas de dibujo"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->addWidget(buildTools());
-    row->addWidget(buildLineOptions());
-    row->addWidget(buildToggles());
-    row->addWidget(buildSliders());
-    row->addWidget(buildAreaButtons());
+    auto* groups = new QGridLayout(this);
+    groups->setContentsMargins(4, 4, 4, 4);
+    m_groups = {buildTools(), buildLineOptions(), buildToggles(), buildSliders(), buildAreaButtons()};
+    arrange(Arrangement::Row);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ToolsPalette::arrange(Arrangement arrangement)
+{
+    m_arrangement = arrangement;
+    auto* groups = static_cast<QGridLayout*>(layout());
+    for (QWidget* group : m_groups)
+        groups->removeWidget(group);
+    for (int i = 0; i < int(m_groups.size()); ++i) {
+        if (arrangement == Arrangement::Row)
+            groups->addWidget(m_groups[std::size_t(i)], 0, i);
+        else
+            groups->addWidget(m_groups[std::size_t(i)], i, 0, Qt::AlignLeft);
+    }
+    groups->invalidate();
+    groups->activate();
+    adjustSize();
+}
+
+QSize ToolsPalette::sizeIn(Arrangement arrangement)
+{
+    const Arrangement now = m_arrangement;
+    arrange(arrangement);
+    const QSize size = this->size();
+    arrange(now);
+    return size;
 }
 
 QWidget* ToolsPalette::buildTools()

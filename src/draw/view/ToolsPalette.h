@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "draw/DrawingTool.h"
 
 #include <QDialog>
@@ -28,6 +30,13 @@ public:
     // The toggles show the session's drawing options (the stored "fill", "Continousline"
     // and "Overpaste" states were just put there).
     void showOptions();
+    // Its groups of controls side by side (a wide strip, as it first shows), or one above the
+    // other (a narrow column for a screen with no room for the strip beside the window).
+    enum class Arrangement { Row, Column };
+    void arrange(Arrangement arrangement);
+    Arrangement arrangement() const { return m_arrangement; }
+    // Its size in that arrangement, without changing it.
+    QSize sizeIn(Arrangement arrangement);
 
     // Digit keys: "1".."9" give widths 1, 5, 10 .. 40.
     void widthKey(int key);
@@ -55,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::vector<QWidget*> m_groups;
+    Arrangement m_arrangement = Arrangement::Row;
     QWidget* buildTools();
     QWidget* buildLineOptions();
     QWidget* buildToggles();
