@@ -315,7 +315,7 @@ void LumisonaApp::placeToolsPaletteBeside()
     const PalettePlace place =
         placePalette(frame, room, m_toolsPalette->sizeIn(draw::ToolsPalette::Arrangement::Row) + decoration,
                      m_toolsPalette->sizeIn(draw::ToolsPalette::Arrangement::Column) + decoration,
-                     m_mainWindow->minimumSizeHint().width() + decoration.width());
+                     m_mainWindow->minimumSizeHint().width() + decoration.width(), menuBottom());
     m_toolsPalette->arrange(place.column ? draw::ToolsPalette::Arrangement::Column
                                          : draw::ToolsPalette::Arrangement::Row);
     if (place.mainWindow != frame) {
@@ -337,13 +337,16 @@ bool LumisonaApp::keptToolsPlaceHolds(const QPoint& at)
         m_toolsPalette->arrange(draw::ToolsPalette::Arrangement::Column);
         palette.setSize(m_toolsPalette->size() + decoration);
     }
+    const QRect frame = m_mainWindow->frameGeometry();
+    return !palette.intersects(QRect(frame.topLeft(), QSize(frame.width(), menuBottom())));
+}
+
+// From the main window frame's top to its menus' lower edge.
+int LumisonaApp::menuBottom() const
+{
     const QWidget* menus = m_mainWindow->menuWidget();
-    if (!m_mainWindow->isVisible() || !menus)
-        return true;
-    const QRect menuArea(
-        m_mainWindow->frameGeometry().topLeft(),
-        QPoint(m_mainWindow->frameGeometry().right(), menus->mapToGlobal(QPoint(0, menus->height())).y()));
-    return !palette.intersects(menuArea);
+    const int below = m_mainWindow->geometry().top() - m_mainWindow->frameGeometry().top();
+    return below + (menus ? std::max(menus->height(), menus->sizeHint().height()) : 0);
 }
 
 void LumisonaApp::showToolsPaletteAtStart()

@@ -110,6 +110,7 @@ private:
     // room there), clear of the transport controls.
     void placeToolsPaletteBeside();
     bool keptToolsPlaceHolds(const QPoint& at);
+    int menuBottom() const;
     // After the main window shows: the palette as the last run left it, or on the first
     // start beside the main window.
     void showToolsPaletteAtStart();

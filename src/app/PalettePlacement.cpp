@@ -19,7 +19,7 @@ QPoint besideRight(const QRect& main, const QRect& room, const QSize& size)
 } // namespace
 
 PalettePlace placePalette(const QRect& mainFrame, const QRect& room, const QSize& stripFrame, const QSize& columnFrame,
-                          int minimumMainWidth)
+                          int minimumMainWidth, int menuBottom)
 {
     PalettePlace place;
     place.mainWindow = mainFrame;
@@ -48,10 +48,11 @@ PalettePlace placePalette(const QRect& mainFrame, const QRect& room, const QSize
     if (main.right() + columnFrame.width() > room.right())
         main.setRight(room.right() - columnFrame.width());
     if (main.width() < minimumMainWidth) {
-        // A screen too small for both: the strip over the window's top right, where it
-        // hides the least of the controls.
+        // A screen too small for both: the strip over the window's top right, below the
+        // menus, where it hides the least of the controls.
         place.column = false;
-        place.palette = QPoint(std::max(room.left(), room.right() - stripFrame.width() + 1), mainFrame.top());
+        place.palette =
+            QPoint(std::max(room.left(), room.right() - stripFrame.width() + 1), mainFrame.top() + menuBottom);
         return place;
     }
     place.mainWindow = main;

@@ -15,6 +15,8 @@ QRect firstMainFrame(const QRect& room)
 
 // About the main window's smallest frame.
 constexpr int MinimumWidth = 900;
+// The menus' lower edge, from the window frame's top.
+constexpr int MenuBottom = 50;
 
 } // namespace
 
@@ -36,7 +38,7 @@ TEST(PalettePlacement, ThePaletteCoversNeitherMenusNorCanvasOnCommonScreens)
                           Case{"2560x1440", {2560, 1440}, false}}) {
         SCOPED_TRACE(c.name);
         const QRect room(0, 0, c.screen.width(), c.screen.height() - 40);
-        const PalettePlace place = placePalette(firstMainFrame(room), room, strip, column, MinimumWidth);
+        const PalettePlace place = placePalette(firstMainFrame(room), room, strip, column, MinimumWidth, MenuBottom);
         const QRect palette(place.palette, place.column ? column : strip);
         EXPECT_EQ(place.column, c.expectColumn);
         EXPECT_TRUE(room.contains(palette)) << "on the screen";
@@ -51,30 +53,30 @@ TEST(PalettePlacement, TheWindowStaysWhereItIsWhenThereIsRoom)
 {
     const QRect room(0, 0, 1920, 1040);
     const QRect small(100, 100, 800, 600);
-    const PalettePlace beside = placePalette(small, room, {872, 136}, {236, 480}, MinimumWidth);
+    const PalettePlace beside = placePalette(small, room, {872, 136}, {236, 480}, MinimumWidth, MenuBottom);
     EXPECT_FALSE(beside.column);
     EXPECT_EQ(beside.mainWindow, small);
     EXPECT_EQ(beside.palette, QPoint(900, 100));
 
     // Too wide for the strip beside and too tall for it below: a column on the right.
     const QRect wide(0, 0, 1600, 1000);
-    const PalettePlace column = placePalette(wide, room, {872, 136}, {236, 480}, MinimumWidth);
+    const PalettePlace column = placePalette(wide, room, {872, 136}, {236, 480}, MinimumWidth, MenuBottom);
     EXPECT_TRUE(column.column);
     EXPECT_EQ(column.mainWindow, wide);
     EXPECT_EQ(column.palette, QPoint(1600, 0));
 
     // A window as wide as the screen is narrowed to make room.
-    const PalettePlace narrowed = placePalette(room, room, {872, 136}, {236, 480}, MinimumWidth);
+    const PalettePlace narrowed = placePalette(room, room, {872, 136}, {236, 480}, MinimumWidth, MenuBottom);
     EXPECT_EQ(narrowed.mainWindow.width(), 1920 - 236);
     EXPECT_EQ(narrowed.palette.x(), 1920 - 236);
 
     // A screen narrower than the window's smallest width and the column: the strip goes over
-    // the window's top right.
+    // the window's top right, below the menus.
     const QRect tiny(0, 0, 1024, 600);
-    const PalettePlace over = placePalette(tiny, tiny, {872, 136}, {236, 480}, MinimumWidth);
+    const PalettePlace over = placePalette(tiny, tiny, {872, 136}, {236, 480}, MinimumWidth, MenuBottom);
     EXPECT_FALSE(over.column);
     EXPECT_EQ(over.mainWindow, tiny);
-    EXPECT_EQ(over.palette, QPoint(1024 - 872, 0));
+    EXPECT_EQ(over.palette, QPoint(1024 - 872, MenuBottom));
 }
 
 } // namespace lumisona::app

@@ -597,6 +597,20 @@ void MainWindowTest::theFirstStartIsReadyToPaintAndLaterStartsKeepToolAndPalette
     QTRY_VERIFY(palette->isVisible());
     QCOMPARE(palette->pos(), QPoint(120, 610));
     QCOMPARE(s.app->paint().tool(), draw::Tool::Eraser);
+    // A place over the menus (where an earlier version put the palette on small screens) is
+    // not kept: the palette is placed anew, clear of them.
+    const auto menuArea = [&s] {
+        const QWidget* menus = s.main().menuWidget();
+        return QRect(menus->mapToGlobal(QPoint(0, 0)), menus->size());
+    };
+    palette->move(menuArea().topLeft());
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    s.main().show();
+    palette = s.main().findChild<draw::ToolsPalette*>();
+    QTRY_VERIFY(palette->isVisible());
+    QVERIFY2(!palette->frameGeometry().intersects(menuArea()),
+             qPrintable(QStringLiteral("%1,%2").arg(palette->x()).arg(palette->y())));
     // A palette closed stays closed, a tool let go stays so.
     palette->hide();
     palette->chooseTool(draw::Tool::None);
