@@ -43,6 +43,18 @@ StampCommands::StampCommands(score::Score& score, PaintSession& paint, canvas::C
     m_dropStamp->setEnabled(false);
     view.addAction(m_dropStamp);
     connect(m_dropStamp, &QAction::triggered, m_stamp, &StampView::hideStamp);
+    // Enter (either key) stamps where the stamp is, as a click of the right button does: one
+    // undo step; the stamp stays to be placed again.
+    m_stampHere = new QAction(&view);
+    m_stampHere->setObjectName(QStringLiteral("stampHereAction"));
+    m_stampHere->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m_stampHere->setShortcutContext(Qt::WindowShortcut);
+    m_stampHere->setEnabled(false);
+    view.addAction(m_stampHere);
+    connect(m_stampHere, &QAction::triggered, this, [this] {
+        stampInto(m_stamp->area());
+        stampReleased();
+    });
     m_stamp->installEventFilter(this);
 }
 
@@ -50,6 +62,7 @@ bool StampCommands::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_stamp && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         m_dropStamp->setEnabled(event->type() == QEvent::Show);
+        m_stampHere->setEnabled(event->type() == QEvent::Show);
         emit selectionShownChanged();
     }
     return QObject::eventFilter(watched, event);

@@ -84,6 +84,7 @@ private:
     PaintSession& m_paint;
     StampView* m_stamp;
     QAction* m_dropStamp = nullptr;
+    QAction* m_stampHere = nullptr;
     bool m_stampedSinceSnapshot = false;
     std::function<bool(int)> m_growCanvas;
     std::function<int()> m_pasteColumn;

@@ -12,6 +12,7 @@
 #include "draw/view/ColourChangeDialog.h"
 #include "draw/view/MagnifierWindow.h"
 #include "draw/view/StampCommands.h"
+#include "draw/view/StampView.h"
 #include "draw/view/ToolsPalette.h"
 #include "events/SpecialEventList.h"
 #include "score/Score.h"
@@ -513,7 +514,8 @@ void PaintingWindowTest::pickingAColourMovesTheSliders()
 }
 
 // A drag along one row selects that row; a drag that selects nothing leaves the clipboard
-// alone. Escape drops a stamp being placed and leaves the canvas as it was.
+// alone. Enter stamps a stamp being placed, as the right button does; Escape drops it and
+// leaves the canvas as it was.
 void PaintingWindowTest::selectionsOfOneRowAndEscapeWithAStamp()
 {
     support::ScriptedMessages boxes;
@@ -528,12 +530,19 @@ void PaintingWindowTest::selectionsOfOneRowAndEscapeWithAStamp()
     s.drag({60, 30}, {60, 50}); // no column: nothing selected
     QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(20, 1));
 
-    // A stamp, dropped with Escape.
+    // A stamp, stamped with Enter where it was moved (one undo step), then dropped with
+    // Escape.
     s.drag({20, 30}, {40, 31});
     QVERIFY(stamp->isVisible());
     const QImage before = s.canvas().image().copy();
     s.main().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+    static_cast<draw::StampView*>(stamp)->moveTo({60, 40});
+    QTest::keyClick(s.view(), Qt::Key_Return);
+    QCOMPARE(s.canvas().GetPixel(65, 40), Orange);
+    QVERIFY(stamp->isVisible());
+    support::child<QAction>(s.main(), QStringLiteral("undoAction"))->trigger();
+    QCOMPARE(s.canvas().image(), before);
     QTest::keyClick(s.view(), Qt::Key_Escape);
     QVERIFY(!stamp->isVisible());
     QCOMPARE(s.canvas().image(), before);
