@@ -57,6 +57,8 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     setViewportMargins(KeyColumn::Width, 0, 0, 0);
     connect(m_view, &CanvasView::moved, m_keys, [this](QPoint pixel) { m_keys->setPointerRow(pixel.y()); });
     connect(m_view, &CanvasView::left, m_keys, [this] { m_keys->setPointerRow(-1); });
+    // At the zooms where the box scrolls down too, the keys scroll with the rows.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_keys, &KeyColumn::setScrolledDown);
     // The window opens at its designed size; made wider or taller, the canvas takes the room.
     setMinimumWidth(core::layout::VisibleColumns + KeyColumn::Width);
     canvasResized();

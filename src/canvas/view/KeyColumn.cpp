@@ -32,6 +32,14 @@ void KeyColumn::setZoom(int zoom)
     update();
 }
 
+void KeyColumn::setScrolledDown(int pixels)
+{
+    if (pixels == m_scrolledDown)
+        return;
+    m_scrolledDown = pixels;
+    update();
+}
+
 void KeyColumn::setPointerRow(int row)
 {
     if (row < 0 || row >= ScoreCanvas::NoteRows)
@@ -54,7 +62,7 @@ void KeyColumn::paintEvent(QPaintEvent* event)
     constexpr int KeysWidth = Width / 2;
     for (int row = 0; row < ScoreCanvas::NoteRows; ++row) {
         const int note = ScoreCanvas::NoteRows - 1 - row;
-        const QRect key(0, row * m_zoom, KeysWidth, m_zoom);
+        const QRect key(0, row * m_zoom - m_scrolledDown, KeysWidth, m_zoom);
         const QColor colour = row == m_pointerRow ? QColor(Qt::yellow)
                               : blackKey(note)    ? QColor(20, 20, 20)
                                                   : QColor(240, 240, 240);

@@ -14,6 +14,8 @@ public:
     explicit KeyColumn(QWidget* parent = nullptr);
 
     void setZoom(int zoom);
+    // How far the canvas view is scrolled down, in view pixels: the keys follow its rows.
+    void setScrolledDown(int pixels);
     // The canvas row under the pointer; -1 for none.
     void setPointerRow(int row);
     int pointerRow() const { return m_pointerRow; }
@@ -23,6 +25,7 @@ protected:
 
 private:
     int m_zoom = 1;
+    int m_scrolledDown = 0;
     int m_pointerRow = -1;
 };
 

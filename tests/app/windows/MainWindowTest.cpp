@@ -674,6 +674,22 @@ void MainWindowTest::aKeyColumnTellsWhichRowIsWhichNote()
     QCOMPARE(keys->grab().toImage().pixelColor(2, rowY(64)), QColor(Qt::yellow));
     emit view->left();
     QCOMPARE(keys->pointerRow(), -1);
+
+    // Magnified so far that the canvas box scrolls down, the keys scroll with the rows: the
+    // lit key is beside its row, wherever the box is scrolled to.
+    s.main().setZoom(6);
+    auto* box = s.main().findChild<canvas::CanvasScrollBox*>();
+    QTRY_VERIFY(box->verticalScrollBar()->maximum() > 0);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const int scrolled = box->verticalScrollBar()->value();
+    const int row = 127 - 40; // near the bottom, in sight now
+    emit view->moved(QPoint(10, row), Qt::NoButton);
+    const int rowTop = view->mapTo(box->viewport(), QPoint(0, row * 6)).y();
+    QCOMPARE(rowTop, row * 6 - scrolled);
+    QVERIFY(rowTop >= 0 && rowTop + 6 <= keys->height());
+    const QImage scrolledKeys = keys->grab().toImage();
+    QCOMPARE(scrolledKeys.pixelColor(2, rowTop + 3), QColor(Qt::yellow));
+    emit view->left();
 }
 
 void MainWindowTest::tempoSliderShowsBeatsPerMinute()
