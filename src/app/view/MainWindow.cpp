@@ -177,8 +177,21 @@ void MainWindow::connectPainting()
     connect(&m_paint, &draw::PaintSession::playPositionChosen, m_transport, &playback::TransportPanel::setPointer);
     connect(m_controls, &ControlPanel::noteColourChanged, this, [this] {
         m_painting->setChannel(m_colourPanel->selection().currentChannel);
+        showChosenInstrument();
         emit noteColourChanged();
     });
+    connect(&m_channels, &midi::ChannelSetup::channelChanged, this, &MainWindow::showChosenInstrument);
+    connect(&m_channels, &midi::ChannelSetup::instrumentNamesChanged, this, &MainWindow::showChosenInstrument);
+    showChosenInstrument();
+}
+
+// Beside the colour sliders: what the chosen colour's channel plays.
+void MainWindow::showChosenInstrument()
+{
+    const int c = m_colourPanel->selection().currentChannel;
+    const QStringList& names = m_channels.instrumentNames(c);
+    const int instrument = m_channels.channel(c).instrument;
+    m_colourPanel->setInstrument(instrument >= 0 && instrument < names.size() ? names[instrument] : QString());
 }
 
 bool MainWindow::enlarge(int columns) { return score::growCanvas(m_score, columns); }

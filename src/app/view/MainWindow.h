@@ -161,6 +161,7 @@ private:
     void buildMenus();
     void buildCentralArea();
     void connectPainting();
+    void showChosenInstrument();
     void canvasChanged();
     void showUndoState();
     void connectScore();

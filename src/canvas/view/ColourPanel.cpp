@@ -36,6 +36,21 @@ QLabel* makeValueLabel(const char* name, QWidget* parent)
 
 } // namespace
 
+void ColourPanel::setInstrument(const QString& instrument)
+{
+    m_instrument = instrument;
+    showInstrument();
+}
+
+void ColourPanel::showInstrument()
+{
+    if (!m_instrumentLabel)
+        return;
+    m_instrumentLabel->setText(m_instrument.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("Color %1 — %2").arg(m_selection.channelNumber).arg(m_instrument));
+}
+
 ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
 {
     m_channelSlider = makeSlider("channelSlider", ColourSelection::ChannelMax, 0, QStringLiteral("Canal MIDI"),
@@ -72,6 +87,13 @@ ColourPanel::ColourPanel(QWidget* parent) : QWidget(parent)
     grid->addWidget(m_saturationLabel, 2, 1);
     grid->addWidget(m_saturationSlider, 2, 2);
     grid->addWidget(m_swatch, 0, 3, 3, 1, Qt::AlignCenter);
+    m_instrumentLabel = new QLabel(this);
+    m_instrumentLabel->setObjectName(QStringLiteral("instrumentLabel"));
+    // Its own line under the sliders, which keep their spacing.
+    m_instrumentLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    grid->addWidget(m_instrumentLabel, 3, 0, 1, 4);
+    for (int row = 0; row < 3; ++row)
+        grid->setRowStretch(row, 1);
 
     connect(m_channelSlider, &QSlider::valueChanged, this, [this] { sliderMoved(&ColourSelection::applyChannel); });
     connect(m_velocitySlider, &QSlider::valueChanged, this, [this] { sliderMoved(&ColourSelection::applyVelocity); });
@@ -108,6 +130,7 @@ void ColourPanel::showState()
     m_velocitySlider->setValue(m_selection.velocityPosition);
     m_saturationSlider->setValue(m_selection.saturationPosition);
     m_channelLabel->setText(QString::number(m_selection.channelNumber));
+    showInstrument();
     m_velocityLabel->setText(QString::number(m_selection.velocityNumber));
     m_saturationLabel->setText(QString::number(m_selection.saturationNumber));
     QPalette pal = m_swatch->palette();

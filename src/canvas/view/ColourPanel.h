@@ -25,6 +25,9 @@ public:
     void setSaturationMinimum(int minimum);
     // The saturation and velocity sliders rest while the canvas plays.
     void setSlidersEnabled(bool enabled);
+    // What the chosen colour's channel plays ("41 Violin"), shown under the sliders as
+    // "Color 7 — 41 Violin"; empty: the channel plays nothing chosen.
+    void setInstrument(const QString& instrument);
     // Moves asked for by painting: a rainbow step, a fade step, a picked colour.
     void chooseChannel(int channel);
     void chooseVelocity(int velocityPosition);
@@ -44,6 +47,7 @@ protected:
 
 private:
     void readSliders();
+    void showInstrument();
     void showState();
     void sliderMoved(void (ColourSelection::*rule)());
 
@@ -54,6 +58,8 @@ private:
     QLabel* m_channelLabel = nullptr;
     QLabel* m_velocityLabel = nullptr;
     QLabel* m_saturationLabel = nullptr;
+    QLabel* m_instrumentLabel = nullptr;
+    QString m_instrument;
     QFrame* m_swatch = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "draw/view/ToolsPalette.h"
 #include "events/SpecialEventList.h"
 #include "events/view/MarkerStripView.h"
+#include "midi/ChannelSetup.h"
 #include "pictures/PictureFiles.h"
 #include "playback/view/TransportPanel.h"
 #include "smf/MidiFileReader.h"
@@ -169,6 +170,10 @@ void MainWindowTest::slidersFollowTheColourRules()
     s.colourSlider("channelSlider")->setValue(7);
     QCOMPARE(s.colourLabel("channelLabel"), QStringLiteral("8"));
     QCOMPARE(s.colours().selection().currentChannel, std::uint8_t(7));
+    // Under the sliders, what the chosen channel plays, and it follows the instruments.
+    QCOMPARE(s.colourLabel("instrumentLabel"), QStringLiteral("Color 8 — 67 Tenor Saxophon"));
+    s.app->channels().setInstrument(7, 40);
+    QCOMPARE(s.colourLabel("instrumentLabel"), QStringLiteral("Color 8 — 41 Violin"));
     QVERIFY2(s.tempoSlider()->hasFocus(), "after a colour change the keys move the tempo again");
     s.colourSlider("velocitySlider")->setValue(0);
     QCOMPARE(s.colours().selection().currentColour, 0u);
