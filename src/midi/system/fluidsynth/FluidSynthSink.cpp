@@ -80,12 +80,10 @@ MidiResult FluidSynthSink::startAudio()
     return started;
 }
 
+// The audio thread goes on taking what is sent until the driver is gone; what it left is
+// applied after that, in order, before anything sent later is applied directly.
 void FluidSynthSink::stopAudio()
 {
-    {
-        std::lock_guard lock(m_immediateMutex);
-        m_rendering.store(false, std::memory_order_relaxed);
-    }
     m_device->stopAudio();
     stopRendering();
 }
