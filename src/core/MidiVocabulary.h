@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The MIDI numbers the program speaks, by name. Channel messages take the channel
@@ -36,6 +37,16 @@ constexpr bool isNoteOn(std::uint32_t status) { return kindOf(status) == NoteOn;
 constexpr std::uint32_t word(std::uint8_t status, std::uint32_t first, std::uint32_t second)
 {
     return status | (first & 0x7F) << 8 | (second & 0x7F) << 16;
+}
+// A short message's bytes (at most three, status first, from anything with size() and
+// operator[]) as one word.
+template <typename Bytes>
+constexpr std::uint32_t packedWord(const Bytes& bytes)
+{
+    std::uint32_t packed = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 3; ++i)
+        packed |= std::uint32_t(bytes[i]) << (8 * i);
+    return packed;
 }
 // The data bytes of a word.
 constexpr std::uint8_t firstData(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 8 & 0x7F); }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,6 +79,21 @@ inline int shortMessageLength(std::uint32_t status)
     if (status == 0xF1 || status == 0xF3)
         return 2;
     return status == 0xF2 ? 3 : 1;
+}
+// A short message's bytes on the wire, without allocating: as many as shortMessageLength
+// says (none for a word that starts no short message).
+struct WireBytes {
+    std::array<std::uint8_t, 3> bytes{};
+    std::size_t length = 0;
+    std::span<const std::uint8_t> view() const { return {bytes.data(), length}; }
+};
+inline WireBytes wireBytes(std::uint32_t message)
+{
+    WireBytes wire;
+    wire.length = std::size_t(shortMessageLength(message));
+    for (std::size_t i = 0; i < wire.length; ++i)
+        wire.bytes[i] = std::uint8_t((message >> (8 * i)) & (i == 0 ? 0xFF : 0x7F));
+    return wire;
 }
 } // namespace midievent
 

@@ -119,9 +119,7 @@ void FluidSynthSink::applyImmediate() noexcept
             fluid_synth_sysex(m_synth, reinterpret_cast<const char*>(m_longScratch.get()) + 1, int(message->size()) - 2,
                               nullptr, nullptr, nullptr, 0);
         } else {
-            std::uint32_t packed = 0;
-            for (std::size_t i = 0; i < message->size(); ++i)
-                packed |= std::uint32_t((*message)[i]) << (8 * i);
+            const std::uint32_t packed = midi::packedWord(*message);
             applyMessage(packed);
             if (m_applyObserver)
                 m_applyObserver(packed, m_renderedFrames.load(std::memory_order_relaxed));
@@ -143,13 +141,11 @@ void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexc
 
 bool FluidSynthSink::sendNow(std::uint32_t message)
 {
-    const int length = midievent::shortMessageLength(message);
-    if (length == 0)
+    const midievent::WireBytes wire = midievent::wireBytes(message);
+    if (wire.length == 0)
         return applyMessage(message); // refused, or a data byte: nothing to queue
-    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
-                                   std::uint8_t((message >> 16) & 0x7F)};
     std::lock_guard lock(m_immediateMutex);
-    return queueImmediate(std::span(bytes, std::size_t(length))) || applyMessage(message);
+    return queueImmediate(wire.view()) || applyMessage(message);
 }
 
 bool FluidSynthSink::sendLong(const QByteArray& bytes)

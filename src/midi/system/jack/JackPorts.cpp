@@ -124,16 +124,75 @@ Listing Lister::list(const std::string& leaveOut)
     return listWith(static_cast<jack_client_t*>(m_client), leaveOut);
 }
 
+namespace {
+
+// One of our clients with its one MIDI port, connected to (an output) or from (an input) a
+// peer port. It stops processing before it closes: a state built on it calls close() first
+// in its own destructor, before the members its process callback uses are gone.
+struct ClientPort {
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+
+    ClientPort() = default;
+    ClientPort(const ClientPort&) = delete;
+    ClientPort& operator=(const ClientPort&) = delete;
+    ~ClientPort() { close(); }
+
+    void close() noexcept
+    {
+        if (!client)
+            return;
+        jack_deactivate(client); // no process callback runs after this
+        jack_client_close(client);
+        client = nullptr;
+    }
+
+    // NoDriver (no server), BadDeviceId (no such peer) or Error.
+    MidiResult open(const std::string& name, const std::string& portName, bool output, const std::string& peer,
+                    JackProcessCallback process, void* arg)
+    {
+        client = openClient(name);
+        if (!client)
+            return midiresult::NoDriver;
+        if (!peer.empty() && !jack_port_by_name(client, peer.c_str()))
+            return midiresult::BadDeviceId;
+        port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                  output ? JackPortIsOutput : JackPortIsInput, 0);
+        if (!port)
+            return midiresult::Error;
+        jack_set_process_callback(client, process, arg);
+        return midiresult::Ok;
+    }
+
+    MidiResult activateAndConnect(bool output, const std::string& peer)
+    {
+        if (jack_activate(client) != 0)
+            return midiresult::Error;
+        if (!peer.empty() && !connect(output, peer))
+            return midiresult::BadDeviceId;
+        return midiresult::Ok;
+    }
+
+    // Also when the peer's program started again.
+    bool connect(bool output, const std::string& peer)
+    {
+        return connected(output ? jack_connect(client, jack_port_name(port), peer.c_str())
+                                : jack_connect(client, peer.c_str(), jack_port_name(port)));
+    }
+};
+
+} // namespace
+
 // ---- Output -------------------------------------------------------------------------------
 
-struct OutputSink::State {
+struct OutputSink::State : ClientPort {
+    ~State() { close(); }
+
     struct Due {
         std::int64_t micros = 0;
         std::uint32_t generation = 0;
     };
 
-    jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
     std::shared_ptr<const StreamClock> clock = realtimeStreamClock();
     std::atomic<jack_nframes_t> periodFrames{256};
     std::atomic<jack_nframes_t> sampleRate{48000};
@@ -202,36 +261,20 @@ struct OutputSink::State {
         static_cast<State*>(arg)->periodFrames.store(frames);
         return 0;
     }
-
-    ~State()
-    {
-        if (!client)
-            return;
-        jack_deactivate(client); // no process callback runs after this
-        jack_client_close(client);
-    }
 };
 
 MidiResult openOutput(const std::string& client, const std::string& port, const std::string& target,
                       std::shared_ptr<OutputSink>& sink)
 {
     auto state = std::make_unique<OutputSink::State>();
-    state->client = openClient(client);
-    if (!state->client)
-        return midiresult::NoDriver;
-    if (!target.empty() && !jack_port_by_name(state->client, target.c_str()))
-        return midiresult::BadDeviceId;
-    state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    if (!state->port)
-        return midiresult::Error;
+    if (const MidiResult opened = state->open(client, port, true, target, &OutputSink::State::process, state.get());
+        opened != midiresult::Ok)
+        return opened;
     state->periodFrames.store(jack_get_buffer_size(state->client));
     state->sampleRate.store(jack_get_sample_rate(state->client));
-    jack_set_process_callback(state->client, &OutputSink::State::process, state.get());
     jack_set_buffer_size_callback(state->client, &OutputSink::State::bufferSizeChanged, state.get());
-    if (jack_activate(state->client) != 0)
-        return midiresult::Error;
-    if (!target.empty() && !connected(jack_connect(state->client, jack_port_name(state->port), target.c_str())))
-        return midiresult::BadDeviceId;
+    if (const MidiResult connected = state->activateAndConnect(true, target); connected != midiresult::Ok)
+        return connected;
     sink.reset(new OutputSink(std::move(state)));
     return midiresult::Ok;
 }
@@ -243,13 +286,11 @@ OutputSink::~OutputSink() = default;
 void OutputSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
 {
     LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Scheduler));
-    const int length = midievent::shortMessageLength(message);
-    if (length == 0)
+    const midievent::WireBytes wire = midievent::wireBytes(message);
+    if (wire.length == 0)
         return;
-    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
-                                   std::uint8_t((message >> 16) & 0x7F)};
     const State::Due due{dueMicros, m_state->generation.load(std::memory_order_relaxed)};
-    if (!m_state->scheduled.tryPush(due, std::span(bytes, std::size_t(length))))
+    if (!m_state->scheduled.tryPush(due, wire.view()))
         m_state->lost.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -265,12 +306,8 @@ std::int64_t OutputSink::lookaheadMicros() const
 
 bool OutputSink::sendNow(std::uint32_t message)
 {
-    const int length = midievent::shortMessageLength(message);
-    if (length == 0)
-        return false;
-    const std::uint8_t bytes[3] = {std::uint8_t(message & 0xFF), std::uint8_t((message >> 8) & 0x7F),
-                                   std::uint8_t((message >> 16) & 0x7F)};
-    return sendBytes(std::span(bytes, std::size_t(length)));
+    const midievent::WireBytes wire = midievent::wireBytes(message);
+    return wire.length > 0 && sendBytes(wire.view());
 }
 
 bool OutputSink::sendLong(const QByteArray& bytes)
@@ -299,18 +336,15 @@ void OutputSink::reset()
     }
 }
 
-bool OutputSink::reconnect(const std::string& target)
-{
-    return connected(jack_connect(m_state->client, jack_port_name(m_state->port), target.c_str()));
-}
+bool OutputSink::reconnect(const std::string& target) { return m_state->connect(true, target); }
 
 std::uint64_t OutputSink::lostMessages() const { return m_state->lost.load(std::memory_order_relaxed); }
 
 // ---- Input --------------------------------------------------------------------------------
 
-struct InputPort::State {
-    jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
+struct InputPort::State : ClientPort {
+    ~State() { close(); }
+
     std::shared_ptr<const StreamClock> clock = realtimeStreamClock();
     MidiInputCallback callback;
     std::atomic<bool> running{false};
@@ -352,19 +386,8 @@ struct InputPort::State {
             }
             if (bytes.size() > 3)
                 continue;
-            std::uint32_t packed = 0;
-            for (std::size_t b = 0; b < bytes.size(); ++b)
-                packed |= std::uint32_t(bytes[b]) << (8 * b);
-            callback(MidiInputNotification::Data, packed, millis, {});
+            callback(MidiInputNotification::Data, midi::packedWord(bytes), millis, {});
         }
-    }
-
-    ~State()
-    {
-        if (!client)
-            return;
-        jack_deactivate(client); // no process callback runs after this
-        jack_client_close(client);
     }
 };
 
@@ -373,19 +396,11 @@ MidiResult openInput(const std::string& client, const std::string& port, const s
 {
     auto state = std::make_unique<InputPort::State>();
     state->callback = std::move(callback);
-    state->client = openClient(client);
-    if (!state->client)
-        return midiresult::NoDriver;
-    if (!source.empty() && !jack_port_by_name(state->client, source.c_str()))
-        return midiresult::BadDeviceId;
-    state->port = jack_port_register(state->client, port.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    if (!state->port)
-        return midiresult::Error;
-    jack_set_process_callback(state->client, &InputPort::State::process, state.get());
-    if (jack_activate(state->client) != 0)
-        return midiresult::Error;
-    if (!source.empty() && !connected(jack_connect(state->client, source.c_str(), jack_port_name(state->port))))
-        return midiresult::BadDeviceId;
+    if (const MidiResult opened = state->open(client, port, false, source, &InputPort::State::process, state.get());
+        opened != midiresult::Ok)
+        return opened;
+    if (const MidiResult connected = state->activateAndConnect(false, source); connected != midiresult::Ok)
+        return connected;
     state->callback(MidiInputNotification::Opened, 0, 0, {});
     input.reset(new InputPort(std::move(state)));
     return midiresult::Ok;
@@ -413,10 +428,7 @@ MidiResult InputPort::stop()
     return midiresult::Ok;
 }
 
-bool InputPort::reconnect(const std::string& source)
-{
-    return connected(jack_connect(m_state->client, source.c_str(), jack_port_name(m_state->port)));
-}
+bool InputPort::reconnect(const std::string& source) { return m_state->connect(false, source); }
 
 } // namespace jack
 } // namespace lumisona::midi

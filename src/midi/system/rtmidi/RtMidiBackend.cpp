@@ -238,10 +238,7 @@ private:
         }
         if (message->size() > 3)
             return;
-        std::uint32_t packed = 0;
-        for (std::size_t i = 0; i < message->size(); ++i)
-            packed |= std::uint32_t((*message)[i]) << (8 * i);
-        port->m_callback(MidiInputNotification::Data, packed, port->millisSinceStart(), {});
+        port->m_callback(MidiInputNotification::Data, midi::packedWord(*message), port->millisSinceStart(), {});
     }
 
     static void onError(RtMidiError::Type, const std::string&, void* data)
