@@ -40,6 +40,27 @@ int sameEventIn(const std::vector<SpecialEvent>& from, int row, const std::vecto
     return -1;
 }
 
+// The event of `to` that took the place of the one at `row` of `from` when that one is gone: the
+// list replaces an event with a new one at its column and channel (a recorded controller does).
+int replacementIn(const std::vector<SpecialEvent>& from, int row, const std::vector<SpecialEvent>& to)
+{
+    if (row < 0 || row >= int(from.size()))
+        return -1;
+    const SpecialEvent& gone = from[std::size_t(row)];
+    for (std::size_t i = 0; i < to.size(); ++i)
+        if (to[i].column == gone.column && to[i].channel == gone.channel &&
+            std::count(to.begin(), to.end(), to[i]) > std::count(from.begin(), from.end(), to[i]))
+            return int(i);
+    return -1;
+}
+
+// Where the row shown at `row` of `from` is in `to`: its event, or what replaced it.
+int followedIn(const std::vector<SpecialEvent>& from, int row, const std::vector<SpecialEvent>& to)
+{
+    const int same = sameEventIn(from, row, to);
+    return same >= 0 ? same : replacementIn(from, row, to);
+}
+
 } // namespace
 
 EventListModel::EventListModel(SpecialEventList& events, QObject* parent) : QAbstractTableModel(parent), m_list(events)
@@ -60,9 +81,9 @@ int EventListModel::follow(int row)
     const std::vector<SpecialEvent> now = m_list.events();
     std::map<std::pair<int, int>, QString> typed;
     for (const auto& [cell, text] : m_typed)
-        if (const int moved = sameEventIn(m_events, cell.first, now); moved >= 0)
+        if (const int moved = followedIn(m_events, cell.first, now); moved >= 0)
             typed[{moved, cell.second}] = text;
-    const int shown = sameEventIn(m_events, row, now);
+    const int shown = followedIn(m_events, row, now);
     beginResetModel();
     m_events = now;
     m_typed = std::move(typed);

@@ -510,12 +510,17 @@ void EventWindowsTest::aCellBeingTypedKeepsItsTextWhileEventsAreRecorded()
         s.app->score().eventsEdited(); // as the recorder's store does
         QCoreApplication::processEvents();
     }
+    // The knob of the row being typed moves too: its event is replaced, and the row follows.
+    s.events().insert(eventkind::Controller, word(0xB0, 7, 90), 100, {}, false);
+    s.app->score().eventsEdited();
+    QCoreApplication::processEvents();
     QCOMPARE(s.cell(2, EventListModel::Parameters), QStringLiteral("99"));
+    QCOMPARE(s.cell(2, EventListModel::Second), QStringLiteral("90"));
     QLineEdit* reopened = openEditor();
     QVERIFY(reopened);
     QCOMPARE(reopened->text(), QStringLiteral("99"));
     QTest::keyClick(reopened, Qt::Key_Return);
-    QTRY_COMPARE(s.events().at(2).event, word(0xB0, 99, 100));
+    QTRY_COMPARE(s.events().at(2).event, word(0xB0, 99, 90));
     QCOMPARE(s.events().at(2).column, 100);
     QCOMPARE(boxes.count(), 0);
 }
