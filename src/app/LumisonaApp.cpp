@@ -130,6 +130,9 @@ void LumisonaApp::createWindows()
     m_midiDevices->openSavedDevices();
     m_channels->initialise();
     followChannelDevices();
+    // From here on, what changes a channel is the user's (or a file's, inside its own step).
+    connect(m_channels.get(), &midi::ChannelSetup::channelChanged, &m_score,
+            [this] { m_score.musicEdited(score::Score::MusicEdit::Channels); });
     // The inputs opened just now start when echo is on.
     m_mainWindow->transport().setEcho(m_preferences.values().midiEcho);
 }
@@ -201,9 +204,18 @@ void LumisonaApp::connectWindows()
     m_eventList->setPointer([main] { return main->playColumn(); });
     connect(main, &MainWindow::insertEventRequested, m_insertEvent.get(), &QWidget::show);
     connect(main, &MainWindow::eventListRequested, m_eventList.get(), &QWidget::show);
-    connect(m_insertEvent.get(), &events::InsertEventDialog::inserted, &m_score, &score::Score::eventsEdited);
+    connect(m_insertEvent.get(), &events::InsertEventDialog::inserted, &m_score, [this] {
+        m_score.eventsEdited();
+        m_score.musicEdited(score::Score::MusicEdit::Events);
+    });
     connect(m_eventList.get(), &events::EventListWindow::listChanged, main, &MainWindow::showMarkers);
-    connect(m_eventList.get(), &events::EventListWindow::eventsEdited, &m_score, [this] { m_score.edited(); });
+    connect(m_eventList.get(), &events::EventListWindow::eventsEdited, &m_score, [this] {
+        m_score.edited();
+        m_score.musicEdited(score::Score::MusicEdit::Events);
+    });
+    // The tempo and the channels' instruments the user chooses are undo steps too.
+    connect(&main->transport(), &playback::TransportPanel::tempoChosen, &m_score,
+            [this] { m_score.musicEdited(score::Score::MusicEdit::Tempo); });
     connect(&m_score, &score::Score::eventsChanged, m_eventList.get(), &events::EventListWindow::followList);
 
     // Recording and echo follow the channel slider, the preferences and the channels' devices.

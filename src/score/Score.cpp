@@ -29,8 +29,9 @@ void Score::startUp()
     takePreferredBackground();
     m_canvas.fill(m_canvas.backgroundColour());
     m_undo.reset(m_canvas.image());
-    m_slotWork.fill({});
-    m_openStep = nullptr;
+    m_stateWork.clear();
+    m_stateWork[m_undo.currentState()] = workNow(nullptr);
+    m_openStep.reset();
     setModified(false);
     emit replaced();
     emit undoStateChanged();
@@ -80,92 +81,213 @@ void Score::eventsEdited()
     emit eventsChanged();
 }
 
-void Score::takeSnapshot()
+namespace {
+
+// The channels' values a step of the undo history takes back: what the files keep. Which
+// device a channel plays on and whether it is switched on stay as the user set them.
+bool sameMusicOfChannels(const midi::ChannelValues& a, const midi::ChannelValues& b)
+{
+    for (std::size_t c = 0; c < a.size(); ++c)
+        if (a[c].instrument != b[c].instrument || a[c].programChannel != b[c].programChannel || a[c].pan != b[c].pan ||
+            a[c].volume != b[c].volume)
+            return false;
+    return true;
+}
+
+// Music edits of one kind this close together are one step.
+constexpr qint64 JoinEditsWithinMs = 1500;
+
+} // namespace
+
+Score::StateWork Score::workNow(const StateWork* like) const
+{
+    StateWork work;
+    auto events = std::make_shared<const events::SpecialEventList::Contents>(m_events.contents());
+    const bool same = like && like->music.events && like->music.events->events == events->events &&
+                      like->music.events->names == events->names;
+    work.music.events = same ? like->music.events : std::move(events);
+    work.music.timing = m_timing;
+    work.music.channels = m_channels;
+    work.identity = {m_midiFileName, m_pictureFileName, m_workFile, m_caption};
+    return work;
+}
+
+Score::StateWork& Score::currentStateWork() { return m_stateWork[m_undo.currentState()]; }
+
+void Score::takeSnapshot() { pushState(std::nullopt, false); }
+
+void Score::takeMusic(MusicState& into, MusicState&& from, MusicEdit what)
+{
+    switch (what) {
+    case MusicEdit::Events:
+        into.events = std::move(from.events);
+        break;
+    case MusicEdit::Tempo:
+        into.timing = from.timing;
+        break;
+    case MusicEdit::Channels:
+        into.channels = from.channels;
+        break;
+    }
+}
+
+bool Score::sameMusic(const MusicState& a, const MusicState& b, MusicEdit what)
+{
+    switch (what) {
+    case MusicEdit::Events:
+        return a.events == b.events;
+    case MusicEdit::Tempo:
+        return a.timing == b.timing;
+    case MusicEdit::Channels:
+        return sameMusicOfChannels(a.channels, b.channels);
+    }
+    return true;
+}
+
+void Score::pushState(std::optional<MusicEdit> what, bool whole)
 {
     if (!m_keepsUndo || m_openStep)
         return;
-    m_undo.takeSnapshot(m_canvas.image());
-    currentSlotWork() = {};
+    const StateWork& here = currentStateWork();
+    // A stroke keeps the music as the state before it has it; a music edit takes the part
+    // it changed; a whole-work step takes everything.
+    StateWork work;
+    work.music = here.music;
+    work.identity = here.identity;
+    work.madeBy = what;
+    StateWork now = workNow(&here);
+    if (whole) {
+        work.music = std::move(now.music);
+        work.identity = std::move(now.identity);
+    } else if (what) {
+        takeMusic(work.music, std::move(now.music), *what);
+    }
+    const bool newEvents = work.music.events && work.music.events != here.music.events;
+    m_undo.takeSnapshot(m_canvas.image(),
+                        newEvents ? work.music.events->events.size() * sizeof(events::SpecialEvent) : 0);
+    std::erase_if(m_stateWork, [this](const auto& state) { return !m_undo.holds(state.first); });
+    m_stateWork[m_undo.currentState()] = std::move(work);
     emit undoStateChanged();
 }
 
-Score::SlotWork& Score::currentSlotWork()
+void Score::musicEdited(MusicEdit what)
 {
-    const int slot = m_undo.currentSlot() == 0 ? 5 : m_undo.currentSlot();
-    return m_slotWork[std::size_t(slot - 1)];
+    if (!m_keepsUndo || m_openStep)
+        return;
+    StateWork& here = currentStateWork();
+    StateWork now = workNow(&here);
+    if (sameMusic(now.music, here.music, what))
+        return; // what the step holds already (a value put back by undo, or set again)
+    const bool join = here.madeBy == what && !m_undo.redoEnabled() && m_lastMusicEdit.isValid() &&
+                      m_lastMusicEdit.elapsed() < JoinEditsWithinMs && m_undo.currentPicture() == m_canvas.image();
+    m_lastMusicEdit.start();
+    if (join)
+        takeMusic(here.music, std::move(now.music), what);
+    else
+        pushState(what, false);
 }
 
 void Score::beginWholeWorkStep()
 {
     if (!m_keepsUndo)
         return;
-    // The current slot holds this picture unless something changed it without a snapshot.
+    // The current state holds this picture unless something changed it without a snapshot.
     if (m_undo.currentPicture() != m_canvas.image())
         takeSnapshot();
     if (m_openStep)
         return; // one step at a time: the open one takes this change too
-    SlotWork& before = currentSlotWork();
+    StateWork& before = currentStateWork();
     m_beforeOpenStep = before;
+    StateWork now = workNow(&before);
+    before.music = std::move(now.music);
+    before.identity = std::move(now.identity);
     before.beforeStep = ++m_wholeSteps;
-    before.work = std::make_shared<const WorkState>(currentWork());
-    m_openStep = &before;
+    m_openStep = m_undo.currentState();
 }
 
 void Score::endWholeWorkStep()
 {
     if (!m_keepsUndo || !m_openStep)
         return;
-    m_openStep = nullptr;
-    takeSnapshot();
-    currentSlotWork().afterStep = m_wholeSteps;
+    m_openStep.reset();
+    pushState(std::nullopt, true);
+    currentStateWork().afterStep = m_wholeSteps;
 }
 
 void Score::abandonWholeWorkStep()
 {
     if (!m_openStep)
         return;
-    *m_openStep = m_beforeOpenStep;
-    m_openStep = nullptr;
+    m_stateWork[*m_openStep] = m_beforeOpenStep;
+    m_openStep.reset();
 }
 
-Score::WorkState Score::currentWork() const
+void Score::restoreChangedMusic(const MusicState& from, const MusicState& to)
 {
-    return {m_events.contents(), m_timing, m_channels, m_midiFileName, m_pictureFileName, m_workFile, m_caption};
+    const bool events = from.events != to.events && to.events;
+    const bool timing = !(from.timing == to.timing);
+    const bool channels = !sameMusicOfChannels(from.channels, to.channels);
+    if (events)
+        m_events.restore(*to.events);
+    if (timing)
+        m_timing = to.timing;
+    if (channels)
+        for (std::size_t c = 0; c < m_channels.size(); ++c) {
+            m_channels[c].instrument = to.channels[c].instrument;
+            m_channels[c].programChannel = to.channels[c].programChannel;
+            m_channels[c].pan = to.channels[c].pan;
+            m_channels[c].volume = to.channels[c].volume;
+        }
+    announceRestored(events, timing, channels);
 }
 
-void Score::restoreWork(const WorkState& work)
+void Score::restoreWork(const StateWork& to)
 {
-    m_events.restore(work.events);
-    m_timing = work.timing;
-    m_channels = work.channels;
-    m_midiFileName = work.midiFileName;
-    m_pictureFileName = work.pictureFileName;
-    m_workFile = work.workFile;
-    m_caption = work.caption;
-    emit eventsChanged();
-    emit timingChanged();
-    emit channelsLoaded();
+    if (to.music.events)
+        m_events.restore(*to.music.events);
+    m_timing = to.music.timing;
+    m_channels = to.music.channels;
+    m_midiFileName = to.identity.midiFileName;
+    m_pictureFileName = to.identity.pictureFileName;
+    m_workFile = to.identity.workFile;
+    m_caption = to.identity.caption;
+    announceRestored(true, true, true);
     emit captionChanged(m_caption);
 }
 
-bool Score::loadSnapshot(bool (canvas::UndoRing::*step)(QImage&))
+void Score::announceRestored(bool events, bool timing, bool channels)
+{
+    if (events)
+        emit eventsChanged();
+    if (timing)
+        emit timingChanged();
+    if (channels)
+        emit channelsLoaded();
+}
+
+bool Score::loadSnapshot(bool (canvas::UndoHistory::*step)(QImage&))
 {
     if (m_openStep)
         return false; // a take being recorded is undone once it ends
-    const bool undoing = step == &canvas::UndoRing::undo;
-    SlotWork& from = currentSlotWork();
+    const bool undoing = step == &canvas::UndoHistory::undo;
+    const std::uint64_t leaving = m_undo.currentState();
     QImage picture;
     const bool loaded = (m_undo.*step)(picture);
     if (loaded) {
         m_canvas.assign(picture);
+        StateWork& from = m_stateWork[leaving];
+        const StateWork& to = currentStateWork();
         // Across a step that replaced the whole work, the rest of the work goes with the
         // picture; the work being left is kept for the way back.
-        SlotWork& to = currentSlotWork();
         const bool acrossWholeStep = undoing ? from.afterStep != 0 && from.afterStep == to.beforeStep
                                              : from.beforeStep != 0 && from.beforeStep == to.afterStep;
-        if (acrossWholeStep && to.work) {
-            from.work = std::make_shared<const WorkState>(currentWork());
-            restoreWork(*to.work);
+        if (acrossWholeStep) {
+            StateWork now = workNow(&from);
+            from.music = std::move(now.music);
+            from.identity = std::move(now.identity);
+            restoreWork(to);
+        } else {
+            restoreChangedMusic(from.music, to.music);
         }
         setModified(true);
         emit replaced();
@@ -174,9 +296,9 @@ bool Score::loadSnapshot(bool (canvas::UndoRing::*step)(QImage&))
     return loaded;
 }
 
-bool Score::undo() { return loadSnapshot(&canvas::UndoRing::undo); }
+bool Score::undo() { return loadSnapshot(&canvas::UndoHistory::undo); }
 
-bool Score::redo() { return loadSnapshot(&canvas::UndoRing::redo); }
+bool Score::redo() { return loadSnapshot(&canvas::UndoHistory::redo); }
 
 void Score::resetWork()
 {

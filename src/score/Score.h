@@ -2,7 +2,7 @@
 
 #include "canvas/CanvasSize.h"
 #include "canvas/ScoreCanvas.h"
-#include "canvas/UndoRing.h"
+#include "canvas/UndoHistory.h"
 #include "core/Result.h"
 #include "core/ScoreTiming.h"
 #include "events/SpecialEventList.h"
@@ -11,6 +11,7 @@
 #include "smf/MidiFileReader.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -18,7 +19,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace lumisona::core {
 class Preferences;
@@ -44,7 +47,7 @@ public:
     const canvas::ScoreCanvas& canvas() const { return m_canvas; }
     events::SpecialEventList& events() { return m_events; }
     const events::SpecialEventList& events() const { return m_events; }
-    const canvas::UndoRing& undoRing() const { return m_undo; }
+    const canvas::UndoHistory& undoHistory() const { return m_undo; }
     core::ScoreTiming& timing() { return m_timing; }
     const core::ScoreTiming& timing() const { return m_timing; }
     // The channels' values; the channel setup changes them in place.
@@ -80,9 +83,16 @@ public:
     // --- undo
     // Off for a score that no one edits (a conversion): no snapshots, half the memory.
     void setKeepsUndo(bool keeps) { m_keepsUndo = keeps; }
+    // A step: the picture as it is now, with the special events, tempo and channels.
     void takeSnapshot();
+    // What the user changed besides the picture. Each is a step that undo takes back (a
+    // change like the one before it, within a moment, joins that step: a slider being
+    // dragged is one step); nothing happens when the value is what the step holds already.
+    enum class MusicEdit { Events, Tempo, Channels };
+    void musicEdited(MusicEdit what);
     // False when there is no step to go; otherwise the canvas is the snapshot and the work
-    // is unsaved.
+    // is unsaved. A step that changed the special events, the tempo or division or the
+    // channels' instruments, programs, pans and volumes brings those back too.
     bool undo();
     bool redo();
     // An edit that replaces the whole work (opening a file, a template as the base, "Borrar
@@ -178,42 +188,56 @@ private:
     enum class CaptionKind { Fresh, MidiRead, MidiSaved, PictureOpened };
     void setCaption(CaptionKind kind, const QString& name = {});
     void setModified(bool modified);
-    bool loadSnapshot(bool (canvas::UndoRing::*step)(QImage&));
+    bool loadSnapshot(bool (canvas::UndoHistory::*step)(QImage&));
     // Empties the work (canvas, events, division, caption) without a snapshot.
     void resetWork();
 
-    // What a whole-work undo step brings back besides the picture.
-    struct WorkState {
-        events::SpecialEventList::Contents events;
+    // What a state of the undo history holds besides the picture: the music, and the file
+    // it is (brought back only across a whole-work step).
+    struct MusicState {
+        std::shared_ptr<const events::SpecialEventList::Contents> events;
         core::ScoreTiming timing;
         midi::ChannelValues channels;
+    };
+    struct FileIdentity {
         QString midiFileName, pictureFileName, workFile, caption;
     };
-    WorkState currentWork() const;
-    void restoreWork(const WorkState& work);
-    // Per undo slot: the whole-work steps it starts or ends (0: none) and the work it held
-    // (kept when a step begins there or is left through undo or redo).
-    struct SlotWork {
-        std::uint64_t beforeStep = 0;
-        std::uint64_t afterStep = 0;
-        std::shared_ptr<const WorkState> work;
+    struct StateWork {
+        MusicState music;
+        FileIdentity identity;
+        std::uint64_t beforeStep = 0; // the whole-work step this state starts (0: none)
+        std::uint64_t afterStep = 0;  // the whole-work step that made this state
+        std::optional<MusicEdit> madeBy;
     };
-    SlotWork& currentSlotWork();
+    // A new state of the undo history (see takeSnapshot, musicEdited, endWholeWorkStep).
+    void pushState(std::optional<MusicEdit> what, bool whole);
+    static void takeMusic(MusicState& into, MusicState&& from, MusicEdit what);
+    static bool sameMusic(const MusicState& a, const MusicState& b, MusicEdit what);
+    // The work as it is now; the events shared with `like` when they are the same.
+    StateWork workNow(const StateWork* like) const;
+    StateWork& currentStateWork();
+    // Takes the music of `to` where it differs from `from`: only what the step changed.
+    void restoreChangedMusic(const MusicState& from, const MusicState& to);
+    // Takes the whole work of `to` (across a whole-work step).
+    void restoreWork(const StateWork& to);
+    // Tells the views what restoring changed.
+    void announceRestored(bool events, bool timing, bool channels);
 
     core::Preferences& m_preferences;
     canvas::ScoreCanvas m_canvas;
     events::SpecialEventList m_events;
-    canvas::UndoRing m_undo;
+    canvas::UndoHistory m_undo;
     core::ScoreTiming m_timing;
     midi::ChannelValues m_channels = midi::defaultChannelValues();
     QString m_midiFileName;
     QString m_pictureFileName;
     QString m_caption;
     QString m_workFile;
-    std::array<SlotWork, 5> m_slotWork;
+    std::map<std::uint64_t, StateWork> m_stateWork; // by the history's state numbers
     std::uint64_t m_wholeSteps = 0;
-    SlotWork* m_openStep = nullptr; // the slot where the open step began
-    SlotWork m_beforeOpenStep;      // what that slot held, for a step abandoned
+    std::optional<std::uint64_t> m_openStep; // the state where the open step began
+    StateWork m_beforeOpenStep;              // what that state held, for a step abandoned
+    QElapsedTimer m_lastMusicEdit;
     bool m_modified = false;
     bool m_keepsUndo = true;
 };

@@ -197,6 +197,79 @@ TEST_F(AScore, APictureKeepsTheSpeedOfTheMidiFileItWasMadeFrom)
 // work (picture, special events, tempo, division, instruments, names), redo the work it
 // made; nothing of the one mixes into the other. A stroke painted afterwards and undone
 // leaves the new work's events as they are.
+// A long session of strokes, special events, tempo and instruments: undo walks back through
+// every step with what it changed, and redo forward again.
+TEST_F(AScore, UndoReachesFarAndEachStepBringsBackWhatItChanged)
+{
+    struct Seen {
+        QImage picture;
+        std::vector<events::SpecialEvent> events;
+        core::ScoreTiming timing;
+        int instrument;
+    };
+    const auto seen = [this] {
+        return Seen{score.canvas().image().copy(), score.events().events(), score.timing(),
+                    score.channels()[2].instrument};
+    };
+    std::vector<Seen> states{seen()};
+    for (int n = 0; n < 160; ++n) {
+        switch (n % 4) {
+        case 0:
+            score.canvas().SetPixel(10 + n, 30 + n % 90, 0xFF);
+            score.edited();
+            score.takeSnapshot();
+            break;
+        case 1:
+            (void)score.events().insert(events::eventkind::Controller, 0xB0 | (7u << 8) | (std::uint32_t(n) << 16), n,
+                                        {}, false);
+            score.musicEdited(Score::MusicEdit::Events);
+            break;
+        case 2:
+            score.timing().tempo = 3000 + std::uint32_t(n);
+            score.musicEdited(Score::MusicEdit::Tempo);
+            break;
+        case 3:
+            score.channels()[2].instrument = n % 128;
+            score.musicEdited(Score::MusicEdit::Channels);
+            break;
+        }
+        states.push_back(seen()); // each edit follows one of another kind: none is joined
+    }
+    const auto expectState = [&](std::size_t i, const char* way) {
+        SCOPED_TRACE(testing::Message() << way << " to state " << i);
+        EXPECT_EQ(score.canvas().image(), states[i].picture);
+        EXPECT_EQ(score.events().events(), states[i].events);
+        EXPECT_EQ(score.timing(), states[i].timing);
+        EXPECT_EQ(score.channels()[2].instrument, states[i].instrument);
+    };
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(score.undo()) << "step " << i;
+        expectState(i, "undo");
+    }
+    EXPECT_FALSE(score.undo());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(score.redo());
+        expectState(i, "redo");
+    }
+    EXPECT_FALSE(score.redo());
+}
+
+// A slider dragged is one step; a value the undo put back, told again, is no step.
+TEST_F(AScore, EditsOfOneKindInAMomentAreOneStep)
+{
+    for (std::uint32_t tempo = 4000; tempo <= 4100; tempo += 10) {
+        score.timing().tempo = tempo;
+        score.musicEdited(Score::MusicEdit::Tempo);
+    }
+    ASSERT_TRUE(score.undo());
+    EXPECT_EQ(score.timing().tempo, core::ScoreTiming::DefaultTempo);
+    EXPECT_FALSE(score.undo());
+    score.musicEdited(Score::MusicEdit::Tempo); // the slider showing the value put back
+    EXPECT_TRUE(score.undoHistory().redoEnabled());
+    ASSERT_TRUE(score.redo());
+    EXPECT_EQ(score.timing().tempo, 4100u);
+}
+
 TEST_F(AScore, UndoingAWholeWorkStepBringsBackTheWholeEarlierWork)
 {
     const QString midi = writeMidi("abierta.mid");

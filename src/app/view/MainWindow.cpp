@@ -324,8 +324,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::showUndoState()
 {
-    m_undoAction->setEnabled(m_score.undoRing().undoEnabled());
-    m_redoAction->setEnabled(m_score.undoRing().redoEnabled());
+    m_undoAction->setEnabled(m_score.undoHistory().undoEnabled());
+    m_redoAction->setEnabled(m_score.undoHistory().redoEnabled());
 }
 
 void MainWindow::undo() { m_score.undo(); }

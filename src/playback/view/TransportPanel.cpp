@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -202,7 +203,11 @@ void TransportPanel::buildControls()
         recordCommand();
     });
     connect(m_echoBox, &QCheckBox::clicked, this, &TransportPanel::setEcho);
-    connect(m_tempoSlider, &QSlider::valueChanged, this, &TransportPanel::applyTempo);
+    connect(m_tempoSlider, &QSlider::valueChanged, this, [this] {
+        applyTempo();
+        if (!m_showingTempo)
+            emit tempoChosen();
+    });
     connect(m_volumeSlider, &QSlider::valueChanged, &m_player, &Player::setVolume);
     connect(m_positionBar, &QScrollBar::valueChanged, this, &TransportPanel::pointerScrolled);
 }
@@ -283,6 +288,7 @@ void TransportPanel::applyTempo()
 
 void TransportPanel::setTempoPosition(int microsPerQuarter)
 {
+    const QScopedValueRollback showing(m_showingTempo, true);
     m_tempoSlider->setValue(std::clamp(microsPerQuarter, m_tempoSlider->minimum(), m_tempoSlider->maximum()));
     applyTempo();
 }

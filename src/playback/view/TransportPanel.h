@@ -98,6 +98,8 @@ signals:
     // stopped): the take is one undo step.
     void recordingStarted();
     void recordingEnded();
+    // The user moved the tempo slider (not the score setting it).
+    void tempoChosen();
 
 private:
     void buildControls();
@@ -148,6 +150,7 @@ private:
 
     bool m_userPointerChange = true;
     bool m_followEnabled = true;
+    bool m_showingTempo = false; // the score is setting the tempo slider
 };
 
 } // namespace lumisona::playback

@@ -13,6 +13,7 @@
 #include "events/view/EventListWindow.h"
 #include "events/view/InsertEventDialog.h"
 #include "events/view/MarkerStripView.h"
+#include "midi/ChannelSetup.h"
 #include "playback/Player.h"
 #include "playback/view/TransportPanel.h"
 #include "score/Score.h"
@@ -92,6 +93,7 @@ private slots:
     void theEventListActsOnTheEventItShowsWhileTheListChanges();
     void recordingAPhraseWhilePlaying();
     void aTakeIsOneUndoStepWithItsEvents();
+    void undoReachesFarWithTheEventsTempoAndInstruments();
     void aCellBeingTypedKeepsItsTextWhileEventsAreRecorded();
     void theRecordButtonKeepsWhatArrivedSinceTheLastStep();
     void recordingPastTheSizeLimitAsksOnceAndCancelEndsIt();
@@ -427,6 +429,61 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
     // The canvas as the user sees it, kept for a look.
     auto* view = s.main().findChild<canvas::CanvasView*>(QStringLiteral("canvasView"));
     QVERIFY(view->grab().save(QDir::temp().filePath(QStringLiteral("lumisona-recorded-phrase.png"))));
+}
+
+// A long session through the windows: strokes, a row of the event list stored, the tempo
+// slider moved, an instrument chosen. Undo goes back through every step with what it changed,
+// redo forward again.
+void EventWindowsTest::undoReachesFarWithTheEventsTempoAndInstruments()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().show();
+    canvas::ScoreCanvas& canvas = s.app->canvas();
+    auto* slider = support::child<QSlider>(s.main(), QStringLiteral("tempoSlider"));
+    auto* undo = support::child<QAction>(s.main(), QStringLiteral("undoAction"));
+    auto* redo = support::child<QAction>(s.main(), QStringLiteral("redoAction"));
+    struct Seen {
+        QImage picture;
+        std::vector<SpecialEvent> events;
+        int tempo;
+        int instrument;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [&] {
+        return Seen{canvas.image().copy(), s.events().events(), slider->value(),
+                    s.app->channels().channel(2).instrument};
+    };
+    std::vector<Seen> states{seen()};
+    s.list().pressKey(Qt::Key_Insert); // an empty list gets its first events
+    states.push_back(seen());
+    for (int n = 0; n < 30; ++n) {
+        canvas.SetPixel(100 + n, 40, colour::HlsToColour(120, 2, 240));
+        s.main().canvasEdited();
+        states.push_back(seen());
+        s.type(0, EventListModel::Second, QString::number(n));
+        s.list().pressKey(Qt::Key_Return);
+        states.push_back(seen());
+        slider->setValue(3000 + 100 * n);
+        states.push_back(seen());
+        s.app->channels().setInstrument(2, 10 + n);
+        states.push_back(seen());
+    }
+    QVERIFY(states[1].events != states[0].events);
+    QCOMPARE(states.back().tempo, 5900);
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        QVERIFY2(undo->isEnabled(), qPrintable(QString::number(i)));
+        undo->trigger();
+        QVERIFY2(seen() == states[i], qPrintable(QStringLiteral("undo to step %1").arg(i)));
+    }
+    QVERIFY(!undo->isEnabled());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        QVERIFY(redo->isEnabled());
+        redo->trigger();
+        QVERIFY2(seen() == states[i], qPrintable(QStringLiteral("redo to step %1").arg(i)));
+    }
+    QVERIFY(!redo->isEnabled());
+    QCOMPARE(boxes.count(), 0);
 }
 
 // A take (from the record button going down to recording's end) is one undo step, with the
