@@ -363,6 +363,8 @@ constexpr ValueRow kValues[] = {
     {u"ToolsShown", readInt<&SettingsValues::toolsShown>, writeInt<&SettingsValues::toolsShown>, 53},
     {u"ToolsLeft", readInt<&SettingsValues::toolsLeft>, writeInt<&SettingsValues::toolsLeft>, 54},
     {u"ToolsTop", readInt<&SettingsValues::toolsTop>, writeInt<&SettingsValues::toolsTop>, 55},
+    {u"BeatGrid", readBool<&SettingsValues::beatGrid>, writeBool<&SettingsValues::beatGrid>, 56},
+    {u"BeatsPerBar", readInt<&SettingsValues::beatsPerBar>, writeInt<&SettingsValues::beatsPerBar>, 57},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -83,6 +83,10 @@ struct SettingsValues {
     std::int32_t toolsShown = -1;
     std::int32_t toolsLeft = 0;
     std::int32_t toolsTop = 0;
+    // "BeatGrid", "BeatsPerBar", ours: the bar and beat lines with their ruler shown, and
+    // how many beats make a bar (2..7).
+    bool beatGrid = true;
+    std::int32_t beatsPerBar = 4;
 
     bool operator==(const SettingsValues&) const = default;
 };

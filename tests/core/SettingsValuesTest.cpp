@@ -183,6 +183,8 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "ToolsShown"=dword:ffffffff
 "ToolsLeft"=dword:00000000
 "ToolsTop"=dword:00000000
+"BeatGrid"=dword:00000001
+"BeatsPerBar"=dword:00000004
 )reg"));
 }
 

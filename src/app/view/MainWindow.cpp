@@ -3,10 +3,12 @@
 #include "app/view/ControlPanel.h"
 #include "app/view/HelpMenu.h"
 #include "canvas/ScoreCanvas.h"
+#include "canvas/view/BarRuler.h"
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
 #include "canvas/view/KeyColumn.h"
+#include "core/BeatGrid.h"
 #include "core/Messages.h"
 #include "core/SettingsValues.h"
 #include "draw/PaintSession.h"
@@ -133,6 +135,11 @@ void MainWindow::buildCentralArea()
         [this] { return m_pasteAtWindow ? firstVisibleColumn() : playColumn(); }, this);
     connect(m_stampCommands, &draw::StampCommands::counted, this,
             [this](const QStringList& texts) { m_controls->channelBoxes().setCaptions(texts); });
+    // The bar numbers over the canvas columns, past the key column.
+    auto* rulerRow = new QHBoxLayout;
+    rulerRow->setContentsMargins(canvas::KeyColumn::Width, 0, 0, 0);
+    rulerRow->addWidget(&m_canvasScrollBox->ruler());
+    layout->addLayout(rulerRow);
     layout->addWidget(m_canvasScrollBox, 1);
     m_markerStrip = new events::MarkerStripView(m_score.events(), central);
     m_markerStrip->setObjectName(QStringLiteral("markerStrip"));
@@ -175,6 +182,8 @@ void MainWindow::connectPainting()
     connect(m_stampCommands, &draw::StampCommands::stampDragged, this,
             [this](const QRect& area) { m_canvasScrollBox->keepInSight(area.left(), area.right() + 1); });
     connect(&m_paint, &draw::PaintSession::playPositionChosen, m_transport, &playback::TransportPanel::setPointer);
+    connect(m_canvasScrollBox, &canvas::CanvasScrollBox::columnChosen, m_transport,
+            [this](int column) { m_transport->setPointer(std::clamp(column, 0, m_canvas.width() - 1)); });
     connect(m_controls, &ControlPanel::noteColourChanged, this, [this] {
         m_painting->setChannel(m_colourPanel->selection().currentChannel);
         showChosenInstrument();
@@ -270,6 +279,8 @@ void MainWindow::applySettings(const core::SettingsValues& values)
 {
     m_player.setRowColours(values.background);
     setZoom(values.canvasZoom);
+    showBeatGrid(std::clamp(int(values.beatsPerBar), 2, 7));
+    m_canvasScrollBox->setBeatGridShown(values.beatGrid);
     ui::windowplacement::restore(*this, values);
     m_transport->showStored();
 }
@@ -277,6 +288,8 @@ void MainWindow::applySettings(const core::SettingsValues& values)
 void MainWindow::collectSettings(core::SettingsValues& values) const
 {
     values.canvasZoom = zoom();
+    values.beatGrid = m_canvasScrollBox->beatGridShown();
+    values.beatsPerBar = m_canvasScrollBox->beatGrid().beatsPerBar;
     ui::windowplacement::store(*this, values);
 }
 
@@ -367,7 +380,13 @@ void MainWindow::connectScore()
         const core::ScoreTiming timing = m_score.timing();
         m_transport->setTimeDivision(timing.timeDivision);
         m_transport->setTempoPosition(int(timing.tempo));
+        showBeatGrid(m_canvasScrollBox->beatGrid().beatsPerBar);
     });
+}
+
+void MainWindow::showBeatGrid(int beatsPerBar)
+{
+    m_canvasScrollBox->setBeatGrid(core::BeatGrid::forDivision(m_score.timing().timeDivision, beatsPerBar));
 }
 
 int MainWindow::firstVisibleColumn() const { return m_canvasScrollBox->firstVisibleColumn(); }

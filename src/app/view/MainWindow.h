@@ -162,6 +162,8 @@ private:
     void buildCentralArea();
     void connectPainting();
     void showChosenInstrument();
+    // The bar and beat lines follow the score's division.
+    void showBeatGrid(int beatsPerBar);
     void canvasChanged();
     void showUndoState();
     void connectScore();

@@ -1,6 +1,7 @@
 #include "canvas/view/CanvasScrollBox.h"
 
 #include "canvas/ScoreCanvas.h"
+#include "canvas/view/BarRuler.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/DottedOutline.h"
 #include "canvas/view/KeyColumn.h"
@@ -8,6 +9,7 @@
 #include "ui/MenuItems.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -59,6 +61,11 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     connect(m_view, &CanvasView::left, m_keys, [this] { m_keys->setPointerRow(-1); });
     // At the zooms where the box scrolls down too, the keys scroll with the rows.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, m_keys, &KeyColumn::setScrolledDown);
+    // The bars above the canvas, scrolled with it.
+    m_ruler = new BarRuler(this); // the window puts it in its place, above the box
+    m_ruler->hide();
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_ruler, &BarRuler::setScrolled);
+    connect(m_ruler, &BarRuler::columnChosen, this, &CanvasScrollBox::columnChosen);
     // The window opens at its designed size; made wider or taller, the canvas takes the room.
     setMinimumWidth(core::layout::VisibleColumns + KeyColumn::Width);
     canvasResized();
@@ -83,7 +90,55 @@ void CanvasScrollBox::fillMenu(QMenu* view)
     m_zoomOutItem->setEnabled(m_view->zoom() > 1);
     connect(m_zoomInItem, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
+
+    m_beatGridItem = ui::addMenuItem(view, "beatGridAction", QStringLiteral("Compases y tiempos"));
+    m_beatGridItem->setCheckable(true);
+    m_beatGridItem->setChecked(beatGridShown());
+    connect(m_beatGridItem, &QAction::toggled, this, [this](bool on) {
+        setBeatGridShown(on);
+        emit beatGridChanged();
+    });
+    QMenu* beats = view->addMenu(QStringLiteral("Tiempos por compás"));
+    beats->setObjectName(QStringLiteral("beatsPerBarMenu"));
+    m_beatsPerBarItems = new QActionGroup(this);
+    for (int count = 2; count <= 7; ++count) {
+        QAction* item = beats->addAction(QString::number(count));
+        item->setObjectName(QStringLiteral("beatsPerBar%1Action").arg(count));
+        item->setCheckable(true);
+        item->setChecked(count == beatGrid().beatsPerBar);
+        item->setData(count);
+        m_beatsPerBarItems->addAction(item);
+    }
+    connect(m_beatsPerBarItems, &QActionGroup::triggered, this, [this](QAction* item) {
+        core::BeatGrid grid = beatGrid();
+        grid.beatsPerBar = item->data().toInt();
+        setBeatGrid(grid);
+        emit beatGridChanged();
+    });
 }
+
+void CanvasScrollBox::setBeatGrid(const core::BeatGrid& grid)
+{
+    m_view->setBeatGrid(grid, m_view->beatGridShown());
+    m_ruler->setGrid(grid);
+    if (m_beatsPerBarItems)
+        for (QAction* item : m_beatsPerBarItems->actions())
+            item->setChecked(item->data().toInt() == grid.beatsPerBar);
+}
+
+void CanvasScrollBox::setBeatGridShown(bool shown)
+{
+    m_view->setBeatGrid(m_view->beatGrid(), shown);
+    m_ruler->setVisible(shown);
+    if (m_beatGridItem) {
+        const QSignalBlocker quiet(m_beatGridItem);
+        m_beatGridItem->setChecked(shown);
+    }
+}
+
+bool CanvasScrollBox::beatGridShown() const { return m_view->beatGridShown(); }
+
+const core::BeatGrid& CanvasScrollBox::beatGrid() const { return m_view->beatGrid(); }
 
 int CanvasScrollBox::zoom() const { return m_view->zoom(); }
 
@@ -119,6 +174,7 @@ void CanvasScrollBox::setZoom(int zoom)
     const int column = firstVisibleColumn();
     m_view->setZoom(zoom);
     m_keys->setZoom(m_view->zoom());
+    m_ruler->setZoom(m_view->zoom());
     canvasResized();
     scrollToColumn(column);
     // The magnifier's frame stays shown, at the new scale.

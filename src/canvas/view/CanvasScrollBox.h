@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BeatGrid.h"
+
 #include <QScrollArea>
 
 class QAction;
@@ -9,6 +11,7 @@ class QTimer;
 
 namespace lumisona::canvas {
 
+class BarRuler;
 class CanvasView;
 class DottedOutline;
 class ScoreCanvas;
@@ -34,6 +37,15 @@ public:
     void canvasResized();
     void scrollToColumn(int column);
 
+    // Bars and beats: the lines over the canvas and the numbered ruler above it, shown
+    // together ("Compases y tiempos" in the view menu, with "Tiempos por compás").
+    void setBeatGrid(const core::BeatGrid& grid);
+    void setBeatGridShown(bool shown);
+    bool beatGridShown() const;
+    const core::BeatGrid& beatGrid() const;
+    // The ruler, for the window to place right above the box's columns.
+    BarRuler& ruler() const { return *m_ruler; }
+
     // The play pointer moved: the view follows it by pages, or keeps it in the middle
     // (`uniform`, when `following`). True when the view scrolled.
     bool follow(int column, bool uniform, bool following);
@@ -56,6 +68,10 @@ public:
 
 signals:
     void zoomChanged(int zoom);
+    // A click on the ruler: the play position goes there.
+    void columnChosen(int column);
+    // Shown or hidden, or another number of beats to the bar, from the view menu.
+    void beatGridChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +83,9 @@ private:
     QTimer* m_readoutTimer;
     QAction* m_zoomInItem = nullptr;
     QAction* m_zoomOutItem = nullptr;
+    QAction* m_beatGridItem = nullptr;
+    class QActionGroup* m_beatsPerBarItems = nullptr;
+    BarRuler* m_ruler = nullptr;
     DottedOutline* m_brushOutline = nullptr;
     DottedOutline* m_zoomFrame = nullptr;
     QRect m_zoomFrameArea; // in canvas pixels

@@ -72,6 +72,29 @@ void CanvasView::paintEvent(QPaintEvent* event)
     // The overlay may be wider than the canvas (room to grow into), never narrower.
     if (m_overlay && m_overlay->height() == m_canvas.height() && m_overlay->width() >= m_canvas.width())
         p.drawImage(target, *m_overlay, source);
+    if (m_gridShown) {
+        const int rows = ScoreCanvas::NoteRows * m_zoom;
+        const bool beats = m_grid.columnsPerBeat * m_zoom >= BeatLineMinimumGap;
+        const long last = m_grid.beatAt(source.right()) + 1;
+        for (long beat = m_grid.beatAt(source.left()); beat <= last; ++beat) {
+            const bool bar = m_grid.startsBar(beat);
+            if (!bar && !beats)
+                continue;
+            const int x = m_grid.columnOf(beat) * m_zoom;
+            if (x < dirty.left() || x > dirty.right())
+                continue;
+            // Bars: black and white dashes of 4; beats: a black and a white dot of 2, apart.
+            const int dash = bar ? 4 : 2;
+            const auto segment = [&](int y, const QColor& colour) {
+                if (y < rows)
+                    p.fillRect(QRect(x, y, 1, std::min(dash, rows - y)), colour);
+            };
+            for (int y = 0; y < rows; y += 8) {
+                segment(y, Qt::black);
+                segment(y + 4, Qt::white);
+            }
+        }
+    }
     if (m_playhead >= 0) {
         const QRect line = toView(QRect(m_playhead, 0, 1, ScoreCanvas::NoteRows));
         if (line.intersects(dirty)) {
@@ -81,6 +104,15 @@ void CanvasView::paintEvent(QPaintEvent* event)
                            (y - line.top()) / Dash % 2 ? Qt::black : Qt::white);
         }
     }
+}
+
+void CanvasView::setBeatGrid(const core::BeatGrid& grid, bool shown)
+{
+    if (shown == m_gridShown && grid.columnsPerBeat == m_grid.columnsPerBeat && grid.beatsPerBar == m_grid.beatsPerBar)
+        return;
+    m_grid = grid;
+    m_gridShown = shown;
+    update();
 }
 
 void CanvasView::setPlayhead(int column)

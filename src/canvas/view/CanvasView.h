@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BeatGrid.h"
+
 #include <QWidget>
 
 namespace lumisona::canvas {
@@ -33,6 +35,13 @@ public:
     // white so that it shows on any background; -1 for none.
     void setPlayhead(int column);
     int playhead() const { return m_playhead; }
+    // Lines at every beat and stronger ones at every bar, over the picture (never in it),
+    // dotted and solid in black and white so that they show on any background.
+    void setBeatGrid(const core::BeatGrid& grid, bool shown);
+    const core::BeatGrid& beatGrid() const { return m_grid; }
+    bool beatGridShown() const { return m_gridShown; }
+    // Beat lines closer than this on screen are left out (the bars stay).
+    static constexpr int BeatLineMinimumGap = 6;
 
 signals:
     void pressed(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
@@ -55,6 +64,8 @@ private:
     const QImage* m_overlay = nullptr;
     int m_zoom = 1;
     int m_playhead = -1;
+    core::BeatGrid m_grid;
+    bool m_gridShown = false;
 };
 
 } // namespace lumisona::canvas

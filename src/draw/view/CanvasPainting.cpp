@@ -125,8 +125,11 @@ void CanvasPainting::showNoteReadout(QPoint at)
     }
     QString text = colour::NoteName(std::uint8_t(canvas::ScoreCanvas::noteOfRow(at.y())), std::uint8_t(m_channel),
                                     m_view.channel10Drum, m_view.channel16Drum);
-    if (m_view.showColumnPosition)
+    if (m_view.showColumnPosition) {
         text += QLatin1Char(' ') + QString::number(at.x());
+        if (m_box.beatGridShown()) // bar:beat:column
+            text += QStringLiteral(" · ") + m_box.beatGrid().placeText(at.x());
+    }
     m_box.showReadout(at, text);
 }
 

@@ -5,6 +5,7 @@
 #include "app/LumisonaApp.h"
 #include "app/view/HelpMenu.h"
 #include "app/view/PreferencesDialog.h"
+#include "canvas/view/BarRuler.h"
 #include "canvas/view/CanvasScrollBox.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ColourPanel.h"
@@ -113,6 +114,7 @@ private slots:
     void backgroundItemFollowsTheStoredColour();
     void corruptSettingsGiveOopsAndNoCrash();
     void markersFollowTheEventsOnPressAndScroll();
+    void barsAndBeatsShowOverTheCanvasAndTheRulerSetsThePosition();
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
     void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
@@ -381,6 +383,54 @@ void MainWindowTest::corruptSettingsGiveOopsAndNoCrash()
         QCOMPARE(s.pref<QSlider>("positionLifetimeSlider")->value(), 1);
         QVERIFY(s.app->canvas().width() == 725);
     }
+}
+
+// Lines at every beat (20 columns at the default division) and stronger ones at every bar,
+// over the picture and never in it; the ruler above numbers the bars and a click there sets the
+// play position.
+void MainWindowTest::barsAndBeatsShowOverTheCanvasAndTheRulerSetsThePosition()
+{
+    Started s;
+    MainWindow& main = s.main();
+    main.setZoom(1);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* view = support::child<canvas::CanvasView>(main, QStringLiteral("canvasView"));
+    auto* ruler = support::child<canvas::BarRuler>(main, QStringLiteral("barRuler"));
+    QVERIFY(s.action("beatGridAction")->isChecked());
+    QVERIFY(ruler->isVisible());
+    const QImage picture = s.app->canvas().image().copy();
+    // White dashes of 4 at a bar, white dots of 2 at a beat, nothing between.
+    const auto whiteRun = [](const QImage& shown, int x) {
+        int run = 0;
+        while (run < 8 && shown.pixel(x, 4 + run) == qRgb(255, 255, 255))
+            ++run;
+        return run;
+    };
+    QImage shown = view->grab().toImage();
+    for (const auto& [x, run] : {std::pair{0, 4}, {20, 2}, {40, 2}, {60, 2}, {80, 4}, {100, 2}, {10, 0}, {21, 0}})
+        QVERIFY2(whiteRun(shown, x) == run, qPrintable(QString::number(x)));
+    QCOMPARE(s.app->canvas().image(), picture);
+
+    // Three beats to the bar.
+    s.action("beatsPerBar3Action")->trigger();
+    shown = view->grab().toImage();
+    QCOMPARE(whiteRun(shown, 60), 4);
+    QCOMPARE(whiteRun(shown, 80), 2);
+
+    // A click on the ruler: the play position.
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(163, ruler->height() / 2));
+    QCOMPARE(main.playColumn(), 163);
+
+    // Hidden, and kept so for the next start.
+    s.action("beatGridAction")->trigger();
+    shown = view->grab().toImage();
+    QCOMPARE(whiteRun(shown, 60), 0);
+    QVERIFY(!ruler->isVisible());
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    QVERIFY(!s.action("beatGridAction")->isChecked());
+    QVERIFY(s.action("beatsPerBar3Action")->isChecked());
 }
 
 void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
