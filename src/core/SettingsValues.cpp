@@ -365,6 +365,7 @@ constexpr ValueRow kValues[] = {
     {u"ToolsTop", readInt<&SettingsValues::toolsTop>, writeInt<&SettingsValues::toolsTop>, 55},
     {u"BeatGrid", readBool<&SettingsValues::beatGrid>, writeBool<&SettingsValues::beatGrid>, 56},
     {u"BeatsPerBar", readInt<&SettingsValues::beatsPerBar>, writeInt<&SettingsValues::beatsPerBar>, 57},
+    {u"TimeZoom", readInt<&SettingsValues::timeZoom>, writeInt<&SettingsValues::timeZoom>, 58},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -87,6 +87,9 @@ struct SettingsValues {
     // how many beats make a bar (2..7).
     bool beatGrid = true;
     std::int32_t beatsPerBar = 4;
+    // "TimeZoom", ours: the canvas's time zoom (1..8) when it differs from "CanvasZoom", the
+    // rows' zoom; 0: the same.
+    std::int32_t timeZoom = 0;
 
     bool operator==(const SettingsValues&) const = default;
 };

@@ -185,6 +185,7 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "ToolsTop"=dword:00000000
 "BeatGrid"=dword:00000001
 "BeatsPerBar"=dword:00000004
+"TimeZoom"=dword:00000000
 )reg"));
 }
 

@@ -153,8 +153,8 @@ void MainWindow::buildCentralArea()
     connect(m_markerStrip, &events::MarkerStripView::eventListRequested, this, &MainWindow::eventListRequested);
     connect(m_canvasScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::showMarkers);
     connect(m_canvasView, &canvas::CanvasView::pressed, this, &MainWindow::showMarkers);
-    connect(m_canvasScrollBox, &canvas::CanvasScrollBox::zoomChanged, this, [this](int zoom) {
-        m_stampCommands->stamp().setZoom(zoom);
+    connect(m_canvasScrollBox, &canvas::CanvasScrollBox::zoomChanged, this, [this](int zoom, int timeZoom) {
+        m_stampCommands->stamp().setZoom(zoom, timeZoom);
         showMarkers();
     });
     m_transport = new playback::TransportPanel(m_player, m_canvas, m_channels, central);
@@ -271,14 +271,14 @@ int MainWindow::playColumn() const { return m_transport->pointer(); }
 
 void MainWindow::showMarkers()
 {
-    m_markerStrip->showMarkers(firstVisibleColumn(), m_canvas.width(), false, m_canvasView->zoom());
-    m_markerStrip->setPointerMark((playColumn() - firstVisibleColumn()) * m_canvasView->zoom());
+    m_markerStrip->showMarkers(firstVisibleColumn(), m_canvas.width(), false, m_canvasView->timeZoom());
+    m_markerStrip->setPointerMark((playColumn() - firstVisibleColumn()) * m_canvasView->timeZoom());
 }
 
 void MainWindow::applySettings(const core::SettingsValues& values)
 {
     m_player.setRowColours(values.background);
-    setZoom(values.canvasZoom);
+    m_canvasScrollBox->setZooms(values.canvasZoom, values.timeZoom > 0 ? values.timeZoom : values.canvasZoom);
     showBeatGrid(std::clamp(int(values.beatsPerBar), 2, 7));
     m_canvasScrollBox->setBeatGridShown(values.beatGrid);
     ui::windowplacement::restore(*this, values);
@@ -288,6 +288,7 @@ void MainWindow::applySettings(const core::SettingsValues& values)
 void MainWindow::collectSettings(core::SettingsValues& values) const
 {
     values.canvasZoom = zoom();
+    values.timeZoom = m_canvasView->timeZoom();
     values.beatGrid = m_canvasScrollBox->beatGridShown();
     values.beatsPerBar = m_canvasScrollBox->beatGrid().beatsPerBar;
     ui::windowplacement::store(*this, values);
@@ -450,7 +451,7 @@ void MainWindow::connectPlayback()
 void MainWindow::followPointer(int column)
 {
     const bool scrolled = m_canvasScrollBox->follow(column, m_transport->uniformFollow(), m_transport->followEnabled());
-    m_markerStrip->setPointerMark((column - firstVisibleColumn()) * zoom());
+    m_markerStrip->setPointerMark((column - firstVisibleColumn()) * m_canvasView->timeZoom());
     if (scrolled && !m_player.presenting())
         showMarkers();
 }

@@ -77,7 +77,8 @@ CanvasScrollBox::CanvasScrollBox(ScoreCanvas& canvas, QWidget* parent)
     m_readoutTimer->setObjectName(QStringLiteral("positionLabelTimer"));
     m_readoutTimer->setInterval(1000);
     connect(m_readoutTimer, &QTimer::timeout, m_readout, &QWidget::hide);
-    connect(m_view, &CanvasView::zoomStepRequested, this, [this](int step) { setZoom(zoom() + step); });
+    connect(m_view, &CanvasView::zoomStepRequested, this,
+            [this](int step, bool timeOnly) { setZooms(timeOnly ? zoom() : zoom() + step, timeZoom() + step); });
 }
 
 void CanvasScrollBox::fillMenu(QMenu* view)
@@ -87,9 +88,16 @@ void CanvasScrollBox::fillMenu(QMenu* view)
     m_zoomInItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_zoomOutItem =
         ui::addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    m_zoomOutItem->setEnabled(m_view->zoom() > 1);
-    connect(m_zoomInItem, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
-    connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
+    connect(m_zoomInItem, &QAction::triggered, this, [this] { setZooms(zoom() + 1, timeZoom() + 1); });
+    connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZooms(zoom() - 1, timeZoom() - 1); });
+    // The time alone: more or fewer bars in the window, the rows as tall as they are.
+    m_timeZoomInItem = ui::addMenuItem(view, "timeZoomInAction", QStringLiteral("Zoom tiempo +"),
+                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus));
+    m_timeZoomOutItem = ui::addMenuItem(view, "timeZoomOutAction", QStringLiteral("Zoom tiempo -"),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
+    connect(m_timeZoomInItem, &QAction::triggered, this, [this] { setZooms(zoom(), timeZoom() + 1); });
+    connect(m_timeZoomOutItem, &QAction::triggered, this, [this] { setZooms(zoom(), timeZoom() - 1); });
+    showZoomItems();
 
     m_beatGridItem = ui::addMenuItem(view, "beatGridAction", QStringLiteral("Compases y tiempos"));
     m_beatGridItem->setCheckable(true);
@@ -142,11 +150,13 @@ const core::BeatGrid& CanvasScrollBox::beatGrid() const { return m_view->beatGri
 
 int CanvasScrollBox::zoom() const { return m_view->zoom(); }
 
-int CanvasScrollBox::firstVisibleColumn() const { return horizontalScrollBar()->value() / m_view->zoom(); }
+int CanvasScrollBox::timeZoom() const { return m_view->timeZoom(); }
 
-int CanvasScrollBox::visibleColumns() const { return std::max(1, viewport()->width() / m_view->zoom()); }
+int CanvasScrollBox::firstVisibleColumn() const { return horizontalScrollBar()->value() / m_view->timeZoom(); }
 
-void CanvasScrollBox::scrollToColumn(int column) { horizontalScrollBar()->setValue(column * m_view->zoom()); }
+int CanvasScrollBox::visibleColumns() const { return std::max(1, viewport()->width() / m_view->timeZoom()); }
+
+void CanvasScrollBox::scrollToColumn(int column) { horizontalScrollBar()->setValue(column * m_view->timeZoom()); }
 
 // The box is as tall as the canvas up to 4x; above that it scrolls vertically too, and a
 // taller window shows more of it.
@@ -169,22 +179,29 @@ void CanvasScrollBox::resizeEvent(QResizeEvent* event)
     m_keys->setGeometry(area.left() - KeyColumn::Width, area.top(), KeyColumn::Width, area.height());
 }
 
-void CanvasScrollBox::setZoom(int zoom)
+void CanvasScrollBox::setZooms(int pitchZoom, int timeZoom)
 {
     const int column = firstVisibleColumn();
-    m_view->setZoom(zoom);
+    m_view->setZooms(pitchZoom, timeZoom);
     m_keys->setZoom(m_view->zoom());
-    m_ruler->setZoom(m_view->zoom());
+    m_ruler->setZoom(m_view->timeZoom());
     canvasResized();
     scrollToColumn(column);
     // The magnifier's frame stays shown, at the new scale.
     if (m_zoomFrame && !m_zoomFrame->isHidden())
         m_zoomFrame->setGeometry(m_view->toView(m_zoomFrameArea.adjusted(-1, -1, 1, 1)));
-    if (m_zoomInItem) {
-        m_zoomInItem->setEnabled(m_view->zoom() < CanvasView::MaxZoom);
-        m_zoomOutItem->setEnabled(m_view->zoom() > 1);
-    }
-    emit zoomChanged(m_view->zoom());
+    showZoomItems();
+    emit zoomChanged(m_view->zoom(), m_view->timeZoom());
+}
+
+void CanvasScrollBox::showZoomItems()
+{
+    if (!m_zoomInItem)
+        return;
+    m_zoomInItem->setEnabled(m_view->zoom() < CanvasView::MaxZoom || m_view->timeZoom() < CanvasView::MaxZoom);
+    m_zoomOutItem->setEnabled(m_view->zoom() > 1 || m_view->timeZoom() > 1);
+    m_timeZoomInItem->setEnabled(m_view->timeZoom() < CanvasView::MaxZoom);
+    m_timeZoomOutItem->setEnabled(m_view->timeZoom() > 1);
 }
 
 bool CanvasScrollBox::follow(int column, bool uniform, bool following)
@@ -210,7 +227,7 @@ bool CanvasScrollBox::follow(int column, bool uniform, bool following)
 void CanvasScrollBox::keepInSight(int left, int reach)
 {
     QScrollBar* bar = horizontalScrollBar();
-    const int zoom = m_view->zoom();
+    const int zoom = m_view->timeZoom();
     const int visible = viewport()->width();
     const int before = bar->value();
     if (reach * zoom > bar->value() + visible)
@@ -226,9 +243,8 @@ void CanvasScrollBox::showReadout(QPoint at, const QString& text)
 {
     m_readout->setText(text);
     m_readout->adjustSize();
-    const int zoom = m_view->zoom();
     const int scroll = horizontalScrollBar()->value();
-    const QPoint pointer(at.x() * zoom, at.y() * zoom);
+    const QPoint pointer(at.x() * m_view->timeZoom(), at.y() * m_view->zoom());
     const int y = at.y() <= 64 ? pointer.y() + 3 : pointer.y() - 18;
     const int x = pointer.x() - scroll <= 620 ? pointer.x() + 3 : pointer.x() - 60;
     m_readout->move(x, y);

@@ -28,8 +28,10 @@ public:
     // "Zoom +" and "Zoom -" in the view menu (Ctrl and the wheel too).
     void fillMenu(QMenu* view);
     int zoom() const;
-    // Keeps the first visible column where it was.
-    void setZoom(int zoom);
+    int timeZoom() const;
+    // Keeps the first visible column where it was. setZoom sets both zooms alike.
+    void setZoom(int zoom) { setZooms(zoom, zoom); }
+    void setZooms(int pitchZoom, int timeZoom);
     int firstVisibleColumn() const;
     // Columns the box shows at once.
     int visibleColumns() const;
@@ -67,7 +69,7 @@ public:
     void hideZoomFrame();
 
 signals:
-    void zoomChanged(int zoom);
+    void zoomChanged(int zoom, int timeZoom);
     // A click on the ruler: the play position goes there.
     void columnChosen(int column);
     // Shown or hidden, or another number of beats to the bar, from the view menu.
@@ -77,12 +79,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showZoomItems();
     ScoreCanvas& m_canvas;
     CanvasView* m_view;
     QLabel* m_readout;
     QTimer* m_readoutTimer;
     QAction* m_zoomInItem = nullptr;
     QAction* m_zoomOutItem = nullptr;
+    QAction* m_timeZoomInItem = nullptr;
+    QAction* m_timeZoomOutItem = nullptr;
     QAction* m_beatGridItem = nullptr;
     class QActionGroup* m_beatsPerBarItems = nullptr;
     BarRuler* m_ruler = nullptr;

@@ -25,33 +25,34 @@ CanvasView::CanvasView(ScoreCanvas& canvas, QWidget* parent) : QWidget(parent), 
 
 void CanvasView::syncSize()
 {
-    setFixedSize(m_canvas.width() * m_zoom, m_canvas.height() * m_zoom);
+    setFixedSize(m_canvas.width() * m_timeZoom, m_canvas.height() * m_zoom);
     update();
 }
 
-QSize CanvasView::sizeHint() const { return {m_canvas.width() * m_zoom, m_canvas.height() * m_zoom}; }
+QSize CanvasView::sizeHint() const { return {m_canvas.width() * m_timeZoom, m_canvas.height() * m_zoom}; }
 
-void CanvasView::setZoom(int zoom)
+void CanvasView::setZooms(int pitchZoom, int timeZoom)
 {
-    m_zoom = std::clamp(zoom, 1, MaxZoom);
+    m_zoom = std::clamp(pitchZoom, 1, MaxZoom);
+    m_timeZoom = std::clamp(timeZoom, 1, MaxZoom);
     syncSize();
 }
 
 QRect CanvasView::toView(const QRect& canvasRect) const
 {
-    return {canvasRect.x() * m_zoom, canvasRect.y() * m_zoom, canvasRect.width() * m_zoom,
+    return {canvasRect.x() * m_timeZoom, canvasRect.y() * m_zoom, canvasRect.width() * m_timeZoom,
             canvasRect.height() * m_zoom};
 }
 
 QPoint CanvasView::toCanvas(QPointF viewPoint) const
 {
-    return {int(std::floor(viewPoint.x() / m_zoom)), int(std::floor(viewPoint.y() / m_zoom))};
+    return {int(std::floor(viewPoint.x() / m_timeZoom)), int(std::floor(viewPoint.y() / m_zoom))};
 }
 
 void CanvasView::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
-        emit zoomStepRequested(event->angleDelta().y() > 0 ? 1 : -1);
+        emit zoomStepRequested(event->angleDelta().y() > 0 ? 1 : -1, event->modifiers() & Qt::ShiftModifier);
         event->accept();
         return;
     }
@@ -62,8 +63,8 @@ void CanvasView::paintEvent(QPaintEvent* event)
 {
     // Only the canvas pixels under the repainted rectangle, each drawn as a block.
     const QRect dirty = event->rect();
-    const QRect source = QRect(QPoint(dirty.left() / m_zoom, dirty.top() / m_zoom),
-                               QPoint(dirty.right() / m_zoom, dirty.bottom() / m_zoom)) &
+    const QRect source = QRect(QPoint(dirty.left() / m_timeZoom, dirty.top() / m_zoom),
+                               QPoint(dirty.right() / m_timeZoom, dirty.bottom() / m_zoom)) &
                          m_canvas.image().rect();
     const QRect target = toView(source);
     QPainter p(this);
@@ -74,13 +75,13 @@ void CanvasView::paintEvent(QPaintEvent* event)
         p.drawImage(target, *m_overlay, source);
     if (m_gridShown) {
         const int rows = ScoreCanvas::NoteRows * m_zoom;
-        const bool beats = m_grid.columnsPerBeat * m_zoom >= BeatLineMinimumGap;
+        const bool beats = m_grid.columnsPerBeat * m_timeZoom >= BeatLineMinimumGap;
         const long last = m_grid.beatAt(source.right()) + 1;
         for (long beat = m_grid.beatAt(source.left()); beat <= last; ++beat) {
             const bool bar = m_grid.startsBar(beat);
             if (!bar && !beats)
                 continue;
-            const int x = m_grid.columnOf(beat) * m_zoom;
+            const int x = m_grid.columnOf(beat) * m_timeZoom;
             if (x < dirty.left() || x > dirty.right())
                 continue;
             // Bars: black and white dashes of 4; beats: a black and a white dot of 2, apart.

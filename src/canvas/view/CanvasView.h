@@ -22,10 +22,13 @@ public:
     // A picture of the canvas's size drawn over it (transparent where nothing shows).
     void setOverlay(const QImage* overlay) { m_overlay = overlay; }
 
-    // Every canvas pixel shown as zoom x zoom screen pixels (1..8), nearest neighbour.
+    // Every canvas pixel shown as timeZoom x zoom screen pixels (each 1..8), nearest
+    // neighbour: the time (columns) and the pitch (rows) zoom apart. setZoom sets both.
     static constexpr int MaxZoom = 8;
-    void setZoom(int zoom);
+    void setZoom(int zoom) { setZooms(zoom, zoom); }
+    void setZooms(int pitchZoom, int timeZoom);
     int zoom() const { return m_zoom; }
+    int timeZoom() const { return m_timeZoom; }
     // Canvas pixels to view coordinates and back.
     QRect toView(const QRect& canvasRect) const;
     QPoint toCanvas(QPointF viewPoint) const;
@@ -48,8 +51,8 @@ signals:
     void moved(QPoint pixel, Qt::MouseButtons held);
     void released(QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held);
     void left();
-    // Ctrl and the wheel: one zoom step in or out.
-    void zoomStepRequested(int step);
+    // Ctrl and the wheel: one zoom step in or out (with Shift, of the time zoom alone).
+    void zoomStepRequested(int step, bool timeOnly);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,7 @@ private:
     ScoreCanvas& m_canvas;
     const QImage* m_overlay = nullptr;
     int m_zoom = 1;
+    int m_timeZoom = 1;
     int m_playhead = -1;
     core::BeatGrid m_grid;
     bool m_gridShown = false;

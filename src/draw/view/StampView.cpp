@@ -26,7 +26,7 @@ StampView::StampView(QWidget* canvasView) : QWidget(canvasView)
 
 void StampView::place()
 {
-    setGeometry(m_area.x() * m_zoom, m_area.y() * m_zoom, m_area.width() * m_zoom, m_area.height() * m_zoom);
+    setGeometry(m_area.x() * m_timeZoom, m_area.y() * m_zoom, m_area.width() * m_timeZoom, m_area.height() * m_zoom);
     update();
 }
 
@@ -36,9 +36,10 @@ void StampView::moveTo(QPoint canvasTopLeft)
     place();
 }
 
-void StampView::setZoom(int zoom)
+void StampView::setZoom(int zoom, int timeZoom)
 {
     m_zoom = std::max(1, zoom);
+    m_timeZoom = std::max(1, timeZoom);
     place();
 }
 
@@ -123,7 +124,7 @@ void StampView::mouseMoveEvent(QMouseEvent* event)
         showCursorFor(at);
         return;
     }
-    const QPoint delta = (at - m_grab) / m_zoom; // in canvas pixels
+    const QPoint delta((at.x() - m_grab.x()) / m_timeZoom, (at.y() - m_grab.y()) / m_zoom); // in canvas pixels
     if ((m_resizingWidth || m_resizingHeight) && (event->buttons() & Qt::LeftButton)) {
         QRect a = m_startArea;
         if (m_resizingWidth && m_resizingHeight) {

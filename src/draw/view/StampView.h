@@ -26,7 +26,7 @@ public:
     QRect area() const { return m_area; }
     void moveTo(QPoint canvasTopLeft);
     // The canvas view's zoom: the stamp is shown as large as the canvas under it.
-    void setZoom(int zoom);
+    void setZoom(int zoom, int timeZoom);
     const QImage& picture() const { return m_picture; }
 
 signals:
@@ -57,7 +57,8 @@ private:
     QPoint m_grab;
     QRect m_startArea;
     QRect m_area;
-    int m_zoom = 1;
+    int m_zoom = 1;     // rows
+    int m_timeZoom = 1; // columns
 };
 
 } // namespace lumisona::draw

@@ -50,6 +50,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace lumisona::app {
 
@@ -115,6 +116,7 @@ private slots:
     void corruptSettingsGiveOopsAndNoCrash();
     void markersFollowTheEventsOnPressAndScroll();
     void barsAndBeatsShowOverTheCanvasAndTheRulerSetsThePosition();
+    void timeAndPitchZoomApart();
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
     void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
@@ -431,6 +433,52 @@ void MainWindowTest::barsAndBeatsShowOverTheCanvasAndTheRulerSetsThePosition()
     s.start();
     QVERIFY(!s.action("beatGridAction")->isChecked());
     QVERIFY(s.action("beatsPerBar3Action")->isChecked());
+}
+
+// Ctrl and the wheel zoom both ways, with Shift the time alone; the view, the clicks, the
+// ruler and the next start follow.
+void MainWindowTest::timeAndPitchZoomApart()
+{
+    Started s;
+    MainWindow& main = s.main();
+    main.setZoom(6);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* view = support::child<canvas::CanvasView>(main, QStringLiteral("canvasView"));
+    const auto wheel = [view](Qt::KeyboardModifiers modifiers, int steps) {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent event(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), {}, {0, steps > 0 ? 120 : -120},
+                              Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &event);
+        }
+    };
+    wheel(Qt::ControlModifier | Qt::ShiftModifier, -4);
+    QCOMPARE(view->zoom(), 6);
+    QCOMPARE(view->timeZoom(), 2);
+    QCOMPARE(view->width(), s.app->canvas().width() * 2);
+    QCOMPARE(view->height(), canvas::ScoreCanvas::Height * 6);
+    // A point painted where it is clicked: column x / 2, row y / 6.
+    s.app->paint().setTool(draw::Tool::Point);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2 * 300 + 1, 6 * 40 + 3));
+    QVERIFY(s.app->canvas().GetPixel(300, 40) != 0);
+    // The bar lines at the time zoom: bar 2 at column 80.
+    const QImage shown = view->grab(QRect(0, 0, 400, 16)).toImage();
+    QCOMPARE(shown.pixel(160, 4), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(80, 4), qRgb(255, 255, 255)); // a beat
+    QVERIFY(shown.pixel(81, 4) != qRgb(255, 255, 255));
+    // Both ways: the time zoom keeps its difference.
+    wheel(Qt::ControlModifier, -1);
+    QCOMPARE(view->zoom(), 5);
+    QCOMPARE(view->timeZoom(), 1);
+    QVERIFY(s.action("timeZoomInAction")->isEnabled());
+    QVERIFY(!s.action("timeZoomOutAction")->isEnabled());
+    s.action("timeZoomInAction")->trigger();
+    QCOMPARE(view->timeZoom(), 2);
+    QVERIFY(s.app->saveSettings());
+    s.start();
+    auto* again = support::child<canvas::CanvasView>(s.main(), QStringLiteral("canvasView"));
+    QCOMPARE(again->zoom(), 5);
+    QCOMPARE(again->timeZoom(), 2);
 }
 
 void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
