@@ -366,6 +366,7 @@ constexpr ValueRow kValues[] = {
     {u"BeatGrid", readBool<&SettingsValues::beatGrid>, writeBool<&SettingsValues::beatGrid>, 56},
     {u"BeatsPerBar", readInt<&SettingsValues::beatsPerBar>, writeInt<&SettingsValues::beatsPerBar>, 57},
     {u"TimeZoom", readInt<&SettingsValues::timeZoom>, writeInt<&SettingsValues::timeZoom>, 58},
+    {u"SnapToBeat", readInt<&SettingsValues::snapToBeat>, writeInt<&SettingsValues::snapToBeat>, 59},
 };
 
 constexpr bool writePositionsAreAPermutation()

@@ -90,6 +90,9 @@ struct SettingsValues {
     // "TimeZoom", ours: the canvas's time zoom (1..8) when it differs from "CanvasZoom", the
     // rows' zoom; 0: the same.
     std::int32_t timeZoom = 0;
+    // "SnapToBeat", ours: lines, rectangles, the selection and the stamp land on beats split
+    // in 1, 2 or 4; 0: where the mouse is.
+    std::int32_t snapToBeat = 0;
 
     bool operator==(const SettingsValues&) const = default;
 };

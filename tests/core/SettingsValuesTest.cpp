@@ -186,6 +186,7 @@ TEST(SettingsValues, WritesEveryValueInItsOrderKindAndLength)
 "BeatGrid"=dword:00000001
 "BeatsPerBar"=dword:00000004
 "TimeZoom"=dword:00000000
+"SnapToBeat"=dword:00000000
 )reg"));
 }
 

@@ -179,6 +179,11 @@ void MainWindow::connectPainting()
 {
     m_painting = new draw::CanvasPainting(m_score, m_paint, *m_canvasScrollBox, this);
     connect(&m_stampCommands->stamp(), &draw::StampView::released, this, [this] { m_ports.allNotesOff(); });
+    m_stampCommands->stamp().setColumnSnap([box = m_canvasScrollBox](int column) -> std::optional<int> {
+        if (box->snapParts() == 0)
+            return std::nullopt;
+        return box->snapColumn(column);
+    });
     connect(m_stampCommands, &draw::StampCommands::stampDragged, this,
             [this](const QRect& area) { m_canvasScrollBox->keepInSight(area.left(), area.right() + 1); });
     connect(&m_paint, &draw::PaintSession::playPositionChosen, m_transport, &playback::TransportPanel::setPointer);
@@ -280,6 +285,7 @@ void MainWindow::applySettings(const core::SettingsValues& values)
     m_player.setRowColours(values.background);
     m_canvasScrollBox->setZooms(values.canvasZoom, values.timeZoom > 0 ? values.timeZoom : values.canvasZoom);
     showBeatGrid(std::clamp(int(values.beatsPerBar), 2, 7));
+    m_canvasScrollBox->setSnapParts(values.snapToBeat);
     m_canvasScrollBox->setBeatGridShown(values.beatGrid);
     ui::windowplacement::restore(*this, values);
     m_transport->showStored();
@@ -291,6 +297,7 @@ void MainWindow::collectSettings(core::SettingsValues& values) const
     values.timeZoom = m_canvasView->timeZoom();
     values.beatGrid = m_canvasScrollBox->beatGridShown();
     values.beatsPerBar = m_canvasScrollBox->beatGrid().beatsPerBar;
+    values.snapToBeat = m_canvasScrollBox->snapParts();
     ui::windowplacement::store(*this, values);
 }
 

@@ -117,6 +117,23 @@ void CanvasScrollBox::fillMenu(QMenu* view)
         item->setData(count);
         m_beatsPerBarItems->addAction(item);
     }
+    QMenu* snap = view->addMenu(QStringLiteral("Ajustar al tiempo"));
+    snap->setObjectName(QStringLiteral("snapMenu"));
+    m_snapItems = new QActionGroup(this);
+    const std::pair<int, const char*> snaps[] = {
+        {0, "No ajustar"}, {1, "Al tiempo"}, {2, "Al medio tiempo"}, {4, "Al cuarto de tiempo"}};
+    for (const auto& [parts, text] : snaps) {
+        QAction* item = snap->addAction(QString::fromUtf8(text));
+        item->setObjectName(QStringLiteral("snap%1Action").arg(parts));
+        item->setCheckable(true);
+        item->setChecked(parts == m_snapParts);
+        item->setData(parts);
+        m_snapItems->addAction(item);
+    }
+    connect(m_snapItems, &QActionGroup::triggered, this, [this](QAction* item) {
+        setSnapParts(item->data().toInt());
+        emit beatGridChanged();
+    });
     connect(m_beatsPerBarItems, &QActionGroup::triggered, this, [this](QAction* item) {
         core::BeatGrid grid = beatGrid();
         grid.beatsPerBar = item->data().toInt();
@@ -142,6 +159,19 @@ void CanvasScrollBox::setBeatGridShown(bool shown)
         const QSignalBlocker quiet(m_beatGridItem);
         m_beatGridItem->setChecked(shown);
     }
+}
+
+void CanvasScrollBox::setSnapParts(int parts)
+{
+    m_snapParts = parts == 1 || parts == 2 || parts == 4 ? parts : 0;
+    if (m_snapItems)
+        for (QAction* item : m_snapItems->actions())
+            item->setChecked(item->data().toInt() == m_snapParts);
+}
+
+int CanvasScrollBox::snapColumn(int column) const
+{
+    return m_snapParts == 0 ? column : beatGrid().snap(column, m_snapParts);
 }
 
 bool CanvasScrollBox::beatGridShown() const { return m_view->beatGridShown(); }

@@ -47,6 +47,12 @@ public:
     const core::BeatGrid& beatGrid() const;
     // The ruler, for the window to place right above the box's columns.
     BarRuler& ruler() const { return *m_ruler; }
+    // "Ajustar al tiempo": lines, rectangles, the selection and the stamp land on the
+    // boundaries of beats split in `parts` (1, 2 or 4); 0: they land where the mouse is.
+    void setSnapParts(int parts);
+    int snapParts() const { return m_snapParts; }
+    // A column moved to the nearest boundary, when snapping.
+    int snapColumn(int column) const;
 
     // The play pointer moved: the view follows it by pages, or keeps it in the middle
     // (`uniform`, when `following`). True when the view scrolled.
@@ -91,6 +97,8 @@ private:
     QAction* m_beatGridItem = nullptr;
     class QActionGroup* m_beatsPerBarItems = nullptr;
     BarRuler* m_ruler = nullptr;
+    class QActionGroup* m_snapItems = nullptr;
+    int m_snapParts = 0;
     DottedOutline* m_brushOutline = nullptr;
     DottedOutline* m_zoomFrame = nullptr;
     QRect m_zoomFrameArea; // in canvas pixels

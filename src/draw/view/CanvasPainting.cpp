@@ -19,9 +19,9 @@ CanvasPainting::CanvasPainting(score::Score& score, PaintSession& paint, canvas:
     canvas::CanvasView* view = &box.view();
     view->setOverlay(&m_paint.overlay());
     connect(&m_paint, &PaintSession::toolChanged, this, &CanvasPainting::showToolCursor);
-    connect(view, &canvas::CanvasView::pressed, &m_paint, &PaintSession::press);
+    connect(view, &canvas::CanvasView::pressed, this, &CanvasPainting::pointerPressed);
     connect(view, &canvas::CanvasView::moved, this, &CanvasPainting::pointerMoved);
-    connect(view, &canvas::CanvasView::released, &m_paint, &PaintSession::release);
+    connect(view, &canvas::CanvasView::released, this, &CanvasPainting::pointerReleased);
     connect(view, &canvas::CanvasView::released, this, &CanvasPainting::strokeReleased);
     connect(view, &canvas::CanvasView::left, this, [this] {
         m_box.hideReadout();
@@ -34,12 +34,64 @@ CanvasPainting::CanvasPainting(score::Score& score, PaintSession& paint, canvas:
     connect(&m_paint, &PaintSession::strokeFinished, &m_score, &score::Score::takeSnapshot);
 }
 
+namespace {
+
+bool snapsToBeats(Tool tool)
+{
+    return tool == Tool::Line || tool == Tool::Rectangle || tool == Tool::Ellipse || tool == Tool::Selection;
+}
+
+} // namespace
+
+QPoint CanvasPainting::snappedStart(QPoint at)
+{
+    m_snappedStart = -1;
+    if (m_box.snapParts() == 0 || !snapsToBeats(m_paint.tool()))
+        return at;
+    m_snappedStart = m_box.snapColumn(at.x());
+    return {m_snappedStart, at.y()};
+}
+
+QPoint CanvasPainting::snappedEnd(QPoint at) const
+{
+    if (m_snappedStart < 0)
+        return at;
+    // A rectangle, an ellipse and a selection end where a boundary is (their last column is
+    // the one before it); a line one column sooner, so that a line drawn next on its row is
+    // another note, a silent column apart (lines are drawn without their end point).
+    const int last = m_paint.tool() == Tool::Line ? 1 : 0;
+    const int boundary = m_box.snapColumn(at.x());
+    if (boundary > m_snappedStart)
+        return {boundary - last, at.y()};
+    if (boundary < m_snappedStart)
+        return {boundary, at.y()};
+    // Not past a boundary yet: one part long, the way the mouse goes.
+    const core::BeatGrid& grid = m_box.beatGrid();
+    const long part = grid.beatAt(m_snappedStart, m_box.snapParts());
+    const int length = grid.columnOf(part + 1, m_box.snapParts()) - grid.columnOf(part, m_box.snapParts());
+    return {at.x() >= m_snappedStart ? m_snappedStart + std::max(1, length) - last : m_snappedStart, at.y()};
+}
+
+void CanvasPainting::pointerPressed(QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    // A second button during a shape keeps the snapped start.
+    m_paint.press(held == button ? snappedStart(at) : snappedEnd(at), button, held);
+}
+
 void CanvasPainting::pointerMoved(QPoint at, Qt::MouseButtons held)
 {
     showBrushOutline(at);
-    growWhileDrawing(at, held);
-    m_paint.move(at, held);
+    const QPoint to = held == Qt::NoButton ? at : snappedEnd(at);
+    growWhileDrawing(to, held);
+    m_paint.move(to, held);
     showNoteReadout(at);
+}
+
+void CanvasPainting::pointerReleased(QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    m_paint.release(snappedEnd(at), button, held);
+    if (held == Qt::NoButton)
+        m_snappedStart = -1;
 }
 
 // The tool in use shows in the pointer over the canvas.

@@ -39,7 +39,14 @@ public:
     void setChannel(int channel) { m_channel = channel; }
 
 private:
+    void pointerPressed(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
     void pointerMoved(QPoint at, Qt::MouseButtons held);
+    void pointerReleased(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+    // Where a shape's corner lands when snapping to beats: its first corner on a boundary,
+    // the other so that the shape ends just before one (shapes drawn one after the other
+    // never touch).
+    QPoint snappedStart(QPoint at);
+    QPoint snappedEnd(QPoint at) const;
     void showToolCursor(Tool tool);
     void showBrushOutline(QPoint at);
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
@@ -52,6 +59,7 @@ private:
     View m_view;
     int m_channel = 0;
     int m_wantedPastLimit = 0; // columns a stroke wanted past the size limit
+    int m_snappedStart = -1;   // the column a snapped shape began at; -1: none
 };
 
 } // namespace lumisona::draw

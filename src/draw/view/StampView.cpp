@@ -104,6 +104,7 @@ void StampView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     m_grab = at;
+    m_grabGlobal = event->globalPosition().toPoint();
     m_startArea = m_area;
     if (event->buttons() & Qt::RightButton) {
         m_dragging = true;
@@ -137,6 +138,19 @@ void StampView::mouseMoveEvent(QMouseEvent* event)
         }
         m_area = a;
         place();
+        return;
+    }
+    const QPoint moved = event->globalPosition().toPoint() - m_grabGlobal;
+    const QPoint free = m_startArea.topLeft() + QPoint(moved.x() / m_timeZoom, moved.y() / m_zoom);
+    if (const std::optional<int> snapped = m_dragging && m_snap ? m_snap(free.x()) : std::nullopt) {
+        // The left edge on the boundary nearest to where the drag would put it.
+        const QPoint to(std::max(*snapped, 1 - m_area.width()), std::max(free.y(), 1 - m_area.height()));
+        if (to != m_area.topLeft()) {
+            moveTo(to);
+            if (event->buttons() & Qt::RightButton)
+                emit stampRequested(m_area);
+            emit dragged(m_area);
+        }
         return;
     }
     if (m_dragging && !delta.isNull()) {

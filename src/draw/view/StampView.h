@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace lumisona::draw {
 
 // The floating stamp over the canvas: the picture that paste puts there, framed in dashed
@@ -27,6 +30,8 @@ public:
     void moveTo(QPoint canvasTopLeft);
     // The canvas view's zoom: the stamp is shown as large as the canvas under it.
     void setZoom(int zoom, int timeZoom);
+    // Where a dragged stamp's left edge lands when snapping to beats (nothing when not).
+    void setColumnSnap(std::function<std::optional<int>(int)> snap) { m_snap = std::move(snap); }
     const QImage& picture() const { return m_picture; }
 
 signals:
@@ -55,6 +60,8 @@ private:
     bool m_resizingHeight = false;
     bool m_dragging = false;
     QPoint m_grab;
+    QPoint m_grabGlobal;
+    std::function<std::optional<int>(int)> m_snap;
     QRect m_startArea;
     QRect m_area;
     int m_zoom = 1;     // rows

@@ -114,6 +114,7 @@ private slots:
     void aRightDragOfTheStampIsOneUndoStep();
     void aStampDraggedPastTheEndGrowsTheCanvasAndStaysInSight();
     void theBrushOutlineFollowsThePointAndEraserTools();
+    void shapesTheSelectionAndTheStampLandOnBeats();
 };
 
 void PaintingWindowTest::toolButtonsSelectAndReleaseTheTool()
@@ -701,6 +702,60 @@ void PaintingWindowTest::theBrushOutlineFollowsThePointAndEraserTools()
     s.chooseTool(Tool::Line);
     QTest::mouseMove(s.view(), {70, 40});
     QVERIFY(!outline->isVisibleTo(s.view()));
+}
+
+// Snapped to beats (20 columns): a line begins on a beat and ends a column before the next
+// one, so that the next line on its row is another note; a rectangle and a selection span
+// whole beats, and a dragged stamp lands on a beat.
+void PaintingWindowTest::shapesTheSelectionAndTheStampLandOnBeats()
+{
+    support::ScriptedMessages boxes;
+    Started s;
+    s.main().setZoom(1);
+    s.main().show();
+    support::child<QAction>(s.main(), QStringLiteral("snap1Action"))->trigger();
+    const auto orangeColumns = [&s](int row) {
+        std::vector<int> columns;
+        for (int x = 0; x < 200; ++x)
+            if (s.canvas().GetPixel(x, row) == Orange)
+                columns.push_back(x);
+        return columns;
+    };
+    const auto span = [](int from, int to) {
+        std::vector<int> columns;
+        for (int x = from; x <= to; ++x)
+            columns.push_back(x);
+        return columns;
+    };
+    s.chooseTool(Tool::Line);
+    s.drag({23, 50}, {58, 50});
+    QCOMPARE(orangeColumns(50), span(20, 58));
+    s.drag({62, 50}, {65, 50}); // short of the next beat: one beat long
+    std::vector<int> both = span(20, 58);
+    for (int x : span(60, 78))
+        both.push_back(x);
+    QCOMPARE(orangeColumns(50), both); // one silent column between: two notes
+    s.chooseTool(Tool::Rectangle);
+    s.drag({118, 60}, {137, 70});
+    QCOMPARE(orangeColumns(60), span(120, 139));
+
+    QWidget* stamp = s.selectStamp({43, 30}, {77, 40});
+    QCOMPARE(stamp->geometry().left(), 40);
+    QCOMPARE(stamp->geometry().width(), 40);
+    // Dragged 47 columns on: the stamp lands on the beat nearest to 87.
+    QTest::mousePress(stamp, Qt::LeftButton, {}, {1, 1});
+    QMouseEvent move(QEvent::MouseMove, QPointF(48, 1), stamp->mapToGlobal(QPointF(48, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stamp, &move);
+    QTest::mouseRelease(stamp, Qt::LeftButton, {}, {48, 1});
+    QCOMPARE(stamp->geometry().left(), 80);
+
+    // Not snapping: where the mouse is.
+    support::child<QAction>(s.main(), QStringLiteral("snap0Action"))->trigger();
+    s.chooseTool(Tool::Line);
+    s.drag({23, 90}, {58, 90});
+    QCOMPARE(orangeColumns(90), span(23, 57)); // a line is drawn without its end point
+    QCOMPARE(boxes.count(), 0);
 }
 
 } // namespace lumisona::draw
