@@ -188,18 +188,18 @@ int CanvasScrollBox::visibleColumns() const { return std::max(1, viewport()->wid
 
 void CanvasScrollBox::scrollToColumn(int column) { horizontalScrollBar()->setValue(column * m_view->timeZoom()); }
 
-// The box is as tall as the canvas up to 4x; above that it scrolls vertically too, and a
-// taller window shows more of it.
+// At 1x the box is as tall as the canvas; magnified, it takes what room the window has, up
+// to the whole canvas, and scrolls vertically when that is less: the controls below stay in
+// the window at any zoom, and the window's smallest size is the same at every zoom.
 void CanvasScrollBox::canvasResized()
 {
     m_view->syncSize();
     const int zoom = m_view->zoom();
     const int bar = horizontalScrollBar()->sizeHint().height();
-    const int rows = m_canvas.height() * std::min(zoom, 4);
-    setVerticalScrollBarPolicy(zoom > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    setMinimumHeight(rows + bar);
+    setVerticalScrollBarPolicy(zoom > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setMinimumHeight(m_canvas.height() + bar);
     setMaximumHeight(m_canvas.height() * zoom + bar);
-    setSizePolicy(QSizePolicy::Expanding, zoom > 4 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Expanding, zoom > 1 ? QSizePolicy::Expanding : QSizePolicy::Fixed);
 }
 
 void CanvasScrollBox::resizeEvent(QResizeEvent* event)

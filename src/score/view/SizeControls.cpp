@@ -4,7 +4,7 @@
 #include "score/Score.h"
 #include "ui/Accessible.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -37,13 +37,18 @@ bool growCanvas(Score& score, int columns)
 SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidget* parent)
     : QWidget(parent), m_score(score), m_playColumn(std::move(playColumn))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so that the window can be narrow: the size of the canvas above, inserting
+    // space (with how many columns) below.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    int placed = 0;
     auto button = [&](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         ui::accessible::describe(b, caption, hint);
-        row->addWidget(b);
+        const int at = placed++;
+        grid->addWidget(b, at < 2 ? 0 : 1, at < 2 ? at : 0, 1, at < 2 ? 1 : 2);
         return b;
     };
     QPushButton* grow = button("enlargeButton", QStringLiteral("Agrandar"), QStringLiteral("Agrandar imagen "));
@@ -52,14 +57,16 @@ SizeControls::SizeControls(Score& score, std::function<int()> playColumn, QWidge
     QPushButton* insert =
         button("insertSpaceButton", QStringLiteral("Insertar espacio"),
                QStringLiteral("Insertar en la posición de reproducción tantas columnas vacías como indica el campo"));
-    QPushButton* clear =
-        button("clearAllButton", QStringLiteral("Borrar todo"), QStringLiteral("Borrar todo el dibujo"));
+    auto* clear = new QPushButton(QStringLiteral("Borrar todo"), this);
+    clear->setObjectName(QStringLiteral("clearAllButton"));
+    ui::accessible::describe(clear, clear->text(), QStringLiteral("Borrar todo el dibujo"));
+    grid->addWidget(clear, 0, 2);
     m_spaceWidthEdit = new QLineEdit(QStringLiteral("100"), this);
     m_spaceWidthEdit->setObjectName(QStringLiteral("spaceWidthEdit"));
     ui::accessible::describe(m_spaceWidthEdit, QStringLiteral("Columnas a insertar"),
                              QStringLiteral("Cuántas columnas vacías inserta \"Insertar espacio\""));
     m_spaceWidthEdit->setMaximumWidth(50);
-    row->addWidget(m_spaceWidthEdit);
+    grid->addWidget(m_spaceWidthEdit, 1, 2);
 
     connect(clear, &QPushButton::clicked, this, &SizeControls::clearRequested);
     connect(grow, &QPushButton::clicked, this, [this] {

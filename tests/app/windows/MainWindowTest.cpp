@@ -117,6 +117,7 @@ private slots:
     void markersFollowTheEventsOnPressAndScroll();
     void barsAndBeatsShowOverTheCanvasAndTheRulerSetsThePosition();
     void timeAndPitchZoomApart();
+    void theLayoutHoldsWhenSmallAndAtEveryZoom();
     void tempoSliderShowsBeatsPerMinute();
     void theSynthesizerLoudnessIsAppliedAndKept();
     void theSoundFontIsChosenAmongTheInstalledOnesAndKept();
@@ -481,6 +482,35 @@ void MainWindowTest::timeAndPitchZoomApart()
     QCOMPARE(again->timeZoom(), 2);
 }
 
+// The window fits an 800-pixel screen; at its smallest and in the first start's window on a
+// 1280 x 720 screen, at every zoom, the controls stay in the window and the canvas (with its
+// keys) stays above them, scrolling down when the rows do not fit.
+void MainWindowTest::theLayoutHoldsWhenSmallAndAtEveryZoom()
+{
+    Started s;
+    MainWindow& main = s.main();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY2(main.minimumSizeHint().width() <= 800, qPrintable(QString::number(main.minimumSizeHint().width())));
+    const auto placeOf = [&main](const char* name) {
+        const auto* w = support::child<QWidget>(main, QLatin1String(name));
+        return QRect(w->mapTo(&main, QPoint(0, 0)), w->size());
+    };
+    for (const QSize size : {main.minimumSizeHint(), QSize(1024, 576)})
+        for (const int zoom : {1, 2, 4, 5, 6}) {
+            const QString where = QStringLiteral("%1x%2 at %3x").arg(size.width()).arg(size.height()).arg(zoom);
+            main.setZoom(zoom);
+            main.resize(size);
+            QTRY_COMPARE(main.size(), size);
+            QCoreApplication::sendPostedEvents();
+            for (const char* name : {"channelBox8", "channelBox16", "instrumentsButton", "toolsButton",
+                                     "spaceWidthEdit", "tempoSlider", "echoBox", "colourPanel"})
+                QVERIFY2(main.rect().contains(placeOf(name)), qPrintable(where + QLatin1Char(' ') + name));
+            QVERIFY2(placeOf("keyColumn").bottom() < placeOf("transportPanel").top(), qPrintable(where));
+            QVERIFY2(placeOf("canvasScrollBox").bottom() < placeOf("transportPanel").top(), qPrintable(where));
+        }
+}
+
 void MainWindowTest::markersFollowTheEventsOnPressAndScroll()
 {
     Started s;
@@ -731,7 +761,8 @@ void MainWindowTest::theFirstStartShowsEveryNoteRowAsLargeAsItFits()
     Started s;
     MainWindow& main = s.main();
     const QRect room = main.screen()->availableGeometry();
-    QVERIFY2(main.width() >= std::min(room.width(), std::max(room.width() * 4 / 5, 890)),
+    // Never less than the window's designed size.
+    QVERIFY2(main.width() >= std::min(room.width(), std::max(room.width() * 4 / 5, main.sizeHint().width())),
              qPrintable(QStringLiteral("%1x%2 in %3x%4")
                             .arg(main.width())
                             .arg(main.height())
@@ -766,6 +797,7 @@ void MainWindowTest::aKeyColumnTellsWhichRowIsWhichNote()
     // Right beside the canvas's first column.
     QCOMPARE(keys->mapToGlobal(QPoint(keys->width(), 0)).x(), view->parentWidget()->mapToGlobal(QPoint(0, 0)).x());
     s.main().setZoom(4);
+    QTRY_VERIFY(keys->height() > (127 - 60) * 4 + 1); // the window's room: C 3 in sight, unscrolled
     const QImage shown = keys->grab().toImage();
     const auto rowY = [](int note) { return (127 - note) * 4 + 1; };
     QVERIFY2(qGray(shown.pixel(2, rowY(60))) > 200, "C 3, MIDI note 60, is a white key");
