@@ -39,12 +39,17 @@ QRect differingArea(const QImage& a, const QImage& b)
 
 } // namespace
 
+// The rows one after the other, without what lies between them in the picture's memory (a
+// canvas's rows are as far apart as the width it has room for).
 UndoHistory::Pixels UndoHistory::Pixels::of(const QImage& picture)
 {
     Pixels p;
     p.size = picture.size();
     p.format = picture.format();
-    QByteArray raw(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+    const auto rowBytes = qsizetype(picture.width()) * picture.depth() / 8;
+    QByteArray raw(rowBytes * picture.height(), Qt::Uninitialized);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(raw.data() + y * rowBytes, picture.constScanLine(y), std::size_t(rowBytes));
     p.packed = raw.size() > PackAbove;
     p.bytes = p.packed ? qCompress(raw, 1) : raw;
     return p;
@@ -54,8 +59,11 @@ QImage UndoHistory::Pixels::picture() const
 {
     QImage picture(size, format);
     const QByteArray raw = packed ? qUncompress(bytes) : bytes;
-    if (raw.size() == picture.sizeInBytes())
-        std::memcpy(picture.bits(), raw.constData(), std::size_t(raw.size()));
+    const auto rowBytes = qsizetype(picture.width()) * picture.depth() / 8;
+    if (picture.isNull() || raw.size() != rowBytes * picture.height())
+        return {}; // never a picture of whatever the memory held
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), raw.constData() + y * rowBytes, std::size_t(rowBytes));
     return picture;
 }
 
@@ -120,26 +128,33 @@ void UndoHistory::dropOldest()
     --m_position;
 }
 
-void UndoHistory::place(QImage& picture, const Step& step, const Pixels& pixels)
+bool UndoHistory::place(QImage& picture, const Step& step, const Pixels& pixels)
 {
     if (step.whole) {
-        picture = pixels.picture();
-        return;
+        QImage whole = pixels.picture();
+        if (whole.isNull())
+            return false;
+        picture = std::move(whole);
+        return true;
     }
     if (pixels.size.isEmpty())
-        return;
+        return true;
     const QImage part = pixels.picture();
+    if (part.isNull() || step.at.x() + part.width() > picture.width() || step.at.y() + part.height() > picture.height())
+        return false;
     const auto rowBytes = std::size_t(part.width()) * 4;
     for (int y = 0; y < part.height(); ++y)
         std::memcpy(picture.scanLine(step.at.y() + y) + std::size_t(step.at.x()) * 4, part.constScanLine(y), rowBytes);
+    return true;
 }
 
 bool UndoHistory::undo(QImage& picture)
 {
     if (!undoEnabled())
         return false;
-    const Step& step = m_steps[--m_position];
-    place(m_shown, step, step.was);
+    if (!place(m_shown, m_steps[m_position - 1], m_steps[m_position - 1].was))
+        return false; // a step that cannot be read back is not taken
+    --m_position;
     picture = m_shown.copy();
     return true;
 }
@@ -148,8 +163,9 @@ bool UndoHistory::redo(QImage& picture)
 {
     if (!redoEnabled())
         return false;
-    const Step& step = m_steps[m_position++];
-    place(m_shown, step, step.became);
+    if (!place(m_shown, m_steps[m_position], m_steps[m_position].became))
+        return false;
+    ++m_position;
     picture = m_shown.copy();
     return true;
 }

@@ -69,7 +69,8 @@ private:
         std::size_t extraBytes = 0;
         std::size_t bytes() const { return std::size_t(was.bytes.size() + became.bytes.size()) + extraBytes; }
     };
-    static void place(QImage& picture, const Step& step, const Pixels& pixels);
+    // Puts a step's pixels into the picture; false (the picture unchanged) when they cannot be read.
+    static bool place(QImage& picture, const Step& step, const Pixels& pixels);
     void dropOldest();
 
     std::size_t m_budget;

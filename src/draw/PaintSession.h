@@ -68,6 +68,13 @@ public:
     void press(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
     void move(QPoint at, Qt::MouseButtons held);
     void release(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
+    // While a shape is being dragged: it begins at `start` instead (the next move draws it
+    // so). A repeating shape keeps its start.
+    void moveShapeStart(QPoint start)
+    {
+        if (m_state != StrokeState::Repeating)
+            m_start = start;
+    }
     // The pointer left the canvas: a sizing or repeat preview ends.
     void leave();
 

@@ -116,21 +116,6 @@ Score::StateWork& Score::currentStateWork() { return m_stateWork[m_undo.currentS
 
 void Score::takeSnapshot() { pushState(std::nullopt, false); }
 
-void Score::takeMusic(MusicState& into, MusicState&& from, MusicEdit what)
-{
-    switch (what) {
-    case MusicEdit::Events:
-        into.events = std::move(from.events);
-        break;
-    case MusicEdit::Tempo:
-        into.timing = from.timing;
-        break;
-    case MusicEdit::Channels:
-        into.channels = from.channels;
-        break;
-    }
-}
-
 bool Score::sameMusic(const MusicState& a, const MusicState& b, MusicEdit what)
 {
     switch (what) {
@@ -149,19 +134,16 @@ void Score::pushState(std::optional<MusicEdit> what, bool whole)
     if (!m_keepsUndo || m_openStep)
         return;
     const StateWork& here = currentStateWork();
-    // A stroke keeps the music as the state before it has it; a music edit takes the part
-    // it changed; a whole-work step takes everything.
+    // Every state holds the music as it is when the state is made (so a change that came
+    // without a step of its own goes with the next step); the file it is changes only with
+    // a whole-work step.
     StateWork work;
-    work.music = here.music;
     work.identity = here.identity;
     work.madeBy = what;
     StateWork now = workNow(&here);
-    if (whole) {
-        work.music = std::move(now.music);
+    work.music = std::move(now.music);
+    if (whole)
         work.identity = std::move(now.identity);
-    } else if (what) {
-        takeMusic(work.music, std::move(now.music), *what);
-    }
     const bool newEvents = work.music.events && work.music.events != here.music.events;
     m_undo.takeSnapshot(m_canvas.image(),
                         newEvents ? work.music.events->events.size() * sizeof(events::SpecialEvent) : 0);
@@ -182,18 +164,37 @@ void Score::musicEdited(MusicEdit what)
                       m_lastMusicEdit.elapsed() < JoinEditsWithinMs && m_undo.currentPicture() == m_canvas.image();
     m_lastMusicEdit.start();
     if (join)
-        takeMusic(here.music, std::move(now.music), what);
+        here.music = std::move(now.music);
     else
         pushState(what, false);
+}
+
+void Score::settle()
+{
+    if (!m_keepsUndo || m_openStep)
+        return;
+    const StateWork& here = currentStateWork();
+    const StateWork now = workNow(&here);
+    const MusicState& a = now.music;
+    const MusicState& b = here.music;
+    if (m_undo.currentPicture() != m_canvas.image() || a.events != b.events || !(a.timing == b.timing) ||
+        !sameMusicOfChannels(a.channels, b.channels))
+        takeSnapshot();
+}
+
+void Score::foldIntoCurrentStep()
+{
+    if (!m_keepsUndo || m_openStep)
+        return;
+    StateWork& here = currentStateWork();
+    here.music = workNow(&here).music;
 }
 
 void Score::beginWholeWorkStep()
 {
     if (!m_keepsUndo)
         return;
-    // The current state holds this picture unless something changed it without a snapshot.
-    if (m_undo.currentPicture() != m_canvas.image())
-        takeSnapshot();
+    settle();
     if (m_openStep)
         return; // one step at a time: the open one takes this change too
     StateWork& before = currentStateWork();
@@ -367,10 +368,12 @@ canvas::canvassize::Growth Score::insertSpace(int column, int count, const std::
 {
     if (count <= 0 || column < 0 || column >= m_canvas.width())
         return canvas::canvassize::Growth::Grown;
+    settle();
     const canvas::canvassize::Growth grown = canvas::canvassize::insertColumns(m_canvas, column, count, confirm);
     if (grown != canvas::canvassize::Growth::Grown)
         return grown;
     m_events.shift(column, count);
+    takeSnapshot(); // the space and the events moved along are one step
     setModified(true);
     emit replaced();
     emit eventsChanged();
@@ -494,6 +497,7 @@ pictures::SettingsRowRead Score::applySettingsRow(int pictureColumns)
     }
     emit channelsLoaded();
     emit timingChanged();
+    foldIntoCurrentStep(); // the opening's step holds what its settings row set
     return row;
 }
 

@@ -90,6 +90,12 @@ public:
     // dragged is one step); nothing happens when the value is what the step holds already.
     enum class MusicEdit { Events, Tempo, Channels };
     void musicEdited(MusicEdit what);
+    // The current state of the undo history made to hold the work as it is, before a step
+    // that must not take in what came before it without a step of its own.
+    void settle();
+    // What changed the music just after a step (a picture's settings row after it was
+    // opened) belongs to that step.
+    void foldIntoCurrentStep();
     // False when there is no step to go; otherwise the canvas is the snapshot and the work
     // is unsaved. A step that changed the special events, the tempo or division or the
     // channels' instruments, programs, pans and volumes brings those back too.
@@ -211,7 +217,6 @@ private:
     };
     // A new state of the undo history (see takeSnapshot, musicEdited, endWholeWorkStep).
     void pushState(std::optional<MusicEdit> what, bool whole);
-    static void takeMusic(MusicState& into, MusicState&& from, MusicEdit what);
     static bool sameMusic(const MusicState& a, const MusicState& b, MusicEdit what);
     // The work as it is now; the events shared with `like` when they are the same.
     StateWork workNow(const StateWork* like) const;

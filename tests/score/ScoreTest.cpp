@@ -193,10 +193,6 @@ TEST_F(AScore, APictureKeepsTheSpeedOfTheMidiFileItWasMadeFrom)
     EXPECT_EQ(score.timing().timeDivision, 120u);
 }
 
-// An edit that replaces the whole work is one undo step: undo brings back the whole earlier
-// work (picture, special events, tempo, division, instruments, names), redo the work it
-// made; nothing of the one mixes into the other. A stroke painted afterwards and undone
-// leaves the new work's events as they are.
 // A long session of strokes, special events, tempo and instruments: undo walks back through
 // every step with what it changed, and redo forward again.
 TEST_F(AScore, UndoReachesFarAndEachStepBringsBackWhatItChanged)
@@ -254,6 +250,34 @@ TEST_F(AScore, UndoReachesFarAndEachStepBringsBackWhatItChanged)
     EXPECT_FALSE(score.redo());
 }
 
+// The canvas grows in room it keeps beyond its width: undo and redo give back exactly the
+// picture of each width, however the canvas holds its rows.
+TEST_F(AScore, UndoAndRedoGiveBackEveryPictureAcrossChangesOfWidth)
+{
+    std::vector<QImage> states{score.canvas().image().copy()};
+    const auto paintAcross = [this](int n) {
+        for (int x = 0; x < score.canvas().width(); x += 7)
+            score.canvas().SetPixel(x, (x / 7 + n) % 128, 0x00C04000u + std::uint32_t(n));
+    };
+    for (int n = 1; n <= 6; ++n) {
+        if (n % 3 == 0)
+            score.canvas().setWidth(score.canvas().width() - 300); // narrower, in the same memory
+        else
+            ASSERT_EQ(score.enlarge(400 * n, [] { return true; }), canvas::canvassize::Growth::Grown);
+        paintAcross(n);
+        score.takeSnapshot();
+        states.push_back(score.canvas().image().copy());
+    }
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(score.undo());
+        ASSERT_EQ(score.canvas().image(), states[i]) << "undo to " << i;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(score.redo());
+        ASSERT_EQ(score.canvas().image(), states[i]) << "redo to " << i;
+    }
+}
+
 // A slider dragged is one step; a value the undo put back, told again, is no step.
 TEST_F(AScore, EditsOfOneKindInAMomentAreOneStep)
 {
@@ -270,6 +294,10 @@ TEST_F(AScore, EditsOfOneKindInAMomentAreOneStep)
     EXPECT_EQ(score.timing().tempo, 4100u);
 }
 
+// An edit that replaces the whole work is one undo step: undo brings back the whole earlier
+// work (picture, special events, tempo, division, instruments, names), redo the work it
+// made; nothing of the one mixes into the other. A stroke painted afterwards and undone
+// leaves the new work's events as they are.
 TEST_F(AScore, UndoingAWholeWorkStepBringsBackTheWholeEarlierWork)
 {
     const QString midi = writeMidi("abierta.mid");
@@ -322,6 +350,7 @@ TEST_F(AScore, UndoingAWholeWorkStepBringsBackTheWholeEarlierWork)
 
         // A stroke on the new work, undone: the picture goes back, the rest stays.
         (void)score.events().insert(events::eventkind::Controller, 0xB1 | (7u << 8) | (20u << 16), 50, {}, false);
+        score.musicEdited(Score::MusicEdit::Events); // as the windows do
         const std::vector<events::SpecialEvent> edited = score.events().events();
         score.canvas().SetPixel(300, 20, 0xFF00);
         score.edited();
@@ -372,6 +401,39 @@ TEST_F(AScore, InsertingSpaceMovesTheEventsWithTheColumns)
     EXPECT_EQ(score.canvas().GetPixel(105, 5), 0xFFu);
     EXPECT_EQ(score.events().at(0).column, 3);
     EXPECT_EQ(score.events().at(1).column, 110);
+
+    // One step: undone, the space and the events' move go together, whatever comes after.
+    score.canvas().SetPixel(300, 20, 0xFF00);
+    score.takeSnapshot();
+    (void)score.events().insert(1, 0xB1, 200, {}, false);
+    score.musicEdited(Score::MusicEdit::Events);
+    ASSERT_TRUE(score.undo()); // the event
+    ASSERT_TRUE(score.undo()); // the stroke
+    EXPECT_EQ(score.events().at(1).column, 110);
+    ASSERT_TRUE(score.undo()); // the space
+    EXPECT_EQ(score.canvas().GetPixel(5, 5), 0xFFu);
+    EXPECT_EQ(score.canvas().GetPixel(105, 5), 0u);
+    EXPECT_EQ(score.events().at(1).column, 10);
+}
+
+// A picture's settings row belongs to the step that opened it: undone, the tempo and the
+// channels go back with the picture; redone, they come again.
+TEST_F(AScore, APicturesSettingsRowIsPartOfItsOpening)
+{
+    const QString picture = writePicture("con-ajustes.bmp", Grey, 4);
+    const core::ScoreTiming before = score.timing();
+    const midi::ChannelValues channelsBefore = score.channels();
+    ASSERT_TRUE(score.openPicture(picture));
+    ASSERT_EQ(score.timing().tempo, 4000u);
+    ASSERT_EQ(score.channels()[3].instrument, 23);
+    score.musicEdited(Score::MusicEdit::Channels); // the channels' views telling what they show
+    ASSERT_TRUE(score.undo());
+    EXPECT_EQ(score.timing(), before);
+    EXPECT_EQ(score.channels(), channelsBefore);
+    EXPECT_FALSE(score.undo());
+    ASSERT_TRUE(score.redo());
+    EXPECT_EQ(score.timing().tempo, 4000u);
+    EXPECT_EQ(score.channels()[3].instrument, 23);
 }
 
 // "Disminuir" cuts columns off the right: a click too many must not lose them for good.

@@ -4,6 +4,7 @@
 
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "core/BeatGrid.h"
 #include "core/ColourValue.h"
 #include "events/SpecialEventList.h"
 
@@ -155,6 +156,29 @@ TEST_F(Writer, ADivisionThatDoesNotDivideSevenHundredTwentyKeepsEachEventAtItsCo
     const QByteArray file = build();
     EXPECT_EQ(file.mid(12, 2), hex("0060"));
     EXPECT_EQ(file.mid(22, 7), hex("00FF510307530 0").replace(" ", "")) << "tempo 5000 x 96";
+}
+
+// The bar and beat lines the window draws are the quarter notes of the file written: a note
+// painted where a beat's line is starts within half a column of that beat's tick.
+TEST_F(Writer, ANoteOnABeatLineIsWrittenOnThatQuarterNote)
+{
+    for (const std::uint32_t division : {96u, 120u, 144u})
+        for (const long beat : {1L, 4L, 13L}) {
+            SCOPED_TRACE(testing::Message() << division << " ticks, beat " << beat);
+            canvas.fill(0);
+            settings.timeDivision = division;
+            paint(0, core::BeatGrid::forDivision(division, 4).columnOf(beat),
+                  core::BeatGrid::forDivision(division, 4).columnOf(beat), colourWithVelocity(0, 90));
+            const QByteArray track = notes();
+            std::uint32_t tick = 0; // the first event's delta, from the start
+            for (int i = 0; i < track.size(); ++i) {
+                tick = tick * 128 + (std::uint8_t(track[i]) & 0x7F);
+                if (!(std::uint8_t(track[i]) & 0x80))
+                    break;
+            }
+            const double quarter = double(beat) * division;
+            EXPECT_LE(std::abs(double(tick) - quarter), 720.0 / division / 2 + 0.5) << tick;
+        }
 }
 
 // Saved and opened again and again, a score whose division does not divide 720 keeps its

@@ -90,11 +90,12 @@ void CanvasScrollBox::fillMenu(QMenu* view)
         ui::addMenuItem(view, "zoomOutAction", QStringLiteral("Zoom -"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
     connect(m_zoomInItem, &QAction::triggered, this, [this] { setZooms(zoom() + 1, timeZoom() + 1); });
     connect(m_zoomOutItem, &QAction::triggered, this, [this] { setZooms(zoom() - 1, timeZoom() - 1); });
-    // The time alone: more or fewer bars in the window, the rows as tall as they are.
+    // The time alone: more or fewer bars in the window, the rows as tall as they are (Alt, not
+    // Shift: where "+" takes Shift, Ctrl and "+" is already Ctrl+Shift).
     m_timeZoomInItem = ui::addMenuItem(view, "timeZoomInAction", QStringLiteral("Zoom tiempo +"),
-                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus));
+                                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Plus));
     m_timeZoomOutItem = ui::addMenuItem(view, "timeZoomOutAction", QStringLiteral("Zoom tiempo -"),
-                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus));
+                                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus));
     connect(m_timeZoomInItem, &QAction::triggered, this, [this] { setZooms(zoom(), timeZoom() + 1); });
     connect(m_timeZoomOutItem, &QAction::triggered, this, [this] { setZooms(zoom(), timeZoom() - 1); });
     showZoomItems();

@@ -49,27 +49,36 @@ QPoint CanvasPainting::snappedStart(QPoint at)
     if (m_box.snapParts() == 0 || !snapsToBeats(m_paint.tool()))
         return at;
     m_snappedStart = m_box.snapColumn(at.x());
+    m_snappedRow = at.y();
     return {m_snappedStart, at.y()};
 }
 
-QPoint CanvasPainting::snappedEnd(QPoint at) const
+QPoint CanvasPainting::snappedEnd(QPoint at)
 {
     if (m_snappedStart < 0)
         return at;
     // A rectangle, an ellipse and a selection end where a boundary is (their last column is
     // the one before it); a line one column sooner, so that a line drawn next on its row is
     // another note, a silent column apart (lines are drawn without their end point).
-    const int last = m_paint.tool() == Tool::Line ? 1 : 0;
+    const bool line = m_paint.tool() == Tool::Line;
+    const int last = line ? 1 : 0;
     const int boundary = m_box.snapColumn(at.x());
+    if (boundary < m_snappedStart) {
+        if (!line)
+            return {boundary, at.y()};
+        // Drawn backwards, a line is the one drawn forwards between the same boundaries.
+        m_paint.moveShapeStart({boundary, at.y()});
+        return {m_snappedStart - last, m_snappedRow};
+    }
+    if (line)
+        m_paint.moveShapeStart({m_snappedStart, m_snappedRow});
     if (boundary > m_snappedStart)
         return {boundary - last, at.y()};
-    if (boundary < m_snappedStart)
-        return {boundary, at.y()};
-    // Not past a boundary yet: one part long, the way the mouse goes.
+    // Not past a boundary yet: one part long, the way the mouse goes (a line at least a column).
     const core::BeatGrid& grid = m_box.beatGrid();
     const long part = grid.beatAt(m_snappedStart, m_box.snapParts());
     const int length = grid.columnOf(part + 1, m_box.snapParts()) - grid.columnOf(part, m_box.snapParts());
-    return {at.x() >= m_snappedStart ? m_snappedStart + std::max(1, length) - last : m_snappedStart, at.y()};
+    return {at.x() >= m_snappedStart ? m_snappedStart + std::max(length, 1 + last) - last : m_snappedStart, at.y()};
 }
 
 void CanvasPainting::pointerPressed(QPoint at, Qt::MouseButton button, Qt::MouseButtons held)

@@ -46,7 +46,7 @@ private:
     // the other so that the shape ends just before one (shapes drawn one after the other
     // never touch).
     QPoint snappedStart(QPoint at);
-    QPoint snappedEnd(QPoint at) const;
+    QPoint snappedEnd(QPoint at);
     void showToolCursor(Tool tool);
     void showBrushOutline(QPoint at);
     void growWhileDrawing(QPoint at, Qt::MouseButtons held);
@@ -60,6 +60,7 @@ private:
     int m_channel = 0;
     int m_wantedPastLimit = 0; // columns a stroke wanted past the size limit
     int m_snappedStart = -1;   // the column a snapped shape began at; -1: none
+    int m_snappedRow = 0;      // and its row
 };
 
 } // namespace lumisona::draw

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumisona::draw {
 
@@ -104,7 +105,6 @@ void StampView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     m_grab = at;
-    m_grabGlobal = event->globalPosition().toPoint();
     m_startArea = m_area;
     if (event->buttons() & Qt::RightButton) {
         m_dragging = true;
@@ -140,8 +140,10 @@ void StampView::mouseMoveEvent(QMouseEvent* event)
         place();
         return;
     }
-    const QPoint moved = event->globalPosition().toPoint() - m_grabGlobal;
-    const QPoint free = m_startArea.topLeft() + QPoint(moved.x() / m_timeZoom, moved.y() / m_zoom);
+    // Where the stamp would be with the grab point under the pointer, in the canvas view's
+    // pixels (which move with it when it scrolls along).
+    const QPoint pointer = mapToParent(at) - m_grab;
+    const QPoint free(int(std::floor(double(pointer.x()) / m_timeZoom)), int(std::floor(double(pointer.y()) / m_zoom)));
     if (const std::optional<int> snapped = m_dragging && m_snap ? m_snap(free.x()) : std::nullopt) {
         // The left edge on the boundary nearest to where the drag would put it.
         const QPoint to(std::max(*snapped, 1 - m_area.width()), std::max(free.y(), 1 - m_area.height()));

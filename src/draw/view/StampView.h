@@ -60,7 +60,6 @@ private:
     bool m_resizingHeight = false;
     bool m_dragging = false;
     QPoint m_grab;
-    QPoint m_grabGlobal;
     std::function<std::optional<int>(int)> m_snap;
     QRect m_startArea;
     QRect m_area;

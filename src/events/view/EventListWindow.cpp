@@ -41,14 +41,15 @@ int sameEventIn(const std::vector<SpecialEvent>& from, int row, const std::vecto
 }
 
 // The event of `to` that took the place of the one at `row` of `from` when that one is gone: the
-// list replaces an event with a new one at its column and channel (a recorded controller does).
+// list replaces an event with a new one of its kind at its column and channel (a recorded
+// controller does).
 int replacementIn(const std::vector<SpecialEvent>& from, int row, const std::vector<SpecialEvent>& to)
 {
     if (row < 0 || row >= int(from.size()))
         return -1;
     const SpecialEvent& gone = from[std::size_t(row)];
     for (std::size_t i = 0; i < to.size(); ++i)
-        if (to[i].column == gone.column && to[i].channel == gone.channel &&
+        if (to[i].column == gone.column && to[i].channel == gone.channel && to[i].kindNumber() == gone.kindNumber() &&
             std::count(to.begin(), to.end(), to[i]) > std::count(from.begin(), from.end(), to[i]))
             return int(i);
     return -1;

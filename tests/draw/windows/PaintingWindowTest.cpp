@@ -735,6 +735,8 @@ void PaintingWindowTest::shapesTheSelectionAndTheStampLandOnBeats()
     for (int x : span(60, 78))
         both.push_back(x);
     QCOMPARE(orangeColumns(50), both); // one silent column between: two notes
+    s.drag({58, 70}, {23, 70});        // backwards: the same line as forwards
+    QCOMPARE(orangeColumns(70), span(20, 58));
     s.chooseTool(Tool::Rectangle);
     s.drag({118, 60}, {137, 70});
     QCOMPARE(orangeColumns(60), span(120, 139));
@@ -749,6 +751,19 @@ void PaintingWindowTest::shapesTheSelectionAndTheStampLandOnBeats()
     QCoreApplication::sendEvent(stamp, &move);
     QTest::mouseRelease(stamp, Qt::LeftButton, {}, {48, 1});
     QCOMPARE(stamp->geometry().left(), 80);
+    // The view scrolls along while the stamp is held: it stays under the pointer, on a beat.
+    auto* box = qobject_cast<QAbstractScrollArea*>(s.view()->parentWidget()->parentWidget());
+    QVERIFY(box);
+    QCOMPARE(s.app->score().enlarge(500, {}), canvas::canvassize::Growth::Grown); // room to scroll
+    box->horizontalScrollBar()->setValue(0);
+    QTest::mousePress(stamp, Qt::LeftButton, {}, {1, 1});
+    box->horizontalScrollBar()->setValue(100); // the pointer stays where it is on the screen
+    QCOMPARE(box->horizontalScrollBar()->value(), 100);
+    QMouseEvent held(QEvent::MouseMove, QPointF(101, 1), stamp->mapToGlobal(QPointF(101, 1)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(stamp, &held);
+    QTest::mouseRelease(stamp, Qt::LeftButton, {}, {101, 1});
+    QCOMPARE(stamp->geometry().left(), 180);
 
     // Not snapping: where the mouse is.
     support::child<QAction>(s.main(), QStringLiteral("snap0Action"))->trigger();
