@@ -142,7 +142,7 @@ void BM_JackNoteTiming(benchmark::State& state)
     system.refreshDevices();
     const int device = outputNamed(system, QStringLiteral("JACK: Medidor:grabar"));
     std::unique_ptr<midi::MidiOutputStream> stream;
-    if (!other.ready() || device < 0 || system.openOutput(unsigned(device), stream) != midi::midiresult::Ok) {
+    if (!other.ready() || device < 0 || system.openOutput(unsigned(device), stream) != midi::MidiResult::Ok) {
         state.SkipWithError("the JACK port did not open");
         return;
     }
@@ -194,7 +194,7 @@ void BM_JackEchoThroughLumisona(benchmark::State& state)
     system.refreshDevices();
     std::unique_ptr<midi::MidiOutputStream> out;
     std::unique_ptr<midi::MidiInputPort> in;
-    if (system.openOutput(system.outputDeviceCount() - 1, out) != midi::midiresult::Ok) {
+    if (system.openOutput(system.outputDeviceCount() - 1, out) != midi::MidiResult::Ok) {
         state.SkipWithError("Lumisona's output did not open");
         return;
     }
@@ -205,7 +205,7 @@ void BM_JackEchoThroughLumisona(benchmark::State& state)
                 if (kind == midi::MidiInputNotification::Data)
                     echo->shortMessage(message);
             },
-            in) != midi::midiresult::Ok) {
+            in) != midi::MidiResult::Ok) {
         state.SkipWithError("Lumisona's input did not open");
         return;
     }

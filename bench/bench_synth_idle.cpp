@@ -275,7 +275,7 @@ void BM_QuitWithTheOutputRunning(benchmark::State& state)
     for (auto _ : state) {
         auto system = std::make_unique<midi::PlatformMidiSystem>();
         std::unique_ptr<midi::MidiOutputStream> stream;
-        if (system->openOutput(0, stream) != midi::midiresult::Ok) {
+        if (system->openOutput(0, stream) != midi::MidiResult::Ok) {
             state.SkipWithError("the built-in synthesizer did not open");
             return;
         }

@@ -28,7 +28,7 @@ void BM_SynthAndSoundFont(benchmark::State& state)
         return;
     for (auto _ : state) {
         std::unique_ptr<midi::FluidSynthDevice> device;
-        if (midi::FluidSynthDevice::open(midi::SynthesizerOptions{}, device) != midi::midiresult::Ok) {
+        if (midi::FluidSynthDevice::open(midi::SynthesizerOptions{}, device) != midi::MidiResult::Ok) {
             state.SkipWithError("the synthesizer did not open");
             return;
         }
@@ -45,7 +45,7 @@ void BM_SynthWithAudioDriver(benchmark::State& state)
         std::shared_ptr<midi::FluidSynthSink> sink;
         const midi::MidiResult result =
             midi::FluidSynthSink::openLive(midi::SynthesizerOptions{}, midi::realtimeStreamClock(), sink);
-        if (result != midi::midiresult::Ok) {
+        if (result != midi::MidiResult::Ok) {
             state.SkipWithError("no audio output (start a sound server, e.g. PulseAudio with a null sink)");
             return;
         }

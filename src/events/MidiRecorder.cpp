@@ -185,9 +185,9 @@ void MidiRecorder::take(const InputQueue::Message& m, const Timing& timing, QRec
         return;
     const std::uint8_t status = m.message & 0xFF;
     const int x = column(m.timestamp, timing);
-    if (status >= 0x80 && status <= 0x9F) {
-        const int row = 127 - int(m.message >> 8 & 0x7F);
-        const int velocity = int(m.message >> 16 & 0x7F);
+    if (midi::kindOf(status) == midi::NoteOff || midi::kindOf(status) == midi::NoteOn) {
+        const int row = 127 - midi::firstData(m.message);
+        const int velocity = midi::secondData(m.message);
         Held& h = m_held[std::size_t(row)];
         // The note that was held ends where this message arrived.
         if (midi::isNoteOn(h.status))

@@ -59,7 +59,7 @@ MidiResult MidiPort::openOutput(std::uint8_t device)
     m_outputDeviceId = device;
     std::unique_ptr<MidiOutputStream> stream;
     const MidiResult result = check(m_system.openOutput(device, stream));
-    if (result == midiresult::Ok) {
+    if (result == MidiResult::Ok) {
         {
             std::lock_guard lock(m_sendMutex);
             m_stream = std::move(stream);
@@ -84,8 +84,8 @@ MidiResult MidiPort::closeOutput()
         std::lock_guard lock(m_sendMutex);
         closing = std::move(m_stream);
     }
-    const MidiResult result = check(closing ? midiresult::Ok : midiresult::InvalidHandle);
-    if (result != midiresult::Ok)
+    const MidiResult result = check(closing ? MidiResult::Ok : MidiResult::InvalidHandle);
+    if (result != MidiResult::Ok)
         return result;
     closing.reset();
     QMetaObject::invokeMethod(this, &MidiPort::outputClosed, Qt::QueuedConnection);
@@ -96,19 +96,19 @@ MidiResult MidiPort::openInput(std::uint8_t device)
 {
     m_inputDeviceId = device;
     if (m_inputOpen)
-        return midiresult::Ok;
+        return MidiResult::Ok;
     if (m_instanceIndex < 0) {
-        store(midiresult::NoMemory);
+        store(MidiResult::NoMemory);
         tell(SystemErrorTitle, QStringLiteral("No se puede abrir la entrada MIDI: ya hay %1 puertos MIDI en uso.")
                                    .arg(PortInputSlots::Count));
-        return midiresult::NoMemory;
+        return MidiResult::NoMemory;
     }
     // The input is closed before the port goes, so the callback never outlives it.
     auto callback = [this](MidiInputNotification notification, std::uint32_t message, std::uint32_t timestamp,
                            MidiInputBytes bytes) { deliverInput(notification, message, timestamp, bytes); };
     std::unique_ptr<MidiInputPort> port;
     const MidiResult result = check(m_system.openInput(device, callback, port));
-    if (result == midiresult::Ok) {
+    if (result == MidiResult::Ok) {
         m_input = std::move(port);
         m_inputOpen = true;
     }
@@ -121,7 +121,7 @@ void MidiPort::closeInput()
         return;
     m_inputOpen = false;
     m_input.reset();
-    store(midiresult::Ok);
+    store(MidiResult::Ok);
 }
 
 bool MidiPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) noexcept
@@ -133,13 +133,13 @@ bool MidiPort::sendShortWord(std::int32_t message) noexcept
 {
     if (!m_outputOpen)
         return false;
-    MidiResult result = midiresult::InvalidHandle;
+    MidiResult result = MidiResult::InvalidHandle;
     {
         std::lock_guard lock(m_sendMutex);
         if (m_stream)
             result = m_stream->shortMessage(static_cast<std::uint32_t>(message));
     }
-    return check(result) == midiresult::Ok;
+    return check(result) == MidiResult::Ok;
 }
 
 bool MidiPort::passOnLong(MidiInputBytes bytes) noexcept
@@ -149,13 +149,13 @@ bool MidiPort::passOnLong(MidiInputBytes bytes) noexcept
     // A view of the caller's bytes, not a copy: whatever keeps them beyond the send copies them.
     const QByteArray view =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    return check(sendLongNow(view)) == midiresult::Ok;
+    return check(sendLongNow(view)) == MidiResult::Ok;
 }
 
 MidiResult MidiPort::sendLongNow(const QByteArray& bytes)
 {
     std::lock_guard lock(m_sendMutex);
-    return m_stream ? m_stream->longMessage(bytes) : midiresult::InvalidHandle;
+    return m_stream ? m_stream->longMessage(bytes) : MidiResult::InvalidHandle;
 }
 
 bool MidiPort::sendLong(const QByteArray& bytes)
@@ -164,8 +164,8 @@ bool MidiPort::sendLong(const QByteArray& bytes)
         return false;
     // A long message has a block of 256 bytes; a longer one is refused rather than cut.
     if (bytes.size() > LongMessageMax)
-        return store(midiresult::InvalidParam) == midiresult::Ok;
-    return store(sendLongNow(bytes)) == midiresult::Ok;
+        return store(MidiResult::InvalidParam) == MidiResult::Ok;
+    return store(sendLongNow(bytes)) == MidiResult::Ok;
 }
 
 bool MidiPort::queueEvent(std::int32_t delta, std::int32_t event)
@@ -204,7 +204,7 @@ void MidiPort::sendBuffer()
     m_free[index] = false;
     ++m_inFlight;
     check(m_stream ? m_stream->queueBuffer(m_sendIndex, m_buffers[index].data(), m_count[index])
-                   : midiresult::InvalidHandle);
+                   : MidiResult::InvalidHandle);
     m_sendIndex = next(m_sendIndex);
     if (m_sendIndex == m_doneIndex)
         m_canSend = false;
@@ -213,8 +213,8 @@ void MidiPort::sendBuffer()
 std::int32_t MidiPort::position()
 {
     std::uint32_t ticks = 0;
-    const MidiResult result = store(m_stream ? m_stream->position(ticks) : midiresult::InvalidHandle);
-    return result == midiresult::Ok ? static_cast<std::int32_t>(ticks) : 0;
+    const MidiResult result = store(m_stream ? m_stream->position(ticks) : MidiResult::InvalidHandle);
+    return result == MidiResult::Ok ? static_cast<std::int32_t>(ticks) : 0;
 }
 
 void MidiPort::restart()
@@ -222,10 +222,10 @@ void MidiPort::restart()
     LUMISONA_EXPECT_THREAD(core::onWindowThread());
     rewindRing();
     m_full = false;
-    check(m_stream ? m_stream->restart() : midiresult::InvalidHandle);
+    check(m_stream ? m_stream->restart() : MidiResult::InvalidHandle);
 }
 
-void MidiPort::pause() { check(m_stream ? m_stream->pause() : midiresult::InvalidHandle); }
+void MidiPort::pause() { check(m_stream ? m_stream->pause() : MidiResult::InvalidHandle); }
 
 void MidiPort::stop()
 {
@@ -235,19 +235,19 @@ void MidiPort::stop()
     // returns belong to the play that ended, not to the rewound ring of the next one.
     m_staleReturns += m_inFlight;
     m_inFlight = 0;
-    check(m_stream ? m_stream->stop() : midiresult::InvalidHandle);
-    store(midiresult::Ok);
+    check(m_stream ? m_stream->stop() : MidiResult::InvalidHandle);
+    store(MidiResult::Ok);
     resetRing(false);
     m_canQueue = m_outputOpen; // every buffer is free again
 }
 
-void MidiPort::reset() { check(m_stream ? m_stream->reset() : midiresult::InvalidHandle); }
+void MidiPort::reset() { check(m_stream ? m_stream->reset() : MidiResult::InvalidHandle); }
 
-void MidiPort::startInput() { check(m_input ? m_input->start() : midiresult::InvalidHandle); }
+void MidiPort::startInput() { check(m_input ? m_input->start() : MidiResult::InvalidHandle); }
 
-void MidiPort::stopInput() { check(m_input ? m_input->stop() : midiresult::InvalidHandle); }
+void MidiPort::stopInput() { check(m_input ? m_input->stop() : MidiResult::InvalidHandle); }
 
-void MidiPort::resetInput() { check(m_input ? m_input->reset() : midiresult::InvalidHandle); }
+void MidiPort::resetInput() { check(m_input ? m_input->reset() : MidiResult::InvalidHandle); }
 
 void MidiPort::allNotesOff()
 {
@@ -280,7 +280,7 @@ void MidiPort::setTempo(std::uint32_t microsPerQuarter)
 
 MidiResult MidiPort::setVolume(std::uint32_t value)
 {
-    return m_stream ? m_stream->setVolume(value) : midiresult::InvalidHandle;
+    return m_stream ? m_stream->setVolume(value) : MidiResult::InvalidHandle;
 }
 
 const MidiStreamEvent& MidiPort::queuedEvent(int buffer, int index) const
@@ -313,7 +313,7 @@ MidiResult MidiPort::store(MidiResult result)
 
 MidiResult MidiPort::check(MidiResult result)
 {
-    if (store(result) != midiresult::Ok)
+    if (store(result) != MidiResult::Ok)
         tell(SystemErrorTitle, errorText(result));
     return result;
 }
@@ -349,7 +349,7 @@ void MidiPort::returnBuffer()
     }
     m_inFlight = std::max(0, m_inFlight - 1);
     const auto returned = static_cast<std::size_t>(m_doneIndex);
-    store(midiresult::Ok);
+    store(MidiResult::Ok);
     m_free[returned] = true;
     m_doneIndex = next(m_doneIndex);
     m_count[returned] = 0;

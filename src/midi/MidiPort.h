@@ -176,7 +176,7 @@ private:
     bool m_canSend = false;
     bool m_canQueue = false;
     bool m_full = false;
-    std::atomic<MidiResult> m_lastResult{midiresult::Ok};
+    std::atomic<MidiResult> m_lastResult{MidiResult::Ok};
 };
 
 } // namespace lumisona::midi

@@ -22,7 +22,6 @@ namespace {
 // After the last note: long enough for a piano's release and the reverb's tail.
 constexpr std::int64_t TailMicros = 2'000'000;
 constexpr int ColumnsPerProgressReport = 64;
-constexpr std::uint8_t AllNotesOffController = 123;
 
 std::uint32_t shortMessage(std::uint8_t status, int data1, int data2)
 {
@@ -178,7 +177,7 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
     // Play's stop silences every channel.
     const std::int64_t end = timeOf(std::max(endColumn, 0));
     for (int c = 0; c < midi::ChannelSetup::Channels; ++c)
-        sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), AllNotesOffController, 0), end);
+        sink->sendAt(shortMessage(midi::status(midi::ControlChange, c), midi::cc::AllNotesOff, 0), end);
     const std::int64_t soundsEnd = std::llround(double(sounds.endFrame()) * 1e6 / rate);
     if (result.outcome = renderer->renderUntil(std::max(end + TailMicros, soundsEnd)); !result.outcome)
         return result;

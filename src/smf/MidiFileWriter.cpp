@@ -84,8 +84,8 @@ QByteArray bytesOf(std::initializer_list<char> bytes) { return QByteArray(bytes.
 QByteArray specialEventBytes(const events::SpecialEvent& e)
 {
     const auto status = char(e.event & 0xFF);
-    const auto first = char((e.event >> 8) & 0x7F);
-    const auto second = char((e.event >> 16) & 0x7F);
+    const auto first = char(midi::firstData(e.event));
+    const auto second = char(midi::secondData(e.event));
     const std::uint8_t kind = e.kindNumber();
     if (events::eventkind::isMedia(kind))
         return bytesOf({char(MetaEvent), char(MetaMediaEvent), 2, char(e.mediaIndex() & 0x7F), char(kind)});
@@ -94,15 +94,15 @@ QByteArray specialEventBytes(const events::SpecialEvent& e)
     // The message goes as its status byte says, whatever the kind claims: a status with the
     // wrong number of data bytes would wreck the rest of the track. An event word that holds
     // no channel message has nothing to write.
-    switch (e.event & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0:
+    switch (midi::kindOf(e.event)) {
+    case midi::NoteOff:
+    case midi::NoteOn:
+    case midi::PolyAfterTouch:
+    case midi::ControlChange:
+    case midi::PitchWheel:
         return bytesOf({status, first, second});
-    case 0xC0:
-    case 0xD0:
+    case midi::ProgramChange:
+    case midi::ChannelAfterTouch:
         return bytesOf({status, first});
     default:
         return {};

@@ -391,9 +391,9 @@ TEST(MidiPortPlay, PosIsZeroWithoutAMessageWhenTheCallFails)
 {
     Port p;
     p.system.advance(30000);
-    p.system.failNext(Op::Position, midiresult::InvalidHandle);
+    p.system.failNext(Op::Position, MidiResult::InvalidHandle);
     EXPECT_EQ(p.port.position(), 0);
-    EXPECT_EQ(p.port.lastResult(), midiresult::InvalidHandle);
+    EXPECT_EQ(p.port.lastResult(), MidiResult::InvalidHandle);
     EXPECT_EQ(p.shown.count(), 0);
     EXPECT_EQ(p.port.position(), 720);
 }
@@ -434,7 +434,7 @@ TEST(MidiPortMessages, LongMessagesUpTo255BytesAreSent)
     Port p;
     EXPECT_TRUE(p.port.sendLong(QByteArray::fromHex("F07E7F0901F7")));
     EXPECT_FALSE(p.port.sendLong(QByteArray(256, char(0x55))));
-    EXPECT_EQ(p.port.lastResult(), midiresult::InvalidParam);
+    EXPECT_EQ(p.port.lastResult(), MidiResult::InvalidParam);
     EXPECT_EQ(p.system.messages(0), QList<Message>{msg(0, 0, "F07E7F0901F7")});
     EXPECT_EQ(p.shown.count(), 0);
 }
@@ -442,7 +442,7 @@ TEST(MidiPortMessages, LongMessagesUpTo255BytesAreSent)
 TEST(MidiPortMessages, VolumeGoesToTheDevice)
 {
     Port p;
-    EXPECT_EQ(p.port.setVolume(0x00800080), midiresult::Ok);
+    EXPECT_EQ(p.port.setVolume(0x00800080), MidiResult::Ok);
     EXPECT_EQ(p.system.volume(0), 0x00800080u);
 }
 
@@ -455,7 +455,7 @@ struct FailureCase {
     std::function<bool(MidiPort&)> call; // returns what the call reported, when it reports
     std::optional<QString> shownText;    // nothing: no message box
     // Stop stores the results of its four unprepare calls after its own.
-    MidiResult lastResult() const { return operation == Op::Stop ? midiresult::Ok : code; }
+    MidiResult lastResult() const { return operation == Op::Stop ? MidiResult::Ok : code; }
 };
 
 const QString strange = QStringLiteral("Strange error number returned!");
@@ -463,72 +463,72 @@ const QString strange = QStringLiteral("Strange error number returned!");
 TEST(MidiPortFailures, FailedCallsAreShownWithTheirOwnTexts)
 {
     const std::vector<FailureCase> cases = {
-        {"restart", Op::Restart, midiresult::NotReady,
+        {"restart", Op::Restart, MidiResult::NotReady,
          [](MidiPort& p) {
              p.restart();
              return true;
          },
-         standardMidiErrorText(midiresult::NotReady)},
-        {"a code without text", Op::Restart, 4242,
+         standardMidiErrorText(MidiResult::NotReady)},
+        {"a code without text", Op::Restart, MidiResult(4242),
          [](MidiPort& p) {
              p.restart();
              return true;
          },
          strange},
-        {"pause", Op::Pause, midiresult::Error,
+        {"pause", Op::Pause, MidiResult::Error,
          [](MidiPort& p) {
              p.pause();
              return true;
          },
-         standardMidiErrorText(midiresult::Error)},
-        {"stop", Op::Stop, midiresult::Error,
+         standardMidiErrorText(MidiResult::Error)},
+        {"stop", Op::Stop, MidiResult::Error,
          [](MidiPort& p) {
              p.stop();
              return true;
          },
-         standardMidiErrorText(midiresult::Error)},
-        {"tempo", Op::SetTempo, midiresult::InvalidParam,
+         standardMidiErrorText(MidiResult::Error)},
+        {"tempo", Op::SetTempo, MidiResult::InvalidParam,
          [](MidiPort& p) {
              p.setTempo(1);
              return true;
          },
-         standardMidiErrorText(midiresult::InvalidParam)},
-        {"time division", Op::SetTimeDivision, midiresult::InvalidParam,
+         standardMidiErrorText(MidiResult::InvalidParam)},
+        {"time division", Op::SetTimeDivision, MidiResult::InvalidParam,
          [](MidiPort& p) {
              p.setTimeDivision(1);
              return true;
          },
-         standardMidiErrorText(midiresult::InvalidParam)},
-        {"reset", Op::Reset, midiresult::NotSupported,
+         standardMidiErrorText(MidiResult::InvalidParam)},
+        {"reset", Op::Reset, MidiResult::NotSupported,
          [](MidiPort& p) {
              p.reset();
              return true;
          },
-         standardMidiErrorText(midiresult::NotSupported)},
-        {"short message", Op::ShortMessage, midiresult::NotReady, [](MidiPort& p) { return !p.sendShort(0x90, 1, 2); },
-         standardMidiErrorText(midiresult::NotReady)},
-        {"long message: no box", Op::LongMessage, midiresult::NotReady,
+         standardMidiErrorText(MidiResult::NotSupported)},
+        {"short message", Op::ShortMessage, MidiResult::NotReady, [](MidiPort& p) { return !p.sendShort(0x90, 1, 2); },
+         standardMidiErrorText(MidiResult::NotReady)},
+        {"long message: no box", Op::LongMessage, MidiResult::NotReady,
          [](MidiPort& p) { return !p.sendLong("\xF0\xF7"); }, std::nullopt},
-        {"position: no box", Op::Position, midiresult::Error, [](MidiPort& p) { return p.position() == 0; },
+        {"position: no box", Op::Position, MidiResult::Error, [](MidiPort& p) { return p.position() == 0; },
          std::nullopt},
-        {"input start", Op::InputStart, midiresult::Error,
+        {"input start", Op::InputStart, MidiResult::Error,
          [](MidiPort& p) {
              p.startInput();
              return true;
          },
-         standardMidiErrorText(midiresult::Error)},
-        {"input stop", Op::InputStop, midiresult::Error,
+         standardMidiErrorText(MidiResult::Error)},
+        {"input stop", Op::InputStop, MidiResult::Error,
          [](MidiPort& p) {
              p.stopInput();
              return true;
          },
-         standardMidiErrorText(midiresult::Error)},
-        {"input reset", Op::InputReset, midiresult::Error,
+         standardMidiErrorText(MidiResult::Error)},
+        {"input reset", Op::InputReset, MidiResult::Error,
          [](MidiPort& p) {
              p.resetInput();
              return true;
          },
-         standardMidiErrorText(midiresult::Error)},
+         standardMidiErrorText(MidiResult::Error)},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,12 +553,12 @@ TEST(MidiPortFailures, AFailedOpenLeavesTheOutputClosedAndItsCallsSilent)
     TestMidiSystem system;
     MidiPort port(system, nullptr);
     shown.watch(port);
-    system.failNext(Op::OpenOutput, midiresult::Allocated);
+    system.failNext(Op::OpenOutput, MidiResult::Allocated);
     port.openOutput(0);
     EXPECT_FALSE(port.outputOpen());
-    EXPECT_EQ(port.lastResult(), midiresult::Allocated);
+    EXPECT_EQ(port.lastResult(), MidiResult::Allocated);
     ASSERT_EQ(shown.count(), 1);
-    EXPECT_EQ(shown.shown()[0].text, *standardMidiErrorText(midiresult::Allocated));
+    EXPECT_EQ(shown.shown()[0].text, *standardMidiErrorText(MidiResult::Allocated));
     EXPECT_FALSE(port.sendShort(0x90, 60, 100));
     port.setTempo(7000);
     port.setTimeDivision(96);
@@ -570,7 +570,7 @@ TEST(MidiPortFailures, AFailedOpenLeavesTheOutputClosedAndItsCallsSilent)
 TEST(MidiPortFailures, AFailedQueueStillMovesTheSendIndexOn)
 {
     Port p;
-    p.system.failNext(Op::QueueBuffer, midiresult::NoMemory);
+    p.system.failNext(Op::QueueBuffer, MidiResult::NoMemory);
     p.batch({{0, NoteOn}});
     EXPECT_EQ(p.port.sendIndex(), 1);
     EXPECT_FALSE(p.port.isFree(0));
@@ -582,9 +582,9 @@ TEST(MidiPortFailures, AFailedQueueStillMovesTheSendIndexOn)
 TEST(MidiPortFailures, VolumeFailuresAreReturnedNotStoredOrShown)
 {
     Port p;
-    p.system.failNext(Op::SetVolume, midiresult::NotSupported);
-    EXPECT_EQ(p.port.setVolume(0xFFFFFFFF), midiresult::NotSupported);
-    EXPECT_EQ(p.port.lastResult(), midiresult::Ok);
+    p.system.failNext(Op::SetVolume, MidiResult::NotSupported);
+    EXPECT_EQ(p.port.setVolume(0xFFFFFFFF), MidiResult::NotSupported);
+    EXPECT_EQ(p.port.lastResult(), MidiResult::Ok);
     EXPECT_EQ(p.shown.count(), 0);
 }
 
@@ -606,20 +606,20 @@ TEST(MidiPortFailures, AnExceptionFromTheInputCallbackIsToldAndInputGoesOn)
 
 TEST(MidiErrorText, EveryKnownCodeHasItsOwnTextAndUnknownCodesNone)
 {
-    const MidiResult known[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 64, 65, 67, 512, 513};
+    const std::uint32_t known[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 64, 65, 67, 512, 513};
     QStringList texts;
-    for (MidiResult code : known) {
-        const auto text = standardMidiErrorText(code);
+    for (std::uint32_t code : known) {
+        const auto text = standardMidiErrorText(MidiResult(code));
         ASSERT_TRUE(text) << code;
         EXPECT_FALSE(text->isEmpty());
         texts.append(*text);
     }
     texts.removeDuplicates();
     EXPECT_EQ(texts.size(), static_cast<qsizetype>(std::size(known)));
-    for (MidiResult code : {12u, 63u, 66u, 68u, 511u, 514u, 4242u})
-        EXPECT_FALSE(standardMidiErrorText(code)) << code;
+    for (std::uint32_t code : {12u, 63u, 66u, 68u, 511u, 514u, 4242u})
+        EXPECT_FALSE(standardMidiErrorText(MidiResult(code))) << code;
     TestMidiSystem system;
-    EXPECT_EQ(system.errorText(midiresult::NoSoundFont), standardMidiErrorText(midiresult::NoSoundFont));
+    EXPECT_EQ(system.errorText(MidiResult::NoSoundFont), standardMidiErrorText(MidiResult::NoSoundFont));
 }
 
 // ---- Open and close, input --------------------------------------------------------------
@@ -716,9 +716,9 @@ TEST(MidiPortInput, AFailedOpeninLeavesTheInputClosed)
     Port p;
     p.port.openInput(5);
     EXPECT_FALSE(p.port.inputOpen());
-    EXPECT_EQ(p.port.lastResult(), midiresult::BadDeviceId);
+    EXPECT_EQ(p.port.lastResult(), MidiResult::BadDeviceId);
     ASSERT_EQ(p.shown.count(), 1);
-    EXPECT_EQ(p.shown.shown()[0].text, *standardMidiErrorText(midiresult::BadDeviceId));
+    EXPECT_EQ(p.shown.shown()[0].text, *standardMidiErrorText(MidiResult::BadDeviceId));
 }
 
 // ---- Component table and devices ------------------------------------------------------

@@ -111,13 +111,13 @@ protected:
 
     void queue(int id, std::vector<MidiStreamEvent> events)
     {
-        ASSERT_EQ(stream->queueBuffer(id, events.data(), static_cast<int>(events.size())), midiresult::Ok);
+        ASSERT_EQ(stream->queueBuffer(id, events.data(), static_cast<int>(events.size())), MidiResult::Ok);
     }
 
     std::uint32_t position()
     {
         std::uint32_t ticks = 12345;
-        EXPECT_EQ(stream->position(ticks), midiresult::Ok);
+        EXPECT_EQ(stream->position(ticks), MidiResult::Ok);
         return ticks;
     }
 
@@ -364,11 +364,11 @@ TEST_F(ManualStream, StopDropsWhatTheSinkHoldsForLater)
 TEST_F(ManualStream, BadArgumentsAreRefused)
 {
     MidiStreamEvent event{};
-    EXPECT_EQ(stream->setTempo(0), midiresult::InvalidParam);
-    EXPECT_EQ(stream->setTimeDivision(0), midiresult::InvalidParam);
-    EXPECT_EQ(stream->queueBuffer(0, &event, -1), midiresult::InvalidParam);
-    EXPECT_EQ(stream->queueBuffer(0, nullptr, 3), midiresult::InvalidParam);
-    EXPECT_EQ(stream->longMessage(QByteArray()), midiresult::InvalidParam);
+    EXPECT_EQ(stream->setTempo(0), MidiResult::InvalidParam);
+    EXPECT_EQ(stream->setTimeDivision(0), MidiResult::InvalidParam);
+    EXPECT_EQ(stream->queueBuffer(0, &event, -1), MidiResult::InvalidParam);
+    EXPECT_EQ(stream->queueBuffer(0, nullptr, 3), MidiResult::InvalidParam);
+    EXPECT_EQ(stream->longMessage(QByteArray()), MidiResult::InvalidParam);
 }
 
 TEST_F(ManualStream, TheObserverSeesEveryMessageWithItsTickAndTime)
@@ -445,7 +445,7 @@ TEST(RealtimeStream, PlaysEveryEventInOrderAndReportsOnTheUserInterfaceThread)
             events.push_back({200, 0, message | (i == 49 ? Flag : 0)});
             expected.push_back(message);
         }
-        ASSERT_EQ(stream->queueBuffer(buffer, events.data(), 50), midiresult::Ok);
+        ASSERT_EQ(stream->queueBuffer(buffer, events.data(), 50), MidiResult::Ok);
     }
     stream->restart();
     QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a hang fails instead of blocking the suite

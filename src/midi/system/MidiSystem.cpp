@@ -7,41 +7,41 @@ namespace lumisona::midi {
 std::optional<QString> standardMidiErrorText(MidiResult code)
 {
     switch (code) {
-    case midiresult::Ok:
+    case MidiResult::Ok:
         return QStringLiteral("La orden se ha realizado correctamente.");
-    case midiresult::Error:
+    case MidiResult::Error:
         return QStringLiteral("El sistema MIDI ha fallado sin indicar el motivo.");
-    case midiresult::BadDeviceId:
+    case MidiResult::BadDeviceId:
         return QStringLiteral("El número de dispositivo MIDI no existe.");
-    case midiresult::NotEnabled:
+    case MidiResult::NotEnabled:
         return QStringLiteral("No se ha podido activar el controlador del dispositivo MIDI.");
-    case midiresult::Allocated:
+    case MidiResult::Allocated:
         return QStringLiteral("El dispositivo MIDI ya está en uso. Ciérrelo en el otro programa y vuelva a "
                               "intentarlo.");
-    case midiresult::InvalidHandle:
+    case MidiResult::InvalidHandle:
         return QStringLiteral("El dispositivo MIDI no está abierto.");
-    case midiresult::NoDriver:
+    case MidiResult::NoDriver:
         return QStringLiteral("No hay ningún controlador MIDI disponible.");
-    case midiresult::NoMemory:
+    case MidiResult::NoMemory:
         return QStringLiteral("No hay memoria suficiente para la operación MIDI.");
-    case midiresult::NotSupported:
+    case MidiResult::NotSupported:
         return QStringLiteral("El dispositivo MIDI no admite esta operación.");
-    case midiresult::BadErrorNumber:
+    case MidiResult::BadErrorNumber:
         return QStringLiteral("El número de error no corresponde a ningún error conocido.");
-    case midiresult::InvalidFlag:
+    case MidiResult::InvalidFlag:
         return QStringLiteral("Se ha pasado una opción no válida al sistema MIDI.");
-    case midiresult::InvalidParam:
+    case MidiResult::InvalidParam:
         return QStringLiteral("Se ha pasado un valor no válido al sistema MIDI.");
-    case midiresult::Unprepared:
+    case MidiResult::Unprepared:
         return QStringLiteral("El bloque de eventos MIDI no estaba preparado.");
-    case midiresult::StillPlaying:
+    case MidiResult::StillPlaying:
         return QStringLiteral("Todavía quedan eventos MIDI en cola o sonando.");
-    case midiresult::NotReady:
+    case MidiResult::NotReady:
         return QStringLiteral("El dispositivo MIDI está ocupado. Vuelva a intentarlo dentro de un momento.");
-    case midiresult::NoSoundFont:
+    case MidiResult::NoSoundFont:
         return QStringLiteral("El sintetizador interno no encuentra ningún SoundFont (.sf2 o .sf3). Instale uno "
                               "o indique cuál usar en las preferencias.");
-    case midiresult::NoAudioOutput:
+    case MidiResult::NoAudioOutput:
         return QStringLiteral("El sintetizador interno no encuentra ninguna salida de sonido que funcione.");
     default:
         return std::nullopt;

@@ -29,29 +29,28 @@ namespace lumisona::midi {
 //    receivers living on the user-interface thread through queued connections.
 //  - The input callback runs on the backend's input thread; it must not block.
 
-using MidiResult = std::uint32_t;
-
 // Result codes. The numbers follow the classic multimedia codes so that stored or
-// reported numbers keep one meaning.
-namespace midiresult {
-constexpr MidiResult Ok = 0;
-constexpr MidiResult Error = 1;         // unspecified error
-constexpr MidiResult BadDeviceId = 2;   // device number out of range
-constexpr MidiResult NotEnabled = 3;    // driver failed to enable
-constexpr MidiResult Allocated = 4;     // device already in use
-constexpr MidiResult InvalidHandle = 5; // stream or port not open
-constexpr MidiResult NoDriver = 6;      // no driver / backend available
-constexpr MidiResult NoMemory = 7;
-constexpr MidiResult NotSupported = 8;
-constexpr MidiResult BadErrorNumber = 9; // errorText() has no text for the code
-constexpr MidiResult InvalidFlag = 10;
-constexpr MidiResult InvalidParam = 11;
-constexpr MidiResult Unprepared = 64; // buffer not queued
-constexpr MidiResult StillPlaying = 65;
-constexpr MidiResult NotReady = 67;
-constexpr MidiResult NoSoundFont = 512;   // built-in synthesizer: no SoundFont found
-constexpr MidiResult NoAudioOutput = 513; // built-in synthesizer: no audio driver works
-} // namespace midiresult
+// reported numbers keep one meaning (number() gives it).
+enum class MidiResult : std::uint32_t {
+    Ok = 0,
+    Error = 1,         // unspecified error
+    BadDeviceId = 2,   // device number out of range
+    NotEnabled = 3,    // driver failed to enable
+    Allocated = 4,     // device already in use
+    InvalidHandle = 5, // stream or port not open
+    NoDriver = 6,      // no driver / backend available
+    NoMemory = 7,
+    NotSupported = 8,
+    BadErrorNumber = 9, // errorText() has no text for the code
+    InvalidFlag = 10,
+    InvalidParam = 11,
+    Unprepared = 64, // buffer not queued
+    StillPlaying = 65,
+    NotReady = 67,
+    NoSoundFont = 512,   // built-in synthesizer: no SoundFont found
+    NoAudioOutput = 513, // built-in synthesizer: no audio driver works
+};
+constexpr std::uint32_t number(MidiResult result) { return static_cast<std::uint32_t>(result); }
 
 // One event of a stream buffer, laid out like the classic stream event (12 bytes).
 struct MidiStreamEvent {

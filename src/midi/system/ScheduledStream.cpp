@@ -72,36 +72,36 @@ ScheduledStream::~ScheduledStream()
 MidiResult ScheduledStream::setTimeDivision(std::uint32_t ticksPerQuarter)
 {
     if (ticksPerQuarter == 0)
-        return midiresult::InvalidParam;
+        return MidiResult::InvalidParam;
     std::lock_guard lock(m_mutex);
     reanchor(m_clock->nowMicros(), ticksPerQuarter, m_tempo);
     publishPosition();
     wake();
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::setTempo(std::uint32_t microsPerQuarter)
 {
     if (microsPerQuarter == 0)
-        return midiresult::InvalidParam;
+        return MidiResult::InvalidParam;
     std::lock_guard lock(m_mutex);
     reanchor(m_clock->nowMicros(), m_timeDivision, microsPerQuarter);
     publishPosition();
     wake();
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::queueBuffer(int bufferId, const MidiStreamEvent* events, int count)
 {
     if (count < 0 || (count > 0 && events == nullptr))
-        return midiresult::InvalidParam;
+        return MidiResult::InvalidParam;
     QueuedBuffer buffer;
     buffer.id = bufferId;
     buffer.events.assign(events, events + count);
     std::lock_guard lock(m_mutex);
     m_queue.push_back(std::move(buffer));
     wake();
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::restart()
@@ -120,7 +120,7 @@ MidiResult ScheduledStream::restart()
     m_state = State::Running;
     publishPosition();
     wake();
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::pause()
@@ -133,7 +133,7 @@ MidiResult ScheduledStream::pause()
         publishPosition();
         wake();
     }
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::stop()
@@ -150,7 +150,7 @@ MidiResult ScheduledStream::stop()
     m_lastEventTick = 0;
     publishPosition();
     wake();
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 // Without the lock: the scheduler thread may hold it while it sends, and the window asks for
@@ -171,12 +171,12 @@ MidiResult ScheduledStream::position(std::uint32_t& ticks)
     }
     if (seen.state == State::Stopped) {
         ticks = 0;
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
     const std::int64_t at = seen.state == State::Paused ? seen.pausedAt : m_clock->nowMicros();
     ticks = static_cast<std::uint32_t>(
         seen.anchorTick + core::scaledFloorDivision(at - seen.anchorMicros, seen.timeDivision, seen.tempo).quotient);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 // Under the lock, after every change of the position's values. The version is odd while
@@ -205,22 +205,22 @@ ScheduledStream::PublishedPosition::Values ScheduledStream::PublishedPosition::r
 MidiResult ScheduledStream::shortMessage(std::uint32_t message)
 {
     if (!m_sink->sendNow(message))
-        return midiresult::Error;
+        return MidiResult::Error;
     if (m_observer) // set before the stream is used, never changed: read without the lock
         observeImmediate(shortMessageBytes(message));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::longMessage(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
-        return midiresult::InvalidParam;
+        return MidiResult::InvalidParam;
     if (!m_sink->sendLong(bytes))
-        return midiresult::Error;
+        return MidiResult::Error;
     // The bytes may be a view of the sender's buffer: the observer keeps a copy of its own.
     if (m_observer)
         observeImmediate(QByteArray(bytes.constData(), bytes.size()));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 // An immediate message is stamped with the stream's position when it went out.
@@ -237,12 +237,12 @@ MidiResult ScheduledStream::reset()
     std::lock_guard lock(m_mutex);
     m_sink->reset();
     m_placedUntil = 0;
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult ScheduledStream::setVolume(std::uint32_t leftRight)
 {
-    return m_sink->setVolume(leftRight) ? midiresult::Ok : midiresult::NotSupported;
+    return m_sink->setVolume(leftRight) ? MidiResult::Ok : MidiResult::NotSupported;
 }
 
 void ScheduledStream::runDue()

@@ -118,7 +118,7 @@ TEST(FluidSynthDeviceOpen, WithoutAnySoundFontFailsQuietly)
     options.soundFontFolder = empty.path();
     std::unique_ptr<FluidSynthDevice> device;
     StderrCapture stderrText;
-    EXPECT_EQ(FluidSynthDevice::open(options, device), midiresult::NoSoundFont);
+    EXPECT_EQ(FluidSynthDevice::open(options, device), MidiResult::NoSoundFont);
     EXPECT_EQ(stderrText.text(), QByteArray());
     EXPECT_FALSE(device);
 }
@@ -131,7 +131,7 @@ TEST(FluidSynthDeviceOpen, ASoundFontThatDoesNotLoadFailsQuietly)
     options.soundFontFolder = dir.path();
     std::unique_ptr<FluidSynthDevice> device;
     StderrCapture stderrText;
-    EXPECT_EQ(FluidSynthDevice::open(options, device), midiresult::NoSoundFont);
+    EXPECT_EQ(FluidSynthDevice::open(options, device), MidiResult::NoSoundFont);
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
@@ -179,7 +179,7 @@ TEST(FluidSynthDeviceOpen, ASampleRateOutOfRangeIsRefused)
 {
     std::unique_ptr<FluidSynthDevice> device;
     StderrCapture stderrText;
-    EXPECT_EQ(FluidSynthDevice::open(offlineOptions(1e6), device), midiresult::InvalidParam);
+    EXPECT_EQ(FluidSynthDevice::open(offlineOptions(1e6), device), MidiResult::InvalidParam);
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
@@ -189,7 +189,7 @@ TEST(FluidSynthDeviceOpen, LoadsTheSoundFontAtTheAskedRate)
     if (!soundFont)
         GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
     std::unique_ptr<FluidSynthDevice> device;
-    ASSERT_EQ(FluidSynthDevice::open(offlineOptions(48000), device), midiresult::Ok);
+    ASSERT_EQ(FluidSynthDevice::open(offlineOptions(48000), device), MidiResult::Ok);
     EXPECT_EQ(device->soundFontPath(), *soundFont);
     EXPECT_EQ(device->sampleRate(), 48000.0);
     EXPECT_EQ(device->audioDriverName(), QString());
@@ -206,9 +206,9 @@ TEST(FluidSynthDeviceAudio, NoWorkingAudioOutputFailsQuietly)
     SynthesizerOptions options;
     options.audioDrivers = {QStringLiteral("pulseaudio"), QStringLiteral("no-such-driver")};
     std::unique_ptr<FluidSynthDevice> device;
-    ASSERT_EQ(FluidSynthDevice::open(options, device), midiresult::Ok);
+    ASSERT_EQ(FluidSynthDevice::open(options, device), MidiResult::Ok);
     StderrCapture stderrText;
-    EXPECT_EQ(device->startAudio([](int, float*, float*) {}), midiresult::NoAudioOutput);
+    EXPECT_EQ(device->startAudio([](int, float*, float*) {}), MidiResult::NoAudioOutput);
     EXPECT_EQ(stderrText.text(), QByteArray());
     EXPECT_EQ(device->audioDriverName(), QString());
     if (savedServer.isNull())

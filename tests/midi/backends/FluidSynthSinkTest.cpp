@@ -107,7 +107,7 @@ protected:
     static std::unique_ptr<FluidSynthDevice> openDevice()
     {
         std::unique_ptr<FluidSynthDevice> device;
-        EXPECT_EQ(FluidSynthDevice::open(offlineOptions(Rate), device), midiresult::Ok);
+        EXPECT_EQ(FluidSynthDevice::open(offlineOptions(Rate), device), MidiResult::Ok);
         return device;
     }
 

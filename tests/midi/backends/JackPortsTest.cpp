@@ -131,8 +131,8 @@ TEST_F(JackPortsTest, DevicesKeepTheirNumbersWhenPortsComeBackInAnotherOrder)
     EXPECT_EQ(gone.outputDeviceName(unsigned(first)), QStringLiteral("JACK: Primero:grabar (no está)"));
     EXPECT_EQ(gone.outputDeviceName(unsigned(second)), QStringLiteral("JACK: Segundo:grabar"));
     std::unique_ptr<MidiOutputStream> stream;
-    EXPECT_EQ(gone.openOutput(unsigned(first), stream), midiresult::BadDeviceId);
-    EXPECT_EQ(gone.openOutput(unsigned(second), stream), midiresult::Ok);
+    EXPECT_EQ(gone.openOutput(unsigned(first), stream), MidiResult::BadDeviceId);
+    EXPECT_EQ(gone.openOutput(unsigned(second), stream), MidiResult::Ok);
 }
 
 TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
@@ -142,7 +142,7 @@ TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
     const int device = output(QStringLiteral("JACK: Grabadora:grabar"));
     ASSERT_GT(device, 0);
     std::unique_ptr<MidiOutputStream> stream;
-    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), MidiResult::Ok);
 
     // A phrase of 24 notes, one every 20 ms (ticks of 1 ms: division 1000 at 1 s a beat).
     std::vector<MidiStreamEvent> events;
@@ -154,10 +154,10 @@ TEST_F(JackPortsTest, PlayingToAJackPortDeliversEveryMessageInOrder)
         expected.push_back({0x90, static_cast<unsigned char>(key), 100});
         expected.push_back({0x80, static_cast<unsigned char>(key), 0});
     }
-    ASSERT_EQ(stream->setTimeDivision(1000), midiresult::Ok);
-    ASSERT_EQ(stream->setTempo(1'000'000), midiresult::Ok);
-    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
-    ASSERT_EQ(stream->restart(), midiresult::Ok);
+    ASSERT_EQ(stream->setTimeDivision(1000), MidiResult::Ok);
+    ASSERT_EQ(stream->setTempo(1'000'000), MidiResult::Ok);
+    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), MidiResult::Ok);
+    ASSERT_EQ(stream->restart(), MidiResult::Ok);
     EXPECT_TRUE(within(5s, [&] { return other.messages().size() >= expected.size(); }));
     EXPECT_EQ(other.messages(), expected);
     EXPECT_TRUE(toldSoFar().isEmpty()) << qPrintable(toldSoFar().join('\n'));
@@ -173,16 +173,16 @@ TEST_F(JackPortsTest, NotesLandOnTheFramesOfTheirTimes)
     const int device = output(QStringLiteral("JACK: Medidor:grabar"));
     ASSERT_GT(device, 0);
     std::unique_ptr<MidiOutputStream> stream;
-    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), MidiResult::Ok);
     constexpr int Notes = 40;
     constexpr int StepMillis = 20;
     std::vector<MidiStreamEvent> events;
     for (int i = 0; i < Notes; ++i)
         events.push_back({i == 0 ? 0u : std::uint32_t(StepMillis), 0, 0x90 | std::uint32_t(40 + i) << 8 | 90u << 16});
-    ASSERT_EQ(stream->setTimeDivision(1000), midiresult::Ok); // ticks of 1 ms
-    ASSERT_EQ(stream->setTempo(1'000'000), midiresult::Ok);
-    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
-    ASSERT_EQ(stream->restart(), midiresult::Ok);
+    ASSERT_EQ(stream->setTimeDivision(1000), MidiResult::Ok); // ticks of 1 ms
+    ASSERT_EQ(stream->setTempo(1'000'000), MidiResult::Ok);
+    ASSERT_EQ(stream->queueBuffer(1, events.data(), int(events.size())), MidiResult::Ok);
+    ASSERT_EQ(stream->restart(), MidiResult::Ok);
     ASSERT_TRUE(within(5s, [&] { return other.frames().size() >= std::size_t(Notes); }));
     const std::vector<jack_nframes_t> frames = other.frames();
     const double framesPerStep = double(other.sampleRate()) * StepMillis / 1000.0;
@@ -222,8 +222,8 @@ TEST_F(JackPortsTest, AnInputTimesEachMessageByItsFrame)
                       times.push_back(millis);
                   },
                   port),
-              midiresult::Ok);
-    ASSERT_EQ(port->start(), midiresult::Ok);
+              MidiResult::Ok);
+    ASSERT_EQ(port->start(), MidiResult::Ok);
     const jack_nframes_t half = keyboard.periodFrames() / 2;
     keyboard.play({{0, {0x90, 60, 100}}, {half, {0x90, 64, 100}}});
     ASSERT_TRUE(within(3s, [&] {
@@ -254,7 +254,7 @@ TEST_F(JackPortsTest, AKeyboardThatComesBackIsListenedToAgain)
     for (int i = 0; i < 20; ++i) {
         keyboard->play(note(60));
         std::unique_ptr<MidiInputPort> port;
-        ASSERT_EQ(system->openInput(unsigned(device), count, port), midiresult::Ok);
+        ASSERT_EQ(system->openInput(unsigned(device), count, port), MidiResult::Ok);
         port->start();
         QThread::msleep(5);
     }
@@ -270,7 +270,7 @@ TEST_F(JackPortsTest, AKeyboardThatComesBackIsListenedToAgain)
                           ++closed;
                   },
                   port),
-              midiresult::Ok);
+              MidiResult::Ok);
     port->start();
     notes = 0;
     keyboard->play(note(61));
@@ -297,10 +297,10 @@ TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
     system->refreshDevices();
     // The output: another program records from it.
     std::unique_ptr<MidiOutputStream> stream;
-    ASSERT_EQ(system->openOutput(system->outputDeviceCount() - 1, stream), midiresult::Ok);
+    ASSERT_EQ(system->openOutput(system->outputDeviceCount() - 1, stream), MidiResult::Ok);
     Recorder daw("Estudio", QStringLiteral("Lumisona-salida:midi"));
     ASSERT_TRUE(daw.connected()) << "Lumisona's output is there for other programs";
-    ASSERT_EQ(stream->shortMessage(0x91 | 64u << 8 | 90u << 16), midiresult::Ok);
+    ASSERT_EQ(stream->shortMessage(0x91 | 64u << 8 | 90u << 16), MidiResult::Ok);
     EXPECT_TRUE(within(3s, [&] { return !daw.messages().empty(); }));
     ASSERT_FALSE(daw.messages().empty());
     EXPECT_EQ(daw.messages().front(), (std::vector<unsigned char>{0x91, 64, 90}));
@@ -318,8 +318,8 @@ TEST_F(JackPortsTest, LumisonasOwnPortsCarryWhatIsPlayed)
                       received.push_back(message);
                   },
                   port),
-              midiresult::Ok);
-    ASSERT_EQ(port->start(), midiresult::Ok);
+              MidiResult::Ok);
+    ASSERT_EQ(port->start(), MidiResult::Ok);
     support::JackPlayer keyboard("Teclado", "Lumisona-entrada:midi");
     ASSERT_TRUE(keyboard.connected()) << "Lumisona's input is there for other programs";
     keyboard.send({0x92, 67, 80});
@@ -338,12 +338,12 @@ TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayedToAgainWh
     const int device = output(QStringLiteral("JACK: Se va:grabar"));
     ASSERT_GT(device, 0);
     std::unique_ptr<MidiOutputStream> stream;
-    ASSERT_EQ(system->openOutput(unsigned(device), stream), midiresult::Ok);
-    ASSERT_EQ(stream->shortMessage(0x90 | 60u << 8 | 100u << 16), midiresult::Ok);
+    ASSERT_EQ(system->openOutput(unsigned(device), stream), MidiResult::Ok);
+    ASSERT_EQ(stream->shortMessage(0x90 | 60u << 8 | 100u << 16), MidiResult::Ok);
     other.reset(); // the program quits
     ASSERT_TRUE(within(5s, [&] { return !toldSoFar().isEmpty(); })) << "told";
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(stream->shortMessage(0x80 | 60u << 8), midiresult::Ok) << "play goes on";
+        EXPECT_EQ(stream->shortMessage(0x80 | 60u << 8), MidiResult::Ok) << "play goes on";
     QThread::msleep(1200);
     const QStringList said = toldSoFar();
     ASSERT_EQ(said.size(), 1) << qPrintable(said.join('\n'));
@@ -358,7 +358,7 @@ TEST_F(JackPortsTest, AProgramThatGoesAwayDuringPlayIsToldOnceAndPlayedToAgainWh
     ASSERT_TRUE(within(5s, [&] { return toldSoFar().size() == 2; })) << qPrintable(toldSoFar().join('\n'));
     EXPECT_TRUE(toldSoFar()[1].contains(QStringLiteral("JACK: Se va:grabar volvió a estar disponible")))
         << qPrintable(toldSoFar()[1]);
-    ASSERT_EQ(stream->shortMessage(0x90 | 64u << 8 | 90u << 16), midiresult::Ok);
+    ASSERT_EQ(stream->shortMessage(0x90 | 64u << 8 | 90u << 16), MidiResult::Ok);
     EXPECT_TRUE(within(3s, [&] { return !other->messages().empty(); })) << "played to again";
     if (!other->messages().empty()) {
         EXPECT_EQ(other->messages().front(), (std::vector<unsigned char>{0x90, 64, 90}));

@@ -268,8 +268,8 @@ TEST_F(LiveSynthesizerTest, APlayThatWakesTheOutputKeepsEveryNoteAndItsSpacing)
             piece.push_back({n == 0 ? 0u : 12u, 0, noteOn(0, 70 + n)});
             piece.push_back({12, 0, noteOff(0, 70 + n)});
         }
-        ASSERT_EQ(stream.queueBuffer(0, piece.data(), int(piece.size())), midiresult::Ok);
-        ASSERT_EQ(stream.restart(), midiresult::Ok);
+        ASSERT_EQ(stream.queueBuffer(0, piece.data(), int(piece.size())), MidiResult::Ok);
+        ASSERT_EQ(stream.restart(), MidiResult::Ok);
         const auto appliedCount = [&] {
             std::lock_guard lock(appliedMutex);
             return applied.size();

@@ -41,11 +41,11 @@ TEST(SystemPorts, ListingAndOpeningSayNothingOnTheTerminal)
         EXPECT_EQ(ports.inputName(inputs), QString());
 
         std::shared_ptr<EventSink> sink;
-        EXPECT_EQ(ports.openOutput(outputs, sink), midiresult::BadDeviceId);
+        EXPECT_EQ(ports.openOutput(outputs, sink), MidiResult::BadDeviceId);
         std::unique_ptr<MidiInputPort> input;
         EXPECT_EQ(ports.openInput(
                       inputs, [](MidiInputNotification, std::uint32_t, std::uint32_t, MidiInputBytes) {}, input),
-                  midiresult::BadDeviceId);
+                  MidiResult::BadDeviceId);
         EXPECT_FALSE(sink);
         EXPECT_FALSE(input);
     }
@@ -80,7 +80,7 @@ TEST(PlatformMidiSystem, TheSynthesizerComesFirstThenTheSystemPortsThenLumisonas
         EXPECT_EQ(system->inputDeviceName(system->inputDeviceCount() - 1), RtMidiBackend::OwnPortName);
     }
     std::unique_ptr<MidiOutputStream> stream;
-    EXPECT_EQ(system->openOutput(system->outputDeviceCount(), stream), midiresult::BadDeviceId);
+    EXPECT_EQ(system->openOutput(system->outputDeviceCount(), stream), MidiResult::BadDeviceId);
     EXPECT_EQ(stderrText.text(), QByteArray());
 }
 
@@ -99,12 +99,12 @@ TEST(PlatformMidiSystem, ASynthesizerWithoutSoundFontIsToldOnceAndNamedSo)
     std::unique_ptr<MidiOutputStream> stream;
     StderrCapture stderrText;
     // At once: the SoundFont is looked for in the background.
-    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::Ok);
+    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), MidiResult::Ok);
     ASSERT_TRUE(system.synthesizer()->waitUntilLoaded(std::chrono::seconds(10)));
-    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok) << "told once, not again at every note";
-    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
+    EXPECT_EQ(stream->shortMessage(NoteOn), MidiResult::Ok) << "told once, not again at every note";
+    EXPECT_EQ(stream->shortMessage(NoteOn), MidiResult::Ok);
     std::lock_guard lock(toldMutex);
-    EXPECT_EQ(told, QStringList{*system.errorText(midiresult::NoSoundFont)});
+    EXPECT_EQ(told, QStringList{*system.errorText(MidiResult::NoSoundFont)});
     EXPECT_TRUE(
         system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice).endsWith(QStringLiteral("(sin SoundFont)")));
     EXPECT_EQ(stderrText.text(), QByteArray());
@@ -121,10 +121,10 @@ TEST(BuiltInSynthesizer, PlaysThroughTheAudioServer)
         result = FluidSynthSink::openLive(SynthesizerOptions{}, realtimeStreamClock(), sink);
         EXPECT_EQ(stderrText.text(), QByteArray());
     }
-    if (result == midiresult::NoAudioOutput)
+    if (result == MidiResult::NoAudioOutput)
         GTEST_SKIP() << "no audio output on this machine: start a sound server (scripts/test.sh starts "
                         "PulseAudio with a null sink) to hear the synthesizer";
-    ASSERT_EQ(result, midiresult::Ok);
+    ASSERT_EQ(result, MidiResult::Ok);
     EXPECT_FALSE(sink->device().audioDriverName().isEmpty());
     EXPECT_TRUE(sink->sendNow(NoteOn));
     // The audio thread pulls sound as the device plays it.
@@ -142,7 +142,7 @@ TEST(BuiltInSynthesizer, WhileItPlaysOnlyTheAudioThreadCallsTheSynthesizer)
     if (!installedSoundFont())
         GTEST_SKIP() << "no SoundFont installed (timgm6mb-soundfont)";
     std::unique_ptr<FluidSynthDevice> device;
-    ASSERT_EQ(FluidSynthDevice::open(SynthesizerOptions{}, device), midiresult::Ok);
+    ASSERT_EQ(FluidSynthDevice::open(SynthesizerOptions{}, device), MidiResult::Ok);
     FluidSynthSink sink(std::move(device), realtimeStreamClock());
     std::mutex mutex;
     std::vector<std::pair<std::uint32_t, core::ThreadRole>> applied;
@@ -151,9 +151,9 @@ TEST(BuiltInSynthesizer, WhileItPlaysOnlyTheAudioThreadCallsTheSynthesizer)
         applied.emplace_back(message, core::threadRole());
     });
     const MidiResult started = sink.startAudio();
-    if (started == midiresult::NoAudioOutput)
+    if (started == MidiResult::NoAudioOutput)
         GTEST_SKIP() << "no audio output on this machine (scripts/test.sh starts PulseAudio with a null sink)";
-    ASSERT_EQ(started, midiresult::Ok);
+    ASSERT_EQ(started, MidiResult::Ok);
     const std::vector<std::uint32_t> sent{0x000005C3, NoteOn, 0x00400BB3, 0x00003C80};
     std::thread echo([&] {
         for (const std::uint32_t message : sent)
@@ -195,14 +195,14 @@ TEST(PlatformMidiSystem, TheSynthesizerOpensAtOnceAndIsNamedLoadingUntilReady)
     PlatformMidiSystem system(options);
     std::unique_ptr<MidiOutputStream> stream;
     StderrCapture stderrText;
-    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), midiresult::Ok);
+    ASSERT_EQ(system.openOutput(PlatformMidiSystem::SynthesizerDevice, stream), MidiResult::Ok);
     EXPECT_TRUE(
         system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice).endsWith(QStringLiteral("(cargando...)")));
-    EXPECT_EQ(stream->shortMessage(NoteOn), midiresult::Ok);
+    EXPECT_EQ(stream->shortMessage(NoteOn), MidiResult::Ok);
     ASSERT_TRUE(system.synthesizer()->waitUntilLoaded(std::chrono::seconds(10)));
     EXPECT_EQ(system.outputDeviceName(PlatformMidiSystem::SynthesizerDevice),
               QStringLiteral("Sintetizador interno (General MIDI)"));
-    EXPECT_EQ(stream->reset(), midiresult::Ok);
+    EXPECT_EQ(stream->reset(), MidiResult::Ok);
     stream.reset();
     EXPECT_EQ(stderrText.text(), QByteArray());
 }

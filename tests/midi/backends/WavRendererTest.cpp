@@ -154,16 +154,16 @@ TEST_F(WavRendererTest, AStreamOnTheRendererClockPlaysItsNotesOnTime)
     ASSERT_TRUE(renderer);
     ScheduledStream stream(renderer->sink(), renderer, ScheduledStream::Driver::Manual);
     // One tick is one microsecond, so the deltas are the times above.
-    ASSERT_EQ(stream.setTimeDivision(1000), midiresult::Ok);
-    ASSERT_EQ(stream.setTempo(1000), midiresult::Ok);
+    ASSERT_EQ(stream.setTimeDivision(1000), MidiResult::Ok);
+    ASSERT_EQ(stream.setTempo(1000), MidiResult::Ok);
     std::vector<MidiStreamEvent> events;
     std::int64_t last = 0;
     for (const TimedMessage& m : noteStream()) {
         events.push_back({std::uint32_t(m.micros - last), 0, m.message});
         last = m.micros;
     }
-    ASSERT_EQ(stream.queueBuffer(1, events.data(), int(events.size())), midiresult::Ok);
-    ASSERT_EQ(stream.restart(), midiresult::Ok);
+    ASSERT_EQ(stream.queueBuffer(1, events.data(), int(events.size())), MidiResult::Ok);
+    ASSERT_EQ(stream.restart(), MidiResult::Ok);
 
     core::Result error;
     // Steps shorter than the sink's lookahead: every event is placed before its time.
@@ -251,7 +251,7 @@ TEST(WavRendererWithoutSoundFont, ReportsTheMissingSoundFont)
     core::Result error;
     StderrCapture stderrText;
     EXPECT_FALSE(WavRenderer::create(empty.filePath(QStringLiteral("out.wav")), options, error));
-    EXPECT_EQ(error.text(), standardMidiErrorText(midiresult::NoSoundFont).value());
+    EXPECT_EQ(error.text(), standardMidiErrorText(MidiResult::NoSoundFont).value());
     EXPECT_EQ(stderrText.text(), QByteArray());
     EXPECT_FALSE(QFile::exists(empty.filePath(QStringLiteral("out.wav"))));
 }

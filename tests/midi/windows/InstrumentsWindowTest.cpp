@@ -277,15 +277,15 @@ void InstrumentsWindowTest::deviceThatFailsToOpenEndsUnchecked()
 {
     support::ScriptedMessages boxes;
     Started s;
-    s.midi.failNext(TestMidiSystem::Operation::OpenOutput, midiresult::Allocated);
+    s.midi.failNext(TestMidiSystem::Operation::OpenOutput, MidiResult::Allocated);
     s.outputList()->item(1)->setCheckState(Qt::Checked);
     QCOMPARE(s.outputList()->item(1)->checkState(), Qt::Unchecked);
     QVERIFY(!s.app->ports().outputSelected(1));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral(" "));
-    QCOMPARE(boxes.shown().first().text, *standardMidiErrorText(midiresult::Allocated));
+    QCOMPARE(boxes.shown().first().text, *standardMidiErrorText(MidiResult::Allocated));
 
-    s.midi.failNext(TestMidiSystem::Operation::OpenInput, midiresult::BadDeviceId);
+    s.midi.failNext(TestMidiSystem::Operation::OpenInput, MidiResult::BadDeviceId);
     s.inputList()->item(0)->setCheckState(Qt::Checked);
     QCOMPARE(s.inputList()->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(boxes.count(), 2);

@@ -96,12 +96,12 @@ MidiResult FluidSynthDevice::open(const SynthesizerOptions& options, std::unique
 {
     routeFluidSynthLog();
     std::unique_ptr<FluidSynthDevice> created(new FluidSynthDevice);
-    if (MidiResult result = created->createSynth(options); result != midiresult::Ok)
+    if (MidiResult result = created->createSynth(options); result != MidiResult::Ok)
         return result;
-    if (MidiResult result = created->loadSoundFont(options); result != midiresult::Ok)
+    if (MidiResult result = created->loadSoundFont(options); result != MidiResult::Ok)
         return result;
     device = std::move(created);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 FluidSynthDevice::~FluidSynthDevice()
@@ -119,9 +119,9 @@ MidiResult FluidSynthDevice::createSynth(const SynthesizerOptions& options)
 {
     m_settings = new_fluid_settings();
     if (!m_settings)
-        return midiresult::NoMemory;
+        return MidiResult::NoMemory;
     if (fluid_settings_setnum(m_settings, SampleRateKey, options.sampleRate) != FLUID_OK)
-        return midiresult::InvalidParam;
+        return MidiResult::InvalidParam;
     // While the audio thread renders, every message reaches FluidSynth through it; senders
     // call it themselves only while rendering starts or ends, or when its queue is full: the
     // API's lock orders those calls, and is not contended otherwise.
@@ -131,37 +131,37 @@ MidiResult FluidSynthDevice::createSynth(const SynthesizerOptions& options)
     fluid_settings_setnum(m_settings, GainKey, options.gain);
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth)
-        return midiresult::NoMemory;
+        return MidiResult::NoMemory;
     fluid_settings_getnum(m_settings, SampleRateKey, &m_sampleRate);
     m_audioDrivers = options.audioDrivers.isEmpty() ? audioDriverCandidates() : options.audioDrivers;
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult FluidSynthDevice::loadSoundFont(const SynthesizerOptions& options)
 {
     const QString path = options.soundFont.isEmpty() ? findSoundFont(options.soundFontFolder) : options.soundFont;
     if (path.isEmpty() || !QFileInfo(path).isFile())
-        return midiresult::NoSoundFont;
+        return MidiResult::NoSoundFont;
     const SoundFontLoadLog quiet;
     if (fluid_synth_sfload(m_synth, QFile::encodeName(path).constData(), 1) == FLUID_FAILED)
-        return midiresult::NoSoundFont;
+        return MidiResult::NoSoundFont;
     m_soundFontPath = path;
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult FluidSynthDevice::startAudio(RenderFunction render)
 {
     if (m_driver)
-        return midiresult::Allocated;
+        return MidiResult::Allocated;
     m_render = std::move(render);
     for (const QString& name : m_audioDrivers) {
         if (tryAudioDriver(name)) {
             m_audioDriverName = name;
-            return midiresult::Ok;
+            return MidiResult::Ok;
         }
     }
     m_render = nullptr;
-    return midiresult::NoAudioOutput;
+    return MidiResult::NoAudioOutput;
 }
 
 void FluidSynthDevice::stopAudio()

@@ -14,8 +14,6 @@ namespace lumisona::midi {
 namespace {
 
 constexpr int ChannelCount = midi::Channels;
-constexpr int AllNotesOff = 123;
-constexpr int ResetAllControllers = 121;
 
 std::int64_t nearestBlockBoundary(std::int64_t frame, int blockFrames)
 {
@@ -54,13 +52,13 @@ MidiResult FluidSynthSink::openLive(const SynthesizerOptions& options, std::shar
                                     std::shared_ptr<FluidSynthSink>& sink)
 {
     std::unique_ptr<FluidSynthDevice> device;
-    if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok)
+    if (MidiResult result = FluidSynthDevice::open(options, device); result != MidiResult::Ok)
         return result;
     auto created = std::make_shared<FluidSynthSink>(std::move(device), std::move(clock));
-    if (MidiResult result = created->startAudio(); result != midiresult::Ok)
+    if (MidiResult result = created->startAudio(); result != MidiResult::Ok)
         return result;
     sink = std::move(created);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 // From here on the audio thread applies what is sent: it is set before the driver starts, so
@@ -68,14 +66,14 @@ MidiResult FluidSynthSink::openLive(const SynthesizerOptions& options, std::shar
 MidiResult FluidSynthSink::startAudio()
 {
     if (m_device->audioRunning())
-        return midiresult::Ok;
+        return MidiResult::Ok;
     {
         std::lock_guard lock(m_immediateMutex);
         m_rendering.store(true, std::memory_order_relaxed);
     }
     const MidiResult started =
         m_device->startAudio([this](int frames, float* left, float* right) { render(frames, left, right); });
-    if (started != midiresult::Ok)
+    if (started != MidiResult::Ok)
         stopRendering();
     return started;
 }
@@ -176,8 +174,9 @@ void FluidSynthSink::reset()
         std::lock_guard immediate(m_immediateMutex);
         bool queued = m_rendering.load(std::memory_order_relaxed);
         for (std::uint8_t channel = 0; queued && channel < ChannelCount; ++channel) {
-            const std::uint8_t off[3] = {std::uint8_t(midi::ControlChange | channel), AllNotesOff, 0};
-            const std::uint8_t controllers[3] = {std::uint8_t(midi::ControlChange | channel), ResetAllControllers, 0};
+            const std::uint8_t off[3] = {midi::status(midi::ControlChange, channel), midi::cc::AllNotesOff, 0};
+            const std::uint8_t controllers[3] = {midi::status(midi::ControlChange, channel),
+                                                 midi::cc::ResetAllControllers, 0};
             queued = m_immediate->tryPush(0, off) && m_immediate->tryPush(0, controllers);
         }
         if (queued)
@@ -189,8 +188,8 @@ void FluidSynthSink::reset()
     while (m_applying.load(std::memory_order_seq_cst))
         std::this_thread::yield();
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        fluid_synth_cc(m_synth, channel, AllNotesOff, 0);
-        fluid_synth_cc(m_synth, channel, ResetAllControllers, 0);
+        fluid_synth_cc(m_synth, channel, midi::cc::AllNotesOff, 0);
+        fluid_synth_cc(m_synth, channel, midi::cc::ResetAllControllers, 0);
     }
 }
 
@@ -401,39 +400,39 @@ void FluidSynthSink::applyDueEvents(std::int64_t position) noexcept
 
 bool FluidSynthSink::applyMessage(std::uint32_t message)
 {
-    const int status = int(message & 0xFF);
-    const int channel = status & 0x0F;
-    const int data1 = int((message >> 8) & 0x7F);
-    const int data2 = int((message >> 16) & 0x7F);
+    const std::uint32_t status = message & 0xFF;
+    const int channel = midi::channelOf(status);
+    const int data1 = midi::firstData(message);
+    const int data2 = midi::secondData(message);
     // A note-off without a sounding note, or a note on a channel without an instrument,
     // is normal MIDI traffic, not a failure: only malformed messages are refused.
-    switch (status & 0xF0) {
-    case 0x80:
+    switch (midi::kindOf(status)) {
+    case midi::NoteOff:
         fluid_synth_noteoff(m_synth, channel, data1);
         return true;
-    case 0x90:
+    case midi::NoteOn:
         fluid_synth_noteon(m_synth, channel, data1, data2);
         return true;
-    case 0xA0:
+    case midi::PolyAfterTouch:
         fluid_synth_key_pressure(m_synth, channel, data1, data2);
         return true;
-    case 0xB0:
+    case midi::ControlChange:
         fluid_synth_cc(m_synth, channel, data1, data2);
         return true;
-    case 0xC0:
+    case midi::ProgramChange:
         fluid_synth_program_change(m_synth, channel, data1);
         return true;
-    case 0xD0:
+    case midi::ChannelAfterTouch:
         fluid_synth_channel_pressure(m_synth, channel, data1);
         return true;
-    case 0xE0:
+    case midi::PitchWheel:
         fluid_synth_pitch_bend(m_synth, channel, data1 | (data2 << 7));
         return true;
-    case 0xF0:
+    case midi::SystemExclusive: // the system messages
         if (status == 0xFF)
             fluid_synth_system_reset(m_synth);
         // The start and end of system exclusive only come as long messages.
-        return status != 0xF0 && status != 0xF7;
+        return status != midi::SystemExclusive && status != midi::EndOfExclusive;
     default:
         return false; // a data byte where the status belongs
     }

@@ -60,23 +60,23 @@ void LiveSynthesizer::ChannelMemory::forgetAll()
 void LiveSynthesizer::ChannelMemory::remember(std::uint32_t message)
 {
     const std::uint32_t status = message & 0xFF;
-    const std::size_t channel = status & 0x0F;
-    const int data1 = int((message >> 8) & 0x7F);
-    const int data2 = int((message >> 16) & 0x7F);
-    switch (status & 0xF0) {
-    case 0xB0:
+    const auto channel = std::size_t(midi::channelOf(status));
+    const int data1 = midi::firstData(message);
+    const int data2 = midi::secondData(message);
+    switch (midi::kindOf(status)) {
+    case midi::ControlChange:
         if (data1 < FirstChannelMode)
             controllers[channel][std::size_t(data1)] = std::int16_t(data2);
-        else if (data1 == 121) // Reset All Controllers
+        else if (data1 == midi::cc::ResetAllControllers)
             controllers[channel].fill(-1), pitchWheels[channel] = -1, pressures[channel] = -1;
         break;
-    case 0xC0:
+    case midi::ProgramChange:
         programs[channel] = std::int16_t(data1);
         break;
-    case 0xD0:
+    case midi::ChannelAfterTouch:
         pressures[channel] = std::int16_t(data1);
         break;
-    case 0xE0:
+    case midi::PitchWheel:
         pitchWheels[channel] = data1 | (data2 << 7);
         break;
     default:
@@ -90,24 +90,25 @@ void LiveSynthesizer::ChannelMemory::remember(std::uint32_t message)
 std::vector<std::uint32_t> LiveSynthesizer::ChannelMemory::messages() const
 {
     std::vector<std::uint32_t> out;
-    const auto controller = [&out](std::uint32_t channel, int number, int value) {
-        out.push_back((0xB0 | channel) | std::uint32_t(number) << 8 | std::uint32_t(value) << 16);
+    const auto controller = [&out](int channel, int number, int value) {
+        out.push_back(
+            midi::word(midi::status(midi::ControlChange, channel), std::uint32_t(number), std::uint32_t(value)));
     };
-    for (std::uint32_t c = 0; c < 16; ++c) {
-        const auto& values = controllers[c];
+    for (int c = 0; c < midi::Channels; ++c) {
+        const auto& values = controllers[std::size_t(c)];
         for (int number : {BankSelect, BankSelectLow})
             if (values[std::size_t(number)] >= 0)
                 controller(c, number, values[std::size_t(number)]);
-        if (programs[c] >= 0)
-            out.push_back((0xC0 | c) | std::uint32_t(programs[c]) << 8);
+        if (const int program = programs[std::size_t(c)]; program >= 0)
+            out.push_back(midi::word(midi::status(midi::ProgramChange, c), std::uint32_t(program), 0));
         for (int number = 0; number < FirstChannelMode; ++number)
             if (number != BankSelect && number != BankSelectLow && values[std::size_t(number)] >= 0)
                 controller(c, number, values[std::size_t(number)]);
-        if (pitchWheels[c] >= 0)
-            out.push_back((0xE0 | c) | std::uint32_t(pitchWheels[c] & 0x7F) << 8 |
-                          std::uint32_t(pitchWheels[c] >> 7) << 16);
-        if (pressures[c] >= 0)
-            out.push_back((0xD0 | c) | std::uint32_t(pressures[c]) << 8);
+        if (const int wheel = pitchWheels[std::size_t(c)]; wheel >= 0)
+            out.push_back(
+                midi::word(midi::status(midi::PitchWheel, c), std::uint32_t(wheel), std::uint32_t(wheel >> 7)));
+        if (const int pressure = pressures[std::size_t(c)]; pressure >= 0)
+            out.push_back(midi::word(midi::status(midi::ChannelAfterTouch, c), std::uint32_t(pressure), 0));
     }
     return out;
 }
@@ -202,7 +203,7 @@ void LiveSynthesizer::loadingLoop()
             std::unique_ptr<FluidSynthDevice> device;
             const MidiResult result = FluidSynthDevice::open(options, device);
             std::shared_ptr<FluidSynthSink> fresh;
-            if (result == midiresult::Ok)
+            if (result == MidiResult::Ok)
                 fresh = std::make_shared<FluidSynthSink>(std::move(device), m_clock);
             lock.lock();
             m_loading = false;
@@ -312,7 +313,7 @@ void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     const std::int64_t before = sink->renderedFrames();
     const MidiResult result = sink->startAudio();
-    if (result == midiresult::Ok) {
+    if (result == MidiResult::Ok) {
         // A sound server can take the first block and then wait a second or two before it
         // asks for more (PulseAudio waking an idle sink does), and a driver may fill its
         // whole buffer at once: until twice the driver's buffer has been rendered the
@@ -326,7 +327,7 @@ void LiveSynthesizer::startOutput(std::unique_lock<std::mutex>& lock)
     }
     lock.lock();
     m_silentSince = -1;
-    if (result != midiresult::Ok) {
+    if (result != MidiResult::Ok) {
         m_output = Output::Resting;
         m_audioFailedAt = m_clock->nowMicros();
         // Nothing can sound what waited; how it set the channels up still holds.

@@ -65,7 +65,7 @@ std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const Synt
                                                  core::Result& failure)
 {
     std::unique_ptr<FluidSynthDevice> device;
-    if (MidiResult result = FluidSynthDevice::open(options, device); result != midiresult::Ok) {
+    if (MidiResult result = FluidSynthDevice::open(options, device); result != MidiResult::Ok) {
         failure = core::Result::failed(standardMidiErrorText(result).value_or(
             QStringLiteral("No se pudo poner en marcha el sintetizador interno.")));
         return nullptr;

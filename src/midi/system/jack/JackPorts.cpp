@@ -153,24 +153,24 @@ struct ClientPort {
     {
         client = openClient(name);
         if (!client)
-            return midiresult::NoDriver;
+            return MidiResult::NoDriver;
         if (!peer.empty() && !jack_port_by_name(client, peer.c_str()))
-            return midiresult::BadDeviceId;
+            return MidiResult::BadDeviceId;
         port = jack_port_register(client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                   output ? JackPortIsOutput : JackPortIsInput, 0);
         if (!port)
-            return midiresult::Error;
+            return MidiResult::Error;
         jack_set_process_callback(client, process, arg);
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
 
     MidiResult activateAndConnect(bool output, const std::string& peer)
     {
         if (jack_activate(client) != 0)
-            return midiresult::Error;
+            return MidiResult::Error;
         if (!peer.empty() && !connect(output, peer))
-            return midiresult::BadDeviceId;
-        return midiresult::Ok;
+            return MidiResult::BadDeviceId;
+        return MidiResult::Ok;
     }
 
     // Also when the peer's program started again.
@@ -268,15 +268,15 @@ MidiResult openOutput(const std::string& client, const std::string& port, const 
 {
     auto state = std::make_unique<OutputSink::State>();
     if (const MidiResult opened = state->open(client, port, true, target, &OutputSink::State::process, state.get());
-        opened != midiresult::Ok)
+        opened != MidiResult::Ok)
         return opened;
     state->periodFrames.store(jack_get_buffer_size(state->client));
     state->sampleRate.store(jack_get_sample_rate(state->client));
     jack_set_buffer_size_callback(state->client, &OutputSink::State::bufferSizeChanged, state.get());
-    if (const MidiResult connected = state->activateAndConnect(true, target); connected != midiresult::Ok)
+    if (const MidiResult connected = state->activateAndConnect(true, target); connected != MidiResult::Ok)
         return connected;
     sink.reset(new OutputSink(std::move(state)));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 OutputSink::OutputSink(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -397,13 +397,13 @@ MidiResult openInput(const std::string& client, const std::string& port, const s
     auto state = std::make_unique<InputPort::State>();
     state->callback = std::move(callback);
     if (const MidiResult opened = state->open(client, port, false, source, &InputPort::State::process, state.get());
-        opened != midiresult::Ok)
+        opened != MidiResult::Ok)
         return opened;
-    if (const MidiResult connected = state->activateAndConnect(false, source); connected != midiresult::Ok)
+    if (const MidiResult connected = state->activateAndConnect(false, source); connected != MidiResult::Ok)
         return connected;
     state->callback(MidiInputNotification::Opened, 0, 0, {});
     input.reset(new InputPort(std::move(state)));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 InputPort::InputPort(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -419,13 +419,13 @@ MidiResult InputPort::start()
 {
     m_state->startedAt.store(m_state->clock->nowMicros(), std::memory_order_relaxed);
     m_state->running.store(true, std::memory_order_release);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult InputPort::stop()
 {
     m_state->running.store(false, std::memory_order_release);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 bool InputPort::reconnect(const std::string& source) { return m_state->connect(false, source); }

@@ -187,14 +187,14 @@ MidiResult PlatformMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiO
     } else {
         const DeviceSlot* slot = outputSlot(device);
         if (!slot || slot->missing)
-            return midiresult::BadDeviceId;
+            return MidiResult::BadDeviceId;
         const MidiResult result = slot->id == RtMidiBackend::OwnPortName ? m_ports->openOwnOutput(sink)
                                                                          : m_ports->openOutputNamed(slot->id, sink);
-        if (result != midiresult::Ok)
+        if (result != MidiResult::Ok)
             return result;
     }
     stream = makeRealtimeStream(std::move(sink));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 void PlatformMidiSystem::setSynthesizerGain(double gain)
@@ -242,7 +242,7 @@ MidiResult PlatformMidiSystem::openInput(unsigned device, MidiInputCallback call
 {
     const DeviceSlot* slot = inputSlot(device);
     if (!slot || slot->missing)
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     if (slot->id == RtMidiBackend::OwnPortName)
         return m_ports->openOwnInput(std::move(callback), port);
     return m_ports->openInputNamed(slot->id, std::move(callback), port);

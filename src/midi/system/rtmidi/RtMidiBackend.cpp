@@ -50,13 +50,13 @@ MidiResult resultFor(RtMidiError::Type type)
     case RtMidiError::INVALID_DEVICE:
     case RtMidiError::INVALID_PARAMETER:
     case RtMidiError::NO_DEVICES_FOUND:
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     case RtMidiError::MEMORY_ERROR:
-        return midiresult::NoMemory;
+        return MidiResult::NoMemory;
     case RtMidiError::DRIVER_ERROR:
-        return midiresult::NoDriver;
+        return MidiResult::NoDriver;
     default:
-        return midiresult::Error;
+        return MidiResult::Error;
     }
 }
 
@@ -76,7 +76,7 @@ public:
     {
         return m_error && m_type != RtMidiError::WARNING && m_type != RtMidiError::DEBUG_WARNING;
     }
-    MidiResult result() const { return m_error ? resultFor(m_type) : midiresult::Ok; }
+    MidiResult result() const { return m_error ? resultFor(m_type) : MidiResult::Ok; }
 
 private:
     static void record(RtMidiError::Type type, const std::string&, void* data)
@@ -120,13 +120,10 @@ public:
 
     bool sendNow(std::uint32_t message) override
     {
-        const int length = midievent::shortMessageLength(message);
-        if (length == 0)
+        const midievent::WireBytes wire = midievent::wireBytes(message);
+        if (wire.length == 0)
             return false;
-        const unsigned char bytes[3] = {static_cast<unsigned char>(message & 0xFF),
-                                        static_cast<unsigned char>((message >> 8) & 0x7F),
-                                        static_cast<unsigned char>((message >> 16) & 0x7F)};
-        return send(bytes, std::size_t(length));
+        return send(wire.bytes.data(), wire.length);
     }
 
     bool sendLong(const QByteArray& bytes) override
@@ -153,7 +150,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_out->closePort();
-        if (openNamed(*m_out, name) != midiresult::Ok)
+        if (openNamed(*m_out, name) != MidiResult::Ok)
             return false;
         m_trap.install(*m_out);
         m_gone->store(false);
@@ -209,13 +206,13 @@ public:
     {
         m_startedAt.store(Clock::now().time_since_epoch().count());
         m_running.store(true);
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
 
     MidiResult stop() override
     {
         m_running.store(false);
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
 
     MidiResult reset() override { return stop(); }
@@ -265,14 +262,14 @@ std::unique_ptr<Port> createPort(int api, MidiResult& result, const std::string&
     // Constructors report through exceptions: the error callback can only be
     // installed on an object that exists.
     try {
-        result = midiresult::Ok;
+        result = MidiResult::Ok;
         auto port = std::make_unique<Port>(RtMidi::Api(api), client);
         port->setErrorCallback(&ignoreError, nullptr);
         return port;
     } catch (const RtMidiError& error) {
         result = resultFor(error.getType());
     } catch (const std::bad_alloc&) {
-        result = midiresult::NoMemory;
+        result = MidiResult::NoMemory;
     }
     return nullptr;
 }
@@ -304,7 +301,7 @@ MidiResult openNamed(Port& port, const std::string& name)
             number = i;
     if (number == count) {
         port.setErrorCallback(&ignoreError, nullptr);
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     }
     trap.arm();
     port.openPort(number, ClientName);
@@ -470,7 +467,7 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
 {
     listIfNeeded();
     if (port >= m_outputs.size())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     const Port target = m_outputs[port];
     if (target.api == RtMidi::UNIX_JACK)
         return openJackOutput(target, sink);
@@ -478,7 +475,7 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
     std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(target.api, result);
     if (!out)
         return result;
-    if (result = openNamed(*out, target.name); result != midiresult::Ok)
+    if (result = openNamed(*out, target.name); result != MidiResult::Ok)
         return result;
     auto gone = std::make_shared<std::atomic<bool>>(false);
     const QString shown = shownName(target);
@@ -490,14 +487,14 @@ MidiResult RtMidiBackend::openOutput(unsigned port, std::shared_ptr<EventSink>& 
     };
     sink = std::move(opened);
     watch(target, true, gone, {}, std::move(reconnect));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input)
 {
     listIfNeeded();
     if (port >= m_inputs.size())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     const Port source = m_inputs[port];
     if (source.api == RtMidi::UNIX_JACK)
         return openJackInput(source, std::move(callback), input);
@@ -505,14 +502,14 @@ MidiResult RtMidiBackend::openInput(unsigned port, MidiInputCallback callback, s
     std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(source.api, result);
     if (!in)
         return result;
-    if (result = openNamed(*in, source.name); result != midiresult::Ok)
+    if (result = openNamed(*in, source.name); result != MidiResult::Ok)
         return result;
     callback(MidiInputNotification::Opened, 0, 0, {});
     auto gone = std::make_shared<std::atomic<bool>>(false);
     MidiInputCallback closed = callback;
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback), gone);
     watch(source, false, gone, std::move(closed));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult RtMidiBackend::openOutputNamed(const QString& name, std::shared_ptr<EventSink>& sink)
@@ -521,7 +518,7 @@ MidiResult RtMidiBackend::openOutputNamed(const QString& name, std::shared_ptr<E
     for (unsigned i = 0; i < m_outputs.size(); ++i)
         if (shownName(m_outputs[i]) == name)
             return openOutput(i, sink);
-    return midiresult::BadDeviceId;
+    return MidiResult::BadDeviceId;
 }
 
 MidiResult RtMidiBackend::openInputNamed(const QString& name, MidiInputCallback callback,
@@ -531,7 +528,7 @@ MidiResult RtMidiBackend::openInputNamed(const QString& name, MidiInputCallback 
     for (unsigned i = 0; i < m_inputs.size(); ++i)
         if (shownName(m_inputs[i]) == name)
             return openInput(i, std::move(callback), input);
-    return midiresult::BadDeviceId;
+    return MidiResult::BadDeviceId;
 }
 
 bool RtMidiBackend::hasOwnPorts() const
@@ -545,7 +542,7 @@ MidiResult RtMidiBackend::openOwnOutput(std::shared_ptr<EventSink>& sink)
     listIfNeeded();
     const std::vector<int> apis = m_systems;
     if (apis.empty())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     if (apis.back() == RtMidi::UNIX_JACK) { // JACK if there
         std::shared_ptr<jack::OutputSink> own;
         const MidiResult result = jack::openOutput(OwnOutputClient, OwnPort, {}, own);
@@ -556,10 +553,10 @@ MidiResult RtMidiBackend::openOwnOutput(std::shared_ptr<EventSink>& sink)
     std::unique_ptr<RtMidiOut> out = createPort<RtMidiOut>(apis.back(), result, OwnOutputClient);
     if (!out)
         return result;
-    if (result = openOwn(*out, OwnPort); result != midiresult::Ok)
+    if (result = openOwn(*out, OwnPort); result != MidiResult::Ok)
         return result;
     sink = std::make_shared<RtMidiOutputSink>(std::move(out), std::make_shared<std::atomic<bool>>(false), nullptr);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_ptr<MidiInputPort>& input)
@@ -567,30 +564,30 @@ MidiResult RtMidiBackend::openOwnInput(MidiInputCallback callback, std::unique_p
     listIfNeeded();
     const std::vector<int> apis = m_systems;
     if (apis.empty())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     if (apis.back() == RtMidi::UNIX_JACK) {
         std::unique_ptr<jack::InputPort> own;
         if (const MidiResult result = jack::openInput(OwnInputClient, OwnPort, {}, std::move(callback), own);
-            result != midiresult::Ok)
+            result != MidiResult::Ok)
             return result;
         input = std::make_unique<WatchedJackInput>(std::move(own), nullptr, nullptr);
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
     MidiResult result;
     std::unique_ptr<RtMidiIn> in = createPort<RtMidiIn>(apis.back(), result, OwnInputClient);
     if (!in)
         return result;
-    if (result = openOwn(*in, OwnPort); result != midiresult::Ok)
+    if (result = openOwn(*in, OwnPort); result != MidiResult::Ok)
         return result;
     callback(MidiInputNotification::Opened, 0, 0, {});
     input = std::make_unique<RtMidiInputPort>(std::move(in), std::move(callback));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult RtMidiBackend::openJackOutput(const Port& target, std::shared_ptr<EventSink>& sink)
 {
     std::shared_ptr<jack::OutputSink> opened;
-    if (const MidiResult result = jack::openOutput(ClientName, OwnPort, target.name, opened); result != midiresult::Ok)
+    if (const MidiResult result = jack::openOutput(ClientName, OwnPort, target.name, opened); result != MidiResult::Ok)
         return result;
     auto gone = std::make_shared<std::atomic<bool>>(false);
     // A port whose program quits and starts again is played to again.
@@ -603,7 +600,7 @@ MidiResult RtMidiBackend::openJackOutput(const Port& target, std::shared_ptr<Eve
     };
     sink = std::move(opened);
     watch(target, true, gone, {}, std::move(reconnect));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult RtMidiBackend::openJackInput(const Port& source, MidiInputCallback callback,
@@ -612,7 +609,7 @@ MidiResult RtMidiBackend::openJackInput(const Port& source, MidiInputCallback ca
     std::unique_ptr<jack::InputPort> opened;
     MidiInputCallback closed = callback;
     if (const MidiResult result = jack::openInput(ClientName, OwnPort, source.name, std::move(callback), opened);
-        result != midiresult::Ok)
+        result != MidiResult::Ok)
         return result;
     auto gone = std::make_shared<std::atomic<bool>>(false);
     auto way = std::make_shared<JackInputWay>();
@@ -631,7 +628,7 @@ MidiResult RtMidiBackend::openJackInput(const Port& source, MidiInputCallback ca
     };
     input = std::make_unique<WatchedJackInput>(std::move(opened), gone, std::move(way));
     watch(source, false, gone, std::move(closed), std::move(reconnect));
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 void RtMidiBackend::watch(const Port& port, bool output, const std::shared_ptr<std::atomic<bool>>& gone,

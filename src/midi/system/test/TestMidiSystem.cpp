@@ -70,7 +70,7 @@ struct TestMidiSystem::State {
             return code;
         }
         const auto always = failAlways.find(operation);
-        return always == failAlways.end() ? midiresult::Ok : always->second;
+        return always == failAlways.end() ? MidiResult::Ok : always->second;
     }
 
     std::vector<QPointer<ScheduledStream>> openStreams() const
@@ -153,7 +153,7 @@ public:
         return guarded(Operation::Reset, [&] {
             std::lock_guard lock(m_state->mutex);
             ++m_state->resets[m_device];
-            return midiresult::Ok;
+            return MidiResult::Ok;
         });
     }
     MidiResult setVolume(std::uint32_t leftRight) override
@@ -161,7 +161,7 @@ public:
         return guarded(Operation::SetVolume, [&] {
             std::lock_guard lock(m_state->mutex);
             m_state->volumes[m_device] = leftRight;
-            return midiresult::Ok;
+            return MidiResult::Ok;
         });
     }
 
@@ -170,7 +170,7 @@ private:
     MidiResult guarded(Operation operation, Call call)
     {
         const MidiResult failure = m_state->takeFailure(operation);
-        return failure != midiresult::Ok ? failure : call();
+        return failure != MidiResult::Ok ? failure : call();
     }
 
     std::shared_ptr<State> m_state;
@@ -201,11 +201,11 @@ public:
 private:
     MidiResult setStarted(Operation operation, bool started)
     {
-        if (const MidiResult failure = m_state->takeFailure(operation); failure != midiresult::Ok)
+        if (const MidiResult failure = m_state->takeFailure(operation); failure != MidiResult::Ok)
             return failure;
         std::lock_guard lock(m_state->mutex);
         m_state->inputs[m_device].started = started;
-        return midiresult::Ok;
+        return MidiResult::Ok;
     }
 
     std::shared_ptr<State> m_state;
@@ -260,31 +260,31 @@ QString TestMidiSystem::inputDeviceName(unsigned device) const
 
 MidiResult TestMidiSystem::openOutput(unsigned device, std::unique_ptr<MidiOutputStream>& stream)
 {
-    if (const MidiResult failure = m_state->takeFailure(Operation::OpenOutput); failure != midiresult::Ok)
+    if (const MidiResult failure = m_state->takeFailure(Operation::OpenOutput); failure != MidiResult::Ok)
         return failure;
     if (device >= outputDeviceCount())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     if (outputOpen(device))
-        return midiresult::Allocated;
+        return MidiResult::Allocated;
     stream = std::make_unique<TestOutputStream>(m_state, device);
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 MidiResult TestMidiSystem::openInput(unsigned device, MidiInputCallback callback, std::unique_ptr<MidiInputPort>& port)
 {
-    if (const MidiResult failure = m_state->takeFailure(Operation::OpenInput); failure != midiresult::Ok)
+    if (const MidiResult failure = m_state->takeFailure(Operation::OpenInput); failure != MidiResult::Ok)
         return failure;
     if (device >= inputDeviceCount())
-        return midiresult::BadDeviceId;
+        return MidiResult::BadDeviceId;
     if (inputOpen(device))
-        return midiresult::Allocated;
+        return MidiResult::Allocated;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->inputs[device] = State::Input{callback, false};
     }
     port = std::make_unique<TestInputPort>(m_state, device);
     callback(MidiInputNotification::Opened, 0, 0, {});
-    return midiresult::Ok;
+    return MidiResult::Ok;
 }
 
 void TestMidiSystem::failNext(Operation operation, MidiResult code)
