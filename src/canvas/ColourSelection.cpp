@@ -73,7 +73,7 @@ void ColourSelection::pickColour(std::uint32_t colour)
     channelPosition = note.channel;
     velocityPosition = 2 * note.velocity;
     applyVelocity();
-    saturationPosition = clampSaturation(colour::LastSaturation());
+    saturationPosition = clampSaturation(note.saturation);
     applySaturation();
     updateColour();
 }

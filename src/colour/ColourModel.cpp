@@ -10,8 +10,6 @@ namespace lumisona::colour {
 namespace {
 
 std::atomic<std::uint8_t> g_antiColourHue{0};
-thread_local int t_lastLuminance = 0;
-thread_local int t_lastSaturation = 0;
 
 std::uint8_t channelWithFallback(int hue)
 {
@@ -52,8 +50,6 @@ int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf
 int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     const HueReading reading = readHue(r, g, b);
-    t_lastLuminance = reading.luminance;
-    t_lastSaturation = reading.saturation;
     return reading.saturation == 0 ? AntiColourHue() : reading.hue;
 }
 
@@ -95,25 +91,24 @@ NoteColour DecodeNote(std::uint32_t colour)
     const int maximum = std::max({r, g, b}), minimum = std::min({r, g, b});
     const int luminance = (maximum + minimum) / 2;
     const int saturation = clampSaturation(luminance, (maximum - minimum) / 2);
-    t_lastLuminance = luminance;
-    t_lastSaturation = saturation;
     const auto velocity = static_cast<std::uint8_t>(luminance / 2);
     if (saturation == 0)
-        return {channelWithFallback(AntiColourHue()), velocity};
+        return {channelWithFallback(AntiColourHue()), velocity, luminance, saturation};
     const int middleAboveMinimum = r + g + b - maximum - 2 * minimum;
     const int sector = sectorOf(r, g, b, minimum);
     const std::int64_t base = std::int64_t(sector % 2 == 1 ? sector - 1 : sector) * 40 * saturation;
     const std::int64_t turn = std::int64_t(20) * middleAboveMinimum;
     const auto hue = static_cast<int>((sector % 2 == 1 ? base + turn : base - turn) / saturation);
-    return {channelWithFallback(hue), velocity};
+    return {channelWithFallback(hue), velocity, luminance, saturation};
 }
 
 NoteColour DecodeNoteExtended(std::uint32_t colour)
 {
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
                        b = core::colourvalue::blue(colour);
+    const HueReading reading = readHue(r, g, b);
     const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
-    return {channelWithFallback(HueOf(r, g, b)), velocity};
+    return {channelWithFallback(HueOf(r, g, b)), velocity, reading.luminance, reading.saturation};
 }
 
 NoteColourHls DecodeNoteHls(std::uint32_t colour)
@@ -138,9 +133,5 @@ void SetAntiColourChannel(int channel)
 }
 
 std::uint8_t AntiColourHue() { return g_antiColourHue.load(std::memory_order_relaxed); }
-
-int LastLuminance() { return t_lastLuminance; }
-
-int LastSaturation() { return t_lastSaturation; }
 
 } // namespace lumisona::colour

@@ -16,8 +16,7 @@ namespace lumisona::colour {
 // up to 255 and saturations outside that range, which is part of how greys and near-whites read.
 //
 // Threading: every function may be called from any thread. A decode reads the process-wide
-// anti-colour hue and writes LastLuminance/LastSaturation of the calling thread only, so the MIDI
-// input thread can decode while the user-interface thread reads what its own last decode saw.
+// anti-colour hue, and gives back everything it computes.
 struct HlsColour {
     int hue = 0;
     int luminance = 0;
@@ -27,6 +26,8 @@ struct HlsColour {
 struct NoteColour {
     std::uint8_t channel = 0; // 0 is MIDI channel 1
     std::uint8_t velocity = 0;
+    int luminance = 0;  // not halved
+    int saturation = 0; // half the components' spread, clamped as clampSaturation says
 };
 
 struct NoteColourHls {
@@ -41,7 +42,6 @@ int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // Usually 0..240, but near-whites can give hues below 0 or above 255; greys give AntiColourHue().
-// Sets LastLuminance and LastSaturation (the latter after the clamp).
 int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // One component 0..255 of the colour with these coordinates; any int is accepted.
@@ -73,9 +73,5 @@ QString NoteName(std::uint8_t note, std::uint8_t channel, bool channel10Drum, bo
 // nearest end. AntiColourHue() is 0 until this is first called.
 void SetAntiColourChannel(int channel);
 std::uint8_t AntiColourHue();
-
-// What the last HueOf/DecodeNote/DecodeNoteHls on this thread read (the colour-pick tool uses it).
-int LastLuminance();
-int LastSaturation();
 
 } // namespace lumisona::colour

@@ -101,4 +101,19 @@ TEST(ColourSelection, SaturationFloorKeepsAHue)
     EXPECT_EQ(c.saturationPosition, 6) << "lowering the floor does not move the slider";
 }
 
+// The colour-pick tool: the sliders take the picked colour's channel, brightness and
+// saturation, whatever else was decoded meanwhile.
+TEST(ColourSelection, APickedColourSetsEverySlider)
+{
+    ColourSelection c = startedUp();
+    const std::uint32_t picked = colour::HlsToColour(100, 6, 77);
+    (void)colour::DecodeNote(colour::HlsToColour(200, 2, 10)); // another decode in between
+    c.pickColour(picked);
+    EXPECT_EQ(c.currentChannel, 5);
+    EXPECT_EQ(c.velocityPosition, 2 * colour::DecodeNote(picked).velocity);
+    EXPECT_EQ(c.saturationPosition, colour::DecodeNote(picked).saturation);
+    EXPECT_NEAR(c.saturationPosition, 77, 1);
+    EXPECT_EQ(c.currentColour, picked);
+}
+
 } // namespace lumisona::canvas

@@ -137,15 +137,16 @@ TEST_F(ColourModelTest, EdgeColoursDecode)
         const NoteColour note = DecodeNote(c.rgb.value());
         EXPECT_EQ(note.channel, c.channel);
         EXPECT_EQ(note.velocity, c.velocity);
-        EXPECT_EQ(LastLuminance(), c.luminance);
-        EXPECT_EQ(LastSaturation(), c.clampedSaturation);
+        EXPECT_EQ(note.luminance, c.luminance);
+        EXPECT_EQ(note.saturation, c.clampedSaturation);
 
-        DecodeNote(0); // so the next check sees what DecodeNoteHls itself left
         const NoteColourHls hls = DecodeNoteHls(c.rgb.value());
         EXPECT_EQ(hls.channel, c.channel);
         EXPECT_EQ(hls.luminance, c.luminance);
         EXPECT_EQ(hls.saturation, c.rawSaturation);
-        EXPECT_EQ(LastSaturation(), c.clampedSaturation);
+        const NoteColour extended = DecodeNoteExtended(c.rgb.value());
+        EXPECT_EQ(extended.luminance, c.luminance);
+        EXPECT_EQ(extended.saturation, c.clampedSaturation);
     }
 }
 
@@ -263,21 +264,18 @@ TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
     SetAntiColourChannel(16);
 }
 
-TEST(LastDecodeTest, EachThreadSeesItsOwnLastDecode)
+// What a decode computed comes back with it, whatever thread decodes meanwhile (the colour-pick
+// tool takes the saturation from it while the input thread decodes recorded notes).
+TEST(DecodeTest, ADecodeGivesBackItsLuminanceAndSaturation)
 {
-    DecodeNote(core::colourvalue::fromComponents(255, 255, 0));
-    int otherSaturation = 0;
-    int otherLuminance = 0;
-    std::thread input([&] {
-        DecodeNote(core::colourvalue::fromComponents(255, 255, 255));
-        otherSaturation = LastSaturation();
-        otherLuminance = LastLuminance();
-    });
+    NoteColour white;
+    std::thread input([&] { white = DecodeNote(core::colourvalue::fromComponents(255, 255, 255)); });
+    const NoteColour yellow = DecodeNote(core::colourvalue::fromComponents(255, 255, 0));
     input.join();
-    EXPECT_EQ(otherSaturation, -15);
-    EXPECT_EQ(otherLuminance, 255);
-    EXPECT_EQ(LastSaturation(), 113);
-    EXPECT_EQ(LastLuminance(), 127);
+    EXPECT_EQ(white.saturation, -15);
+    EXPECT_EQ(white.luminance, 255);
+    EXPECT_EQ(yellow.saturation, 113);
+    EXPECT_EQ(yellow.luminance, 127);
 }
 
 } // namespace lumisona::colour

@@ -75,8 +75,8 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
         const int r = core::colourvalue::red(value), g = core::colourvalue::green(value),
                   b = core::colourvalue::blue(value);
         const NoteColour note = DecodeNote(value);
-        const int lastLuminance = LastLuminance();
-        const int lastSaturation = LastSaturation();
+        const int lastLuminance = note.luminance;
+        const int lastSaturation = note.saturation;
         const NoteColourHls hls = DecodeNoteHls(value);
         const std::uint8_t hueChannel = HueChannel(value);
         const int fallback = hueChannel < 16 ? hueChannel : antiChannel - 1;
@@ -107,10 +107,9 @@ TEST(ColourSweepTest, TheIntegerDecodeEqualsTheExtendedPrecisionOneForEveryColou
         SweepFailures failures;
         for (std::uint32_t value = 0; value < (1u << 24); ++value) {
             const NoteColour fast = DecodeNote(value);
-            const int fastLuminance = LastLuminance(), fastSaturation = LastSaturation();
             const NoteColour extended = DecodeNoteExtended(value);
             failures.check(fast.channel == extended.channel && fast.velocity == extended.velocity &&
-                               fastLuminance == LastLuminance() && fastSaturation == LastSaturation(),
+                               fast.luminance == extended.luminance && fast.saturation == extended.saturation,
                            [&] {
                                std::ostringstream out;
                                out << std::hex << value << std::dec << ": " << int(fast.channel) << "/"
