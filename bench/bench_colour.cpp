@@ -29,11 +29,11 @@ std::vector<std::uint32_t> variedColours()
 
 void BM_DecodeNote(benchmark::State& state)
 {
-    colour::SetAntiColourChannel(16);
+    const colour::ColourRules rules{16};
     const std::vector<std::uint32_t> colours = variedColours();
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(colour::DecodeNote(colours[i]));
+        benchmark::DoNotOptimize(colour::DecodeNote(colours[i], rules));
         i = (i + 1) % colours.size();
     }
     state.SetItemsProcessed(state.iterations());

@@ -159,7 +159,8 @@ void BM_ColourChangeOfALongArea(benchmark::State& state)
     back.channel = 2;
     bool forth = true;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(draw::changeColours(canvas, forth ? there : back, QRect(0, 0, 20000, 128)));
+        benchmark::DoNotOptimize(
+            draw::changeColours(canvas, forth ? there : back, colour::ColourRules{16}, QRect(0, 0, 20000, 128)));
         forth = !forth;
     }
 }

@@ -117,9 +117,7 @@ check_other_processors() {
   done
   aarch64-linux-gnu-g++ "${objects[@]}" "$out/arm64/gtest-all.o" "$out/arm64/gtest_main.o" -lpthread \
     -o "$out/arm64/colour_tests"
-  # A death test starts the program again, which here would need the emulator to start it.
-  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/arm64/colour_tests" --gtest_brief=1 \
-    --gtest_filter=-AntiColourTest.HueIsZeroUntilTheSettingsAreApplied
+  qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/arm64/colour_tests" --gtest_brief=1
   echo "== 32-bit x86"
   # What gcc-multilib would link (it cannot be installed beside the ARM compiler).
   ln -sfn /usr/include/x86_64-linux-gnu/asm "$out/i386-include/asm"

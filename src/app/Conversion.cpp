@@ -32,6 +32,7 @@ playback::WavExportSettings wavSettings(const score::Score& score, const core::P
     wav.polyphonyLimit = preferences.polyphonyLimit();
     wav.background = score.canvas().backgroundColour();
     wav.timing = score.timing();
+    wav.colourRules = score.colourRules();
     wav.synth.gain = preferences.synthesizerGain();
     wav.synth.soundFont = preferences.values().soundFont;
     return wav;

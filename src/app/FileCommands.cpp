@@ -182,6 +182,7 @@ bool FileCommands::exportWavTo(const QString& path)
     m_player.stop();
     playback::WavExportSettings settings = playback::WavExportSettings::fromProgram(
         m_channels, m_channels.ports(), m_player, m_score.canvas().backgroundColour());
+    settings.colourRules = m_score.colourRules();
     settings.synth.gain = m_preferences.synthesizerGain();
     settings.synth.soundFont = m_preferences.values().soundFont; // the one playing: a refused one never stays
     QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000, &m_window);

@@ -78,6 +78,9 @@ LumisonaApp::LumisonaApp(midi::MidiSystem& midi, QString settingsPath)
                                                   m_score.timing())),
       m_recorder(std::make_unique<events::MidiRecorder>(m_score.canvas(), *m_ports, m_score.events()))
 {
+    // The canvas is read with the score's own colour rules wherever it sounds.
+    m_paint->readColoursWith(&m_score.colourRules());
+    m_player->readColoursWith(&m_score.colourRules());
     // What the inputs receive goes to the recorder, on their own threads.
     for (int d = 0; d < midi::MidiPortBank::Count; ++d)
         m_ports->port(d).setInputCallback(
@@ -114,6 +117,7 @@ void LumisonaApp::createWindows()
     m_instruments = std::make_unique<midi::InstrumentsDialog>(*m_channels, m_mainWindow.get());
     m_toolsPalette = std::make_unique<draw::ToolsPalette>(*m_paint, m_mainWindow.get());
     m_colourChange = std::make_unique<draw::ColourChangeDialog>(m_score.canvas(), *m_ports, m_mainWindow.get());
+    m_colourChange->readColoursWith(&m_score.colourRules());
     m_magnifier = std::make_unique<draw::MagnifierWindow>(m_score.canvas(), *m_paint, m_mainWindow.get());
     m_midiInfo = std::make_unique<smf::MidiInfoWindow>(m_mainWindow.get());
     m_templateBrowser = std::make_unique<pictures::TemplateBrowser>(m_mainWindow.get());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/ColourModel.h"
+
 #include <cstdint>
 
 namespace lumisona::canvas {
@@ -18,6 +20,9 @@ public:
     int velocityPosition = 100;
     int saturationPosition = 100;
     int saturationMinimum = 0; // 6 when saturation 0 is not allowed
+
+    // The score's colour rules, which the current colour is read with (none: the defaults).
+    const colour::ColourRules* rules = nullptr;
 
     std::uint32_t currentColour = 0;
     std::uint8_t currentChannel = 0;

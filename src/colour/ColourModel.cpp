@@ -3,18 +3,15 @@
 #include "colour/HueArithmetic.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace lumisona::colour {
 
 namespace {
 
-std::atomic<std::uint8_t> g_antiColourHue{0};
-
-std::uint8_t channelWithFallback(int hue)
+std::uint8_t channelWithFallback(int hue, const ColourRules& rules)
 {
     const auto channel = static_cast<std::uint8_t>(hue / 16);
-    return channel < 16 ? channel : static_cast<std::uint8_t>(AntiColourHue() / 16);
+    return channel < 16 ? channel : static_cast<std::uint8_t>(rules.antiColourHue() / 16);
 }
 
 // Wide enough that no int input can overflow; callers pass bytes, but the functions are public.
@@ -47,10 +44,10 @@ int LuminanceOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf3
 
 int SaturationOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (MaxOf3(r, g, b) - MinOf3(r, g, b)) / 2; }
 
-int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+int HueOf(std::uint8_t r, std::uint8_t g, std::uint8_t b, const ColourRules& rules)
 {
     const HueReading reading = readHue(r, g, b);
-    return reading.saturation == 0 ? AntiColourHue() : reading.hue;
+    return reading.saturation == 0 ? rules.antiColourHue() : reading.hue;
 }
 
 int HlsRed(int luminance, int hue, int saturation)
@@ -84,7 +81,7 @@ std::uint32_t HlsToColour(int luminance, std::uint8_t hueIndex, std::uint8_t sat
 // truncated toward zero, which is one integer division of the whole expression over s. Where
 // the roundings move a hue by one, it never crosses a channel's edge: the results equal the
 // hue's for every colour (a test goes through all of them).
-NoteColour DecodeNote(std::uint32_t colour)
+NoteColour DecodeNote(std::uint32_t colour, const ColourRules& rules)
 {
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
                        b = core::colourvalue::blue(colour);
@@ -93,45 +90,38 @@ NoteColour DecodeNote(std::uint32_t colour)
     const int saturation = clampSaturation(luminance, (maximum - minimum) / 2);
     const auto velocity = static_cast<std::uint8_t>(luminance / 2);
     if (saturation == 0)
-        return {channelWithFallback(AntiColourHue()), velocity, luminance, saturation};
+        return {channelWithFallback(rules.antiColourHue(), rules), velocity, luminance, saturation};
     const int middleAboveMinimum = r + g + b - maximum - 2 * minimum;
     const int sector = sectorOf(r, g, b, minimum);
     const std::int64_t base = std::int64_t(sector % 2 == 1 ? sector - 1 : sector) * 40 * saturation;
     const std::int64_t turn = std::int64_t(20) * middleAboveMinimum;
     const auto hue = static_cast<int>((sector % 2 == 1 ? base + turn : base - turn) / saturation);
-    return {channelWithFallback(hue), velocity, luminance, saturation};
+    return {channelWithFallback(hue, rules), velocity, luminance, saturation};
 }
 
-NoteColour DecodeNoteExtended(std::uint32_t colour)
+NoteColour DecodeNoteExtended(std::uint32_t colour, const ColourRules& rules)
 {
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
                        b = core::colourvalue::blue(colour);
     const HueReading reading = readHue(r, g, b);
     const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
-    return {channelWithFallback(HueOf(r, g, b)), velocity, reading.luminance, reading.saturation};
+    return {channelWithFallback(HueOf(r, g, b, rules), rules), velocity, reading.luminance, reading.saturation};
 }
 
-NoteColourHls DecodeNoteHls(std::uint32_t colour)
+NoteColourHls DecodeNoteHls(std::uint32_t colour, const ColourRules& rules)
 {
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
                        b = core::colourvalue::blue(colour);
     const auto luminance = static_cast<std::uint8_t>(LuminanceOf(r, g, b));
     const auto saturation = static_cast<std::uint8_t>(SaturationOf(r, g, b));
-    return {luminance, saturation, channelWithFallback(HueOf(r, g, b))};
+    return {luminance, saturation, channelWithFallback(HueOf(r, g, b, rules), rules)};
 }
 
-std::uint8_t HueChannel(std::uint32_t colour)
+std::uint8_t HueChannel(std::uint32_t colour, const ColourRules& rules)
 {
-    return static_cast<std::uint8_t>(
-        HueOf(core::colourvalue::red(colour), core::colourvalue::green(colour), core::colourvalue::blue(colour)) / 16);
+    return static_cast<std::uint8_t>(HueOf(core::colourvalue::red(colour), core::colourvalue::green(colour),
+                                           core::colourvalue::blue(colour), rules) /
+                                     16);
 }
-
-void SetAntiColourChannel(int channel)
-{
-    const int valid = std::clamp(channel, 1, 16);
-    g_antiColourHue.store(static_cast<std::uint8_t>((valid - 1) * 16), std::memory_order_relaxed);
-}
-
-std::uint8_t AntiColourHue() { return g_antiColourHue.load(std::memory_order_relaxed); }
 
 } // namespace lumisona::colour

@@ -52,7 +52,7 @@ QRect areaedits::stamp(canvas::ScoreCanvas& canvas, const QImage& picture, QRect
     return target & canvas.image().rect();
 }
 
-QStringList areaedits::statistics(const canvas::ScoreCanvas& canvas, QRect area)
+QStringList areaedits::statistics(const canvas::ScoreCanvas& canvas, QRect area, const colour::ColourRules& colours)
 {
     area = area.isEmpty() ? canvas.image().rect() : inside(canvas, area);
     std::array<long long, 16> counts{};
@@ -60,7 +60,7 @@ QStringList areaedits::statistics(const canvas::ScoreCanvas& canvas, QRect area)
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (const std::uint32_t pixel = canvas.GetPixel(x, y); pixel != background)
-                if (const int channel = colour::HueChannel(pixel); channel < 16)
+                if (const int channel = colour::HueChannel(pixel, colours); channel < 16)
                     ++counts[std::size_t(channel)];
     const double positions = double(area.width()) * area.height();
     QStringList texts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/ColourModel.h"
+
 #include <QImage>
 #include <QRect>
 #include <QStringList>
@@ -27,7 +29,7 @@ void mirrorPicture(QImage& picture, bool horizontal);
 QRect stamp(canvas::ScoreCanvas& canvas, const QImage& picture, QRect target, bool pasteOver);
 // "Canal n :p %" for n = 1..16: the share of each channel's points among all the area's
 // positions, two decimals in the user's locale. An empty area counts the whole canvas.
-QStringList statistics(const canvas::ScoreCanvas& canvas, QRect area);
+QStringList statistics(const canvas::ScoreCanvas& canvas, QRect area, const colour::ColourRules& colours);
 
 } // namespace areaedits
 

@@ -8,7 +8,8 @@
 
 namespace lumisona::draw {
 
-int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area)
+int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, const colour::ColourRules& colours,
+                  QRect area)
 {
     if (!rule.matchLuminance && !rule.matchChannel)
         return 0;
@@ -30,7 +31,7 @@ int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, QRe
             if (rgb != lastSeen) {
                 lastSeen = rgb;
                 const std::uint32_t pixel = core::colourvalue::fromRgb(rgb);
-                const colour::NoteColourHls hls = colour::DecodeNoteHls(pixel);
+                const colour::NoteColourHls hls = colour::DecodeNoteHls(pixel, colours);
                 const int luminance = std::min(int(hls.luminance), 240);
                 const int channel = hls.channel + 1;
                 const bool toneMatches = channel == rule.channel;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/ColourModel.h"
+
 #include <QRect>
 
 namespace lumisona::canvas {
@@ -24,6 +26,7 @@ struct ColourChangeRule {
 // Applies the rule to the area (every column and row of the canvas, the settings row too,
 // when the area is empty). Black points never change; points are written straight into
 // the picture. Returns how many points changed.
-int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, QRect area = {});
+int changeColours(canvas::ScoreCanvas& canvas, const ColourChangeRule& rule, const colour::ColourRules& colours,
+                  QRect area = {});
 
 } // namespace lumisona::draw

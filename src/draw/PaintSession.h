@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/ColourModel.h"
 #include "draw/DrawingTool.h"
 
 #include <QImage>
@@ -64,6 +65,8 @@ public:
     void seedRandom(unsigned seed) { m_random.seed(seed); }
     // Strokes that come through the magnifier sound by "Dibuja con la lupa".
     void setDrawingFromMagnifier(bool on) { m_fromMagnifier = on; }
+    // The score's colour rules, which the notes under the pen are sounded with.
+    void readColoursWith(const colour::ColourRules* rules) { m_colourRules = rules; }
 
     void press(QPoint at, Qt::MouseButton button, Qt::MouseButtons held);
     void move(QPoint at, Qt::MouseButtons held);
@@ -121,6 +124,7 @@ private:
     canvas::ScoreCanvas& m_canvas;
     midi::ChannelSetup& m_channels;
     midi::MidiPortBank& m_ports;
+    const colour::ColourRules* m_colourRules = nullptr;
     QImage m_overlay;
     QRect m_previewRect;
     std::mt19937 m_random{std::random_device{}()};

@@ -59,11 +59,19 @@ void ColumnRenderer::loadBlock(const canvas::ScoreCanvas& canvas, int column)
     }
 }
 
+void ColumnRenderer::setColourRules(const colour::ColourRules& rules)
+{
+    if (rules == m_colourRules)
+        return;
+    m_colourRules = rules;
+    m_memo.fill({}); // what was decoded with the old rules
+}
+
 const ColumnRenderer::Decoded& ColumnRenderer::decode(std::uint32_t rgb)
 {
     Decoded& slot = m_memo[(rgb * 0x9E3779B1u) >> 26];
     if (slot.rgb != rgb) {
-        const colour::NoteColour note = colour::DecodeNote(core::colourvalue::fromRgb(rgb));
+        const colour::NoteColour note = colour::DecodeNote(core::colourvalue::fromRgb(rgb), m_colourRules);
         slot = Decoded{rgb, std::uint8_t(note.channel & 0x0F), note.velocity};
     }
     return slot;

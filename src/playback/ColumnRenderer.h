@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/ColourModel.h"
 #include <array>
 #include <cstdint>
 
@@ -46,14 +47,16 @@ public:
     int polyphonyLimit() const { return m_polyphonyLimit; }
     void setRoute(int channel, ChannelRoute route) { m_routes[std::size_t(channel)] = route; }
     void setRoutes(const ChannelRoutes& routes) { m_routes = routes; }
+    // The score's colour rules, which its colours read with.
+    void setColourRules(const colour::ColourRules& rules);
 
     // Renders one column (0 <= column < canvas width).
     //
     // The pixels are read a block of columns at a time (one row of the canvas image lies
     // a memory page or more from the next, so reading a single column touches 128 pages),
     // and a column equal to the one before it is passed over at once. Call forgetBlock()
-    // whenever the canvas may have changed since the last render, or the colour rules
-    // (the anti-colour channel) may have: a feeding pass starts with it.
+    // whenever the canvas may have changed since the last render: a feeding pass starts
+    // with it.
     void render(const canvas::ScoreCanvas& canvas, int column, ColumnOutput& out);
     void forgetBlock();
 
@@ -86,6 +89,7 @@ private:
     int m_heldColumn = -1;
     // Recently decoded colours: a canvas holds few different ones.
     std::array<Decoded, MemoSlots> m_memo{};
+    colour::ColourRules m_colourRules;
 };
 
 } // namespace lumisona::playback

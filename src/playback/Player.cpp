@@ -289,6 +289,7 @@ void Player::feed()
         return;
     StreamOutput output(*this);
     m_renderer.forgetBlock(); // the canvas may have been painted since the last pass
+    m_renderer.setColourRules(m_colourRules ? *m_colourRules : colour::ColourRules{});
     bool ready = allSelectedCanQueue();
     while (ready) {
         bool anyFull = false;

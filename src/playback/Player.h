@@ -87,6 +87,8 @@ public:
     void computeLastUsedColumn();
 
     void setPolyphonyLimit(int limit);
+    // The score's colour rules, which the canvas is played with (read at every feeding pass).
+    void readColoursWith(const colour::ColourRules* rules) { m_colourRules = rules; }
     int polyphonyLimit() const { return m_renderer.polyphonyLimit(); }
     // The rows as if they had held this colour: the background colour command.
     void setRowColours(std::uint32_t colourValue);
@@ -177,6 +179,7 @@ private:
     midi::ChannelSetup& m_channels;
     events::SpecialEventList& m_events;
     ColumnRenderer m_renderer;
+    const colour::ColourRules* m_colourRules = nullptr;
     QTimer m_positionTimer;
 
     std::array<int, 16> m_referenceColumn{};

@@ -134,6 +134,7 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
     columns.setRoutes(settings.routes);
     columns.setPolyphonyLimit(settings.polyphonyLimit);
     columns.resetRows(settings.background);
+    columns.setColourRules(settings.colourRules);
     SinkOutput output(*sink);
     SoundMix sounds;
     QHash<QString, std::shared_ptr<const DecodedSound>> decoded;

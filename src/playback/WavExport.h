@@ -41,6 +41,7 @@ struct WavExportSettings {
     int polyphonyLimit = 32;
     std::uint32_t background = 0; // colour value: the rows start from it
     core::ScoreTiming timing;
+    colour::ColourRules colourRules; // the score's
     midi::SynthesizerOptions synth;
 
     static WavExportSettings fromProgram(const midi::ChannelSetup& channels, const midi::MidiPortBank& ports,

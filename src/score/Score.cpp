@@ -16,7 +16,7 @@ namespace lumisona::score {
 Score::Score(core::Preferences& preferences, QObject* parent) : QObject(parent), m_preferences(preferences)
 {
     // Greys decode to the anti-colour channel, wherever the preference was set from.
-    auto applyAntiColour = [this] { colour::SetAntiColourChannel(m_preferences.values().antiColourChannel); };
+    auto applyAntiColour = [this] { m_colourRules.antiColourChannel = m_preferences.values().antiColourChannel; };
     connect(&m_preferences, &core::Preferences::changed, this, applyAntiColour);
     applyAntiColour();
     setCaption(CaptionKind::Fresh);
@@ -448,6 +448,7 @@ QByteArray Score::midiFileBytes(const std::function<void()>& beep, const std::fu
     smf::MidiFileSettings settings;
     settings.timeDivision = m_timing.timeDivision;
     settings.tempoPosition = m_timing.tempo;
+    settings.colourRules = m_colourRules;
     for (std::size_t c = 0; c < m_channels.size(); ++c)
         settings.instruments[c] = m_channels[c].instrument;
     return smf::buildMidiFile(m_canvas, m_events, settings, beep, progress);

@@ -3,6 +3,7 @@
 #include "canvas/CanvasSize.h"
 #include "canvas/ScoreCanvas.h"
 #include "canvas/UndoHistory.h"
+#include "colour/ColourModel.h"
 #include "core/Result.h"
 #include "core/ScoreTiming.h"
 #include "events/SpecialEventList.h"
@@ -50,6 +51,9 @@ public:
     const canvas::UndoHistory& undoHistory() const { return m_undo; }
     core::ScoreTiming& timing() { return m_timing; }
     const core::ScoreTiming& timing() const { return m_timing; }
+    // How this score's colours read as notes (greys as the anti-colour channel): whatever
+    // reads its canvas reads it with these.
+    const colour::ColourRules& colourRules() const { return m_colourRules; }
     // The channels' values; the channel setup changes them in place.
     midi::ChannelValues& channels() { return m_channels; }
     const midi::ChannelValues& channels() const { return m_channels; }
@@ -233,6 +237,7 @@ private:
     events::SpecialEventList m_events;
     canvas::UndoHistory m_undo;
     core::ScoreTiming m_timing;
+    colour::ColourRules m_colourRules;
     midi::ChannelValues m_channels = midi::defaultChannelValues();
     QString m_midiFileName;
     QString m_pictureFileName;

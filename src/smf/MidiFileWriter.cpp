@@ -185,12 +185,13 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
                     const auto note = std::uint8_t(127 - row);
                     track.deltaTo(column);
                     if (held != 0) {
-                        track.add({midi::status(midi::NoteOn, colour::DecodeNote(held).channel), note, 0});
+                        track.add({midi::status(midi::NoteOn, colour::DecodeNote(held, settings.colourRules).channel),
+                                   note, 0});
                         if (colour != 0)
                             track.zeroDelta();
                     }
                     if (colour != 0) {
-                        const colour::NoteColour decoded = colour::DecodeNote(colour);
+                        const colour::NoteColour decoded = colour::DecodeNote(colour, settings.colourRules);
                         long velocity = colour::writtenVelocity(decoded.velocity);
                         if (velocity > 127) {
                             velocity = 127;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/ColourModel.h"
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@ struct MidiFileSettings {
     std::uint32_t timeDivision = 120;   // D, ticks per quarter note (1..255)
     std::uint32_t tempoPosition = 5000; // P, the tempo slider: the file's tempo is P x D
     std::array<int, 16> instruments{};  // program per channel; outside 0..127 is written as 0
+    colour::ColourRules colourRules;    // the score's: how its colours read as notes
 };
 
 // The score as a Standard MIDI File of format 0 with one track, built in memory:
@@ -42,6 +44,5 @@ QByteArray buildMidiFile(const canvas::ScoreCanvas& canvas, const events::Specia
 // Writes the bytes under `path` all at once: a failure leaves any earlier file of that name
 // as it was and no other file behind, and says why.
 core::Result saveMidiFile(const QString& path, const QByteArray& bytes);
-
 
 } // namespace lumisona::smf

@@ -344,7 +344,7 @@ TEST_F(Converting, AGreyNoteGoesToTheAntiColourChannelOfThePicture)
         QSet<int> channels;
         for (int x = 0; x < canvas.width(); ++x)
             if (const std::uint32_t c = canvas.GetPixel(x, 60); c != 0)
-                channels.insert(colour::DecodeNote(c).channel);
+                channels.insert(colour::DecodeNote(c, colour::ColourRules{}).channel);
         return channels;
     };
     ASSERT_EQ(convert(writePicture("gris10.bmp", 10, true), path("gris10.mid")), 0) << qPrintable(told.join('\n'));

@@ -9,9 +9,13 @@ namespace {
 
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
 
+// Greys read as channel 16, the default preference.
+const colour::ColourRules Rules{16};
+
 ColourSelection startedUp()
 {
     ColourSelection c;
+    c.rules = &Rules;
     c.startUp();
     return c;
 }
@@ -20,7 +24,6 @@ ColourSelection startedUp()
 
 TEST(ColourSelection, StartupGivesChannelZeroVelocitySixty)
 {
-    colour::SetAntiColourChannel(16);
     ColourSelection c = startedUp();
     EXPECT_EQ(c.velocityPosition, 120);
     EXPECT_EQ(c.saturationPosition, 120);
@@ -34,7 +37,6 @@ TEST(ColourSelection, StartupGivesChannelZeroVelocitySixty)
 
 TEST(ColourSelection, SliderMovesFollowTheLuminanceSaturationRules)
 {
-    colour::SetAntiColourChannel(16);
     struct Case {
         const char* what;
         bool moveVelocity;
@@ -63,7 +65,6 @@ TEST(ColourSelection, SliderMovesFollowTheLuminanceSaturationRules)
 
 TEST(ColourSelection, BlackIsSilenceOnTheAntiColourChannel)
 {
-    colour::SetAntiColourChannel(16);
     ColourSelection c = startedUp();
     c.channelPosition = 4;
     c.velocityPosition = 0;
@@ -76,7 +77,6 @@ TEST(ColourSelection, BlackIsSilenceOnTheAntiColourChannel)
 
 TEST(ColourSelection, ChannelSliderPicksTheHue)
 {
-    colour::SetAntiColourChannel(16);
     ColourSelection c = startedUp();
     for (int ch = 0; ch <= 15; ++ch) {
         c.channelPosition = ch;
@@ -89,7 +89,6 @@ TEST(ColourSelection, ChannelSliderPicksTheHue)
 
 TEST(ColourSelection, SaturationFloorKeepsAHue)
 {
-    colour::SetAntiColourChannel(16);
     ColourSelection c = startedUp();
     c.saturationPosition = 3;
     c.setSaturationMinimum(6);
@@ -107,11 +106,11 @@ TEST(ColourSelection, APickedColourSetsEverySlider)
 {
     ColourSelection c = startedUp();
     const std::uint32_t picked = colour::HlsToColour(100, 6, 77);
-    (void)colour::DecodeNote(colour::HlsToColour(200, 2, 10)); // another decode in between
+    (void)colour::DecodeNote(colour::HlsToColour(200, 2, 10), Rules); // another decode in between
     c.pickColour(picked);
     EXPECT_EQ(c.currentChannel, 5);
-    EXPECT_EQ(c.velocityPosition, 2 * colour::DecodeNote(picked).velocity);
-    EXPECT_EQ(c.saturationPosition, colour::DecodeNote(picked).saturation);
+    EXPECT_EQ(c.velocityPosition, 2 * colour::DecodeNote(picked, Rules).velocity);
+    EXPECT_EQ(c.saturationPosition, colour::DecodeNote(picked, Rules).saturation);
     EXPECT_NEAR(c.saturationPosition, 77, 1);
     EXPECT_EQ(c.currentColour, picked);
 }

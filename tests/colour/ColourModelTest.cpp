@@ -15,10 +15,9 @@ using namespace colour;
 namespace {
 
 // Most cases assume the default preference: greys read as MIDI channel 16.
-class ColourModelTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetAntiColourChannel(16); }
-};
+const ColourRules rules{16};
+
+class ColourModelTest : public ::testing::Test {};
 
 struct Rgb {
     int r, g, b;
@@ -94,8 +93,8 @@ TEST_F(ColourModelTest, ChannelColoursAtFullSaturationRoundTrip)
         EXPECT_EQ(HlsRed(120, c.builtHue, 120), c.rgb.r);
         EXPECT_EQ(HlsGreen(120, c.builtHue, 120), c.rgb.g);
         EXPECT_EQ(HlsBlue(120, c.builtHue, 120), c.rgb.b);
-        EXPECT_EQ(HueOf(std::uint8_t(c.rgb.r), std::uint8_t(c.rgb.g), std::uint8_t(c.rgb.b)), c.decodedHue);
-        const NoteColour note = DecodeNote(built);
+        EXPECT_EQ(HueOf(std::uint8_t(c.rgb.r), std::uint8_t(c.rgb.g), std::uint8_t(c.rgb.b), rules), c.decodedHue);
+        const NoteColour note = DecodeNote(built, rules);
         EXPECT_EQ(note.channel, c.channel);
         EXPECT_EQ(note.velocity, 60);
     }
@@ -131,20 +130,20 @@ TEST_F(ColourModelTest, EdgeColoursDecode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.rgb.r << ", " << c.rgb.g << ", " << c.rgb.b << ")");
-        EXPECT_EQ(HueOf(std::uint8_t(c.rgb.r), std::uint8_t(c.rgb.g), std::uint8_t(c.rgb.b)), c.hue);
-        EXPECT_EQ(HueChannel(c.rgb.value()), c.hueChannel);
+        EXPECT_EQ(HueOf(std::uint8_t(c.rgb.r), std::uint8_t(c.rgb.g), std::uint8_t(c.rgb.b), rules), c.hue);
+        EXPECT_EQ(HueChannel(c.rgb.value(), rules), c.hueChannel);
 
-        const NoteColour note = DecodeNote(c.rgb.value());
+        const NoteColour note = DecodeNote(c.rgb.value(), rules);
         EXPECT_EQ(note.channel, c.channel);
         EXPECT_EQ(note.velocity, c.velocity);
         EXPECT_EQ(note.luminance, c.luminance);
         EXPECT_EQ(note.saturation, c.clampedSaturation);
 
-        const NoteColourHls hls = DecodeNoteHls(c.rgb.value());
+        const NoteColourHls hls = DecodeNoteHls(c.rgb.value(), rules);
         EXPECT_EQ(hls.channel, c.channel);
         EXPECT_EQ(hls.luminance, c.luminance);
         EXPECT_EQ(hls.saturation, c.rawSaturation);
-        const NoteColour extended = DecodeNoteExtended(c.rgb.value());
+        const NoteColour extended = DecodeNoteExtended(c.rgb.value(), rules);
         EXPECT_EQ(extended.luminance, c.luminance);
         EXPECT_EQ(extended.saturation, c.clampedSaturation);
     }
@@ -191,7 +190,7 @@ TEST_F(ColourModelTest, BuiltColours)
         SCOPED_TRACE(testing::Message() << "L " << c.luminance << " k " << c.hueIndex << " S " << c.saturation);
         EXPECT_TRUE(sameRgb(HlsToColour(c.luminance, std::uint8_t(c.hueIndex), std::uint8_t(c.saturation)), c.rgb));
     }
-    const NoteColour note = DecodeNote(HlsToColour(100, 1, 100));
+    const NoteColour note = DecodeNote(HlsToColour(100, 1, 100), rules);
     EXPECT_EQ(note.channel, 0);
     EXPECT_EQ(note.velocity, 50);
 }
@@ -222,33 +221,42 @@ TEST(HlsComponentTest, ComponentsOfAnyCoordinates)
     }
 }
 
-TEST(AntiColourTest, HueIsZeroUntilTheSettingsAreApplied)
+TEST(AntiColourTest, RulesNotSetReadGreysAsTheFirstChannel)
 {
-    // A fresh process, so earlier tests in this one cannot have set it.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        std::exit(AntiColourHue() == 0 && DecodeNote(core::colourvalue::fromComponents(9, 9, 9)).channel == 0 ? 0 : 1),
-        ::testing::ExitedWithCode(0), "");
+    const ColourRules unset;
+    EXPECT_EQ(unset.antiColourHue(), 0);
+    EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(9, 9, 9), unset).channel, 0);
+}
+
+// Two scores with their own rules, side by side: each reads greys as its own channel.
+TEST(AntiColourTest, EachScoresRulesAreItsOwn)
+{
+    const ColourRules one{3}, other{12};
+    const std::uint32_t grey = core::colourvalue::fromComponents(128, 128, 128);
+    std::uint8_t fromOtherThread = 0;
+    std::thread reader([&] { fromOtherThread = DecodeNote(grey, other).channel; });
+    EXPECT_EQ(DecodeNote(grey, one).channel, 2);
+    reader.join();
+    EXPECT_EQ(fromOtherThread, 11);
 }
 
 TEST(AntiColourTest, ChannelSettingMovesGreysAndOutOfRangeHues)
 {
     for (int channel = 1; channel <= 16; ++channel) {
         SCOPED_TRACE(testing::Message() << "anti-colour channel " << channel);
-        SetAntiColourChannel(channel);
-        EXPECT_EQ(AntiColourHue(), (channel - 1) * 16);
-        EXPECT_EQ(HueOf(128, 128, 128), (channel - 1) * 16);
+        const ColourRules rules{channel};
+        EXPECT_EQ(rules.antiColourHue(), (channel - 1) * 16);
+        EXPECT_EQ(HueOf(128, 128, 128, rules), (channel - 1) * 16);
         for (const std::uint32_t colour :
              {core::colourvalue::fromComponents(0, 0, 0), core::colourvalue::fromComponents(128, 128, 128),
               core::colourvalue::fromComponents(255, 225, 225), core::colourvalue::fromComponents(255, 227, 228),
               core::colourvalue::fromComponents(255, 229, 227)})
-            EXPECT_EQ(DecodeNote(colour).channel, channel - 1);
-        EXPECT_EQ(DecodeNoteHls(core::colourvalue::fromComponents(255, 227, 228)).channel, channel - 1);
-        EXPECT_EQ(HueChannel(core::colourvalue::fromComponents(255, 227, 228)), 16);
-        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 230, 229)).channel, 0);
-        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 255, 255)).channel, 10);
+            EXPECT_EQ(DecodeNote(colour, rules).channel, channel - 1);
+        EXPECT_EQ(DecodeNoteHls(core::colourvalue::fromComponents(255, 227, 228), rules).channel, channel - 1);
+        EXPECT_EQ(HueChannel(core::colourvalue::fromComponents(255, 227, 228), rules), 16);
+        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 230, 229), rules).channel, 0);
+        EXPECT_EQ(DecodeNote(core::colourvalue::fromComponents(255, 255, 255), rules).channel, 10);
     }
-    SetAntiColourChannel(16);
 }
 
 TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
@@ -257,11 +265,10 @@ TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
         int channel, hue;
     } cases[] = {{0, 0}, {-5, 0}, {INT_MIN, 0}, {17, 240}, {1000, 240}, {INT_MAX, 240}};
     for (const auto& c : cases) {
-        SetAntiColourChannel(c.channel);
-        EXPECT_EQ(AntiColourHue(), c.hue) << "channel " << c.channel;
-        EXPECT_LT(DecodeNote(0).channel, 16);
+        const ColourRules rules{c.channel};
+        EXPECT_EQ(rules.antiColourHue(), c.hue) << "channel " << c.channel;
+        EXPECT_LT(DecodeNote(0, rules).channel, 16);
     }
-    SetAntiColourChannel(16);
 }
 
 // What a decode computed comes back with it, whatever thread decodes meanwhile (the colour-pick
@@ -269,8 +276,8 @@ TEST(AntiColourTest, ChannelOutsideTheControlRangeTakesTheNearestEnd)
 TEST(DecodeTest, ADecodeGivesBackItsLuminanceAndSaturation)
 {
     NoteColour white;
-    std::thread input([&] { white = DecodeNote(core::colourvalue::fromComponents(255, 255, 255)); });
-    const NoteColour yellow = DecodeNote(core::colourvalue::fromComponents(255, 255, 0));
+    std::thread input([&] { white = DecodeNote(core::colourvalue::fromComponents(255, 255, 255), rules); });
+    const NoteColour yellow = DecodeNote(core::colourvalue::fromComponents(255, 255, 0), rules);
     input.join();
     EXPECT_EQ(white.saturation, -15);
     EXPECT_EQ(white.luminance, 255);

@@ -69,16 +69,16 @@ int channelReadAtSaturationOne(int channel)
 TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
 {
     constexpr int antiChannel = 8; // not a default, so a fallback is visible
-    SetAntiColourChannel(antiChannel);
+    const ColourRules rules{antiChannel};
     SweepFailures failures;
     for (std::uint32_t value = 0; value < (1u << 24); ++value) {
         const int r = core::colourvalue::red(value), g = core::colourvalue::green(value),
                   b = core::colourvalue::blue(value);
-        const NoteColour note = DecodeNote(value);
+        const NoteColour note = DecodeNote(value, rules);
         const int lastLuminance = note.luminance;
         const int lastSaturation = note.saturation;
-        const NoteColourHls hls = DecodeNoteHls(value);
-        const std::uint8_t hueChannel = HueChannel(value);
+        const NoteColourHls hls = DecodeNoteHls(value, rules);
+        const std::uint8_t hueChannel = HueChannel(value, rules);
         const int fallback = hueChannel < 16 ? hueChannel : antiChannel - 1;
         // Above luminance 240 the saturation goes negative and a grey gets a hue of its own.
         const bool grey = r == g && g == b && r <= 240;
@@ -97,17 +97,16 @@ TEST(ColourSweepTest, EveryColourReadsAsAChannelAndVelocity)
         });
     }
     EXPECT_TRUE(failures.result());
-    SetAntiColourChannel(16);
 }
 
 TEST(ColourSweepTest, TheIntegerDecodeEqualsTheExtendedPrecisionOneForEveryColour)
 {
     for (const int antiChannel : {1, 16}) {
-        SetAntiColourChannel(antiChannel);
+        const ColourRules rules{antiChannel};
         SweepFailures failures;
         for (std::uint32_t value = 0; value < (1u << 24); ++value) {
-            const NoteColour fast = DecodeNote(value);
-            const NoteColour extended = DecodeNoteExtended(value);
+            const NoteColour fast = DecodeNote(value, rules);
+            const NoteColour extended = DecodeNoteExtended(value, rules);
             failures.check(fast.channel == extended.channel && fast.velocity == extended.velocity &&
                                fast.luminance == extended.luminance && fast.saturation == extended.saturation,
                            [&] {
@@ -120,20 +119,19 @@ TEST(ColourSweepTest, TheIntegerDecodeEqualsTheExtendedPrecisionOneForEveryColou
         }
         EXPECT_TRUE(failures.result()) << "anti-colour channel " << antiChannel;
     }
-    SetAntiColourChannel(16);
 }
 
 TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
 {
     for (const int antiChannel : {1, 16}) {
-        SetAntiColourChannel(antiChannel);
+        const ColourRules rules{antiChannel};
         SweepFailures failures;
         for (int channel = 0; channel < 16; ++channel) {
             for (int luminance = 0; luminance <= 240; ++luminance) {
                 for (int saturation = 0; saturation <= 120; ++saturation) {
                     const std::uint32_t built =
                         HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
-                    const NoteColour note = DecodeNote(built);
+                    const NoteColour note = DecodeNote(built, rules);
                     const int effective = effectiveSaturation(luminance, saturation);
                     const int expected = effective >= 2   ? channel
                                          : effective == 0 ? antiChannel - 1
@@ -149,7 +147,6 @@ TEST(ColourSweepTest, ChannelColoursRoundTripAtEverySliderSetting)
         }
         EXPECT_TRUE(failures.result()) << "anti-colour channel " << antiChannel;
     }
-    SetAntiColourChannel(16);
 }
 
 } // namespace lumisona::colour

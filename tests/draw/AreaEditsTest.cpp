@@ -74,13 +74,13 @@ TEST(AreaEdits, StatisticsGiveEachChannelsShare)
 {
     QLocale::setDefault(QLocale::c());
     canvas::ScoreCanvas canvas;
-    const QStringList empty = areaedits::statistics(canvas, QRect(0, 0, 4, 2));
+    const QStringList empty = areaedits::statistics(canvas, QRect(0, 0, 4, 2), colour::ColourRules{16});
     ASSERT_EQ(empty.size(), 16);
     EXPECT_EQ(empty.first(), QStringLiteral("Canal 1 :0.00 %"));
     EXPECT_EQ(empty.last(), QStringLiteral("Canal 16 :0.00 %"));
 
     canvas.SetPixel(0, 0, colour::HlsToColour(120, 3, 120)); // channel 3
-    const QStringList one = areaedits::statistics(canvas, QRect(0, 0, 4, 2));
+    const QStringList one = areaedits::statistics(canvas, QRect(0, 0, 4, 2), colour::ColourRules{16});
     EXPECT_EQ(one[2], QStringLiteral("Canal 3 :12.50 %")) << "one point of eight positions";
 }
 

@@ -41,7 +41,7 @@ TEST(ColourChange, ChangesThePointsThatMatchAsTheBoxesSay)
     for (const Case& c : cases) {
         canvas::ScoreCanvas canvas;
         canvas.SetPixel(20, 30, c.point);
-        const int changed = changeColours(canvas, c.rule);
+        const int changed = changeColours(canvas, c.rule, colour::ColourRules{16});
         EXPECT_EQ(changed, c.expected ? 1 : 0) << c.what;
         EXPECT_EQ(canvas.GetPixel(20, 30), c.expected ? c.expected : c.point) << c.what;
     }
@@ -59,7 +59,7 @@ TEST(ColourChange, ALuminanceAbove240IsTakenAs240)
     rule.setLuminance = false;
     rule.setChannel = true;
     rule.newChannel = 3;
-    EXPECT_EQ(changeColours(canvas, rule), 1);
+    EXPECT_EQ(changeColours(canvas, rule, colour::ColourRules{16}), 1);
     EXPECT_EQ(canvas.GetPixel(3, 3), colourOf(240, 3, 240));
 }
 
@@ -68,7 +68,7 @@ TEST(ColourChange, OnlyTheAreaChanges)
     canvas::ScoreCanvas canvas;
     canvas.SetPixel(5, 5, colourOf(60, 1));
     canvas.SetPixel(50, 5, colourOf(60, 1));
-    EXPECT_EQ(changeColours(canvas, ColourChangeRule{}, QRect(0, 0, 10, 10)), 1);
+    EXPECT_EQ(changeColours(canvas, ColourChangeRule{}, colour::ColourRules{16}, QRect(0, 0, 10, 10)), 1);
     EXPECT_EQ(canvas.GetPixel(50, 5), colourOf(60, 1));
 }
 

@@ -138,7 +138,7 @@ TEST_F(Painting, PaintingWithTheBackgroundColourSoundsNothing)
     session.press({10, 20}, Qt::LeftButton, Qt::LeftButton);
     session.release({10, 20}, Qt::LeftButton, Qt::NoButton);
     system.clearMessages();
-    const colour::NoteColour decoded = colour::DecodeNote(white);
+    const colour::NoteColour decoded = colour::DecodeNote(white, colour::ColourRules{});
     session.setColour(white, decoded.channel, decoded.velocity, 120);
     session.press({10, 40}, Qt::LeftButton, Qt::LeftButton);
     session.move({10, 41}, Qt::LeftButton);

@@ -226,7 +226,7 @@ TEST_F(Recording, APlayedVelocityIsSavedAsPlayed)
         ASSERT_TRUE(send(word(0x90, 60, played), 2));
         ASSERT_TRUE(send(word(0x80, 60, 0), 5));
         playFor(8);
-        const colour::NoteColour drawn = colour::DecodeNote(canvas.GetPixel(3, 67));
+        const colour::NoteColour drawn = colour::DecodeNote(canvas.GetPixel(3, 67), colour::ColourRules{});
         EXPECT_EQ(std::min(127L, colour::writtenVelocity(drawn.velocity)), saved) << "played " << played;
         player.stop();
     }

@@ -92,7 +92,7 @@ struct Playback : ::testing::Test {
         }
         return out;
     }
-    int velocityOf(std::uint32_t colour) const { return colour::DecodeNote(colour).velocity; }
+    int velocityOf(std::uint32_t colour) const { return colour::DecodeNote(colour, colour::ColourRules{}).velocity; }
 };
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(AScore, APicturesSettingsRowSetsTheChannelsTempoAndAntiColourChannel)
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(score.timing().tempo, 4000u);
     EXPECT_EQ(preferences.values().antiColourChannel, 10);
-    EXPECT_EQ(colour::DecodeNote(Grey).channel, 9) << "greys decode to channel 10 from now on";
+    EXPECT_EQ(colour::DecodeNote(Grey, score.colourRules()).channel, 9) << "greys decode to channel 10 from now on";
     EXPECT_EQ(score.channels()[3].instrument, 23);
     EXPECT_EQ(score.channels()[3].pan, 30);
     EXPECT_EQ(score.channels()[3].volume, 90);

@@ -116,8 +116,8 @@ TEST_F(Reading, AFileOfOursReadsBackWithItsNotesTempoProgramsAndEvents)
     EXPECT_EQ(result.tempoPosition, 4000);
     EXPECT_EQ(runs(67), (Runs{{2, 4}}));
     EXPECT_EQ(runs(20), (Runs{{30, 60}}));
-    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(3, 67)).channel, 0);
-    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(40, 20)).channel, 4);
+    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(3, 67), colour::ColourRules{}).channel, 0);
+    EXPECT_EQ(colour::DecodeNote(canvas.GetPixel(40, 20), colour::ColourRules{}).channel, 4);
     ASSERT_EQ(programs.size(), 16u);
     EXPECT_EQ(programs[3], (std::pair{3, 40}));
     ASSERT_EQ(events.count(), 2);

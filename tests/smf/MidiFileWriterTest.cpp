@@ -24,7 +24,7 @@ std::uint32_t colourWithVelocity(int channel, int v)
     for (int luminance = 0; luminance <= 240; ++luminance)
         for (int saturation : {240, 200, 160}) {
             const std::uint32_t c = colour::HlsToColour(luminance, std::uint8_t(channel + 1), std::uint8_t(saturation));
-            const colour::NoteColour n = colour::DecodeNote(c);
+            const colour::NoteColour n = colour::DecodeNote(c, colour::ColourRules{});
             if (n.velocity == v && n.channel == channel)
                 return c;
         }

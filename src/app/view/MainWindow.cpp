@@ -163,6 +163,7 @@ void MainWindow::buildCentralArea()
     m_controls = new ControlPanel(
         m_score, m_paint, m_channels, m_ports, [this] { return playColumn(); }, central);
     m_colourPanel = &m_controls->colours();
+    m_colourPanel->readColoursWith(&m_score.colourRules());
     layout->addWidget(m_controls);
     connect(m_controls, &ControlPanel::instrumentsRequested, this, &MainWindow::instrumentsRequested);
     connect(m_controls, &ControlPanel::toolsRequested, this, &MainWindow::toolsRequested);

@@ -19,6 +19,8 @@ public:
     explicit ColourPanel(QWidget* parent = nullptr);
 
     const ColourSelection& selection() const { return m_selection; }
+    // The score's colour rules, which the current colour is read with.
+    void readColoursWith(const colour::ColourRules* rules) { m_selection.rules = rules; }
 
     // The program's start (see ColourSelection::startUp).
     void startUp();

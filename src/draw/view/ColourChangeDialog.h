@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/ColourModel.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -47,6 +49,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+public:
+    // The score's colour rules, which the canvas's colours are read with.
+    void readColoursWith(const colour::ColourRules* rules) { m_colourRules = rules; }
+
 private:
     QSlider* slider(const char* name, int min, int max, int value, const QString& hint);
     void showSamples();
@@ -54,6 +60,7 @@ private:
 
     canvas::ScoreCanvas& m_canvas;
     midi::MidiPortBank& m_ports;
+    const colour::ColourRules* m_colourRules = nullptr;
     QCheckBox* m_matchLuminance = nullptr;
     QSlider* m_luminance = nullptr;
     QCheckBox* m_matchChannel = nullptr;

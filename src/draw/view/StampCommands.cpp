@@ -193,8 +193,8 @@ void StampCommands::mirrorArea(bool horizontal)
 QStringList StampCommands::statistics() const
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QStringList texts =
-        areaedits::statistics(m_score.canvas(), m_stamp->isShown() ? m_stamp->area().adjusted(0, 0, 1, 1) : QRect());
+    const QStringList texts = areaedits::statistics(
+        m_score.canvas(), m_stamp->isShown() ? m_stamp->area().adjusted(0, 0, 1, 1) : QRect(), m_score.colourRules());
     QApplication::restoreOverrideCursor();
     return texts;
 }

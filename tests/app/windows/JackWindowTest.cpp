@@ -161,7 +161,7 @@ void JackWindowTest::aKeyboardProgramIsEchoedAndRecordedThroughLumisonasOwnPorts
     int played = -1;
     for (int x = 0; x < canvas.width() && played < 0; ++x)
         if (const std::uint32_t pixel = canvas.GetPixel(x, 127 - 67); pixel != 0)
-            played = int(colour::writtenVelocity(colour::DecodeNote(pixel).velocity));
+            played = int(colour::writtenVelocity(colour::DecodeNote(pixel, colour::ColourRules{}).velocity));
     QCOMPARE(played, 100);
     support::child<QAction>(app.mainWindow(), QStringLiteral("undoAction"))->trigger();
     QVERIFY(canvas.image() == beforeTake);

@@ -157,7 +157,7 @@ void MainWindowTest::firstRunShowsTheDesignState()
     QVERIFY(!s.action("undoAction")->isEnabled());
     QVERIFY(!s.action("redoAction")->isEnabled());
     QVERIFY(!s.app->score().modified());
-    QCOMPARE(colour::AntiColourHue(), std::uint8_t(240));
+    QCOMPARE(s.app->score().colourRules().antiColourHue(), std::uint8_t(240));
     QCOMPARE(boxes.count(), 0);
 }
 
@@ -245,9 +245,9 @@ void MainWindowTest::antiColourChannelAndSaturationFloorTakeEffectAtOnce()
 {
     Started s;
     s.pref<QSpinBox>("antiColourChannelSpin")->setValue(1);
-    QCOMPARE(colour::DecodeNote(rgb(128, 128, 128)).channel, std::uint8_t(0));
+    QCOMPARE(colour::DecodeNote(rgb(128, 128, 128), s.app->score().colourRules()).channel, std::uint8_t(0));
     s.pref<QSpinBox>("antiColourChannelSpin")->setValue(16);
-    QCOMPARE(colour::DecodeNote(rgb(128, 128, 128)).channel, std::uint8_t(15));
+    QCOMPARE(colour::DecodeNote(rgb(128, 128, 128), s.app->score().colourRules()).channel, std::uint8_t(15));
 
     QSlider* saturation = s.colourSlider("saturationSlider");
     QCheckBox* allowZero = s.pref<QCheckBox>("allowSaturationZeroBox");
@@ -346,7 +346,7 @@ void MainWindowTest::changedPreferenceIsWrittenAtExit()
 
     s.start(); // the next run reads them back
     QCOMPARE(s.pref<QSlider>("positionLifetimeSlider")->value(), 7);
-    QCOMPARE(colour::AntiColourHue(), std::uint8_t(32));
+    QCOMPARE(s.app->score().colourRules().antiColourHue(), std::uint8_t(32));
 }
 
 void MainWindowTest::backgroundItemFollowsTheStoredColour()

@@ -422,7 +422,8 @@ void EventWindowsTest::recordingAPhraseWhilePlaying()
             QVERIFY2(canvas.GetPixel(x, 127 - melody[i]) != 0, qPrintable(QString::number(x)));
     QCOMPARE(canvas.GetPixel(20, 127 - 60), 0u);
     // Drawn as the painted note the MIDI writer saves with velocity 70.
-    QCOMPARE(colour::writtenVelocity(colour::DecodeNote(canvas.GetPixel(30, 127 - 52)).velocity), 70);
+    QCOMPARE(colour::writtenVelocity(colour::DecodeNote(canvas.GetPixel(30, 127 - 52), colour::ColourRules{}).velocity),
+             70);
     QCOMPARE(s.events().count(), 1);
     QCOMPARE(s.events().at(0).column, 30);
     QVERIFY(s.app->score().modified());
