@@ -61,7 +61,7 @@ std::uint32_t noteColour(int channel, int velocity)
     sliders.channelPosition = channel;
     sliders.velocityPosition = 2 * velocity;
     sliders.applyVelocity();
-    const colour::NoteColour back = colour::DecodeNote(sliders.currentColour);
+    const colour::NoteColour back = colour::DecodeNote(sliders.currentColour, colour::ColourRules{});
     if (back.channel != channel || back.velocity != velocity)
         fail("channel " + std::to_string(channel + 1) + ", velocity " + std::to_string(velocity) +
              " has no colour of its own");

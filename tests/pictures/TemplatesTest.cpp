@@ -79,7 +79,7 @@ std::set<int> noteChannels(const canvas::ScoreCanvas& canvas, int& foreignColour
             const std::uint32_t c = canvas.GetPixel(x, row);
             if (c == 0)
                 continue;
-            channels.insert(colour::DecodeNote(c).channel);
+            channels.insert(colour::DecodeNote(c, colour::ColourRules{}).channel);
             auto [at, isNew] = sliderColour.try_emplace(c, false);
             if (isNew) {
                 canvas::ColourSelection sliders;
@@ -252,7 +252,7 @@ TEST(Templates, NotesSitOnTheirPitchesAndChannels)
             EXPECT_EQ(c, 0u);
         } else {
             ASSERT_NE(c, 0u);
-            EXPECT_EQ(colour::DecodeNote(c).channel, spot.channel);
+            EXPECT_EQ(colour::DecodeNote(c, colour::ColourRules{}).channel, spot.channel);
         }
     }
 }

@@ -250,6 +250,29 @@ TEST_F(AScore, UndoReachesFarAndEachStepBringsBackWhatItChanged)
     EXPECT_FALSE(score.redo());
 }
 
+// Two scores side by side, each with its own anti-colour channel: each writes its grey note
+// on its own channel, whichever was set last.
+TEST(TwoScores, EachReadsGreysWithItsOwnRules)
+{
+    core::Preferences first, second;
+    first.set(&core::SettingsValues::antiColourChannel, 3);
+    Score a(first);
+    Score b(second);
+    second.set(&core::SettingsValues::antiColourChannel, 12);
+    const auto greyNoteChannel = [](Score& score) {
+        score.startUp();
+        score.canvas().SetPixel(5, 60, Grey);
+        const QByteArray file = score.midiFileBytes();
+        for (qsizetype i = file.indexOf("MTrk"); i + 2 < file.size(); ++i)
+            if ((std::uint8_t(file[i]) & 0xF0) == 0x90 && std::uint8_t(file[i + 1]) == 127 - 60)
+                return std::uint8_t(file[i]) & 0x0F;
+        return -1;
+    };
+    EXPECT_EQ(greyNoteChannel(a), 2);
+    EXPECT_EQ(greyNoteChannel(b), 11);
+    EXPECT_EQ(greyNoteChannel(a), 2);
+}
+
 // The canvas grows in room it keeps beyond its width: undo and redo give back exactly the
 // picture of each width, however the canvas holds its rows.
 TEST_F(AScore, UndoAndRedoGiveBackEveryPictureAcrossChangesOfWidth)
