@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // The MIDI numbers the program speaks, by name. Channel messages take the channel
 // (0..15) in their low nibble: midi::status(midi::ProgramChange, channel).
@@ -51,6 +53,35 @@ constexpr std::uint32_t packedWord(const Bytes& bytes)
 // The data bytes of a word.
 constexpr std::uint8_t firstData(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 8 & 0x7F); }
 constexpr std::uint8_t secondData(std::uint32_t word) { return static_cast<std::uint8_t>(word >> 16 & 0x7F); }
+
+// Bytes on the wire of the short message that starts with this status; 0 when the byte
+// cannot start one (a data byte, or the start or end of a system-exclusive message).
+constexpr int shortMessageLength(std::uint32_t status)
+{
+    status &= 0xFF;
+    if (status < 0x80 || status == 0xF0 || status == 0xF7)
+        return 0;
+    if (status < 0xF0)
+        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure carry one byte
+    if (status == 0xF1 || status == 0xF3)
+        return 2;
+    return status == 0xF2 ? 3 : 1;
+}
+// A short message's bytes on the wire, without allocating: as many as shortMessageLength
+// says (none for a word that starts no short message).
+struct WireBytes {
+    std::array<std::uint8_t, 3> bytes{};
+    std::size_t length = 0;
+    std::span<const std::uint8_t> view() const { return {bytes.data(), length}; }
+};
+constexpr WireBytes wireBytes(std::uint32_t message)
+{
+    WireBytes wire;
+    wire.length = std::size_t(shortMessageLength(message));
+    for (std::size_t i = 0; i < wire.length; ++i)
+        wire.bytes[i] = std::uint8_t((message >> (8 * i)) & (i == 0 ? 0xFF : 0x7F));
+    return wire;
+}
 
 // Controller numbers.
 namespace cc {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MidiVocabulary.h"
 #include "core/Result.h"
 
 #include <QByteArray>
@@ -66,34 +67,6 @@ constexpr std::uint32_t TypeNop = 0x02;
 constexpr std::uint32_t CallbackFlag = 0x40000000u; // bit 30: notify when played
 inline std::uint32_t type(std::uint32_t word) { return (word >> 24) & 0x3F; }
 inline std::uint32_t message(std::uint32_t word) { return word & 0x00FFFFFFu; }
-// Bytes on the wire of the short message that starts with this status; 0 when the byte
-// cannot start one (a data byte, or the start or end of a system-exclusive message).
-inline int shortMessageLength(std::uint32_t status)
-{
-    status &= 0xFF;
-    if (status < 0x80 || status == 0xF0 || status == 0xF7)
-        return 0;
-    if (status < 0xF0)
-        return (status & 0xE0) == 0xC0 ? 2 : 3; // program change and channel pressure carry one byte
-    if (status == 0xF1 || status == 0xF3)
-        return 2;
-    return status == 0xF2 ? 3 : 1;
-}
-// A short message's bytes on the wire, without allocating: as many as shortMessageLength
-// says (none for a word that starts no short message).
-struct WireBytes {
-    std::array<std::uint8_t, 3> bytes{};
-    std::size_t length = 0;
-    std::span<const std::uint8_t> view() const { return {bytes.data(), length}; }
-};
-inline WireBytes wireBytes(std::uint32_t message)
-{
-    WireBytes wire;
-    wire.length = std::size_t(shortMessageLength(message));
-    for (std::size_t i = 0; i < wire.length; ++i)
-        wire.bytes[i] = std::uint8_t((message >> (8 * i)) & (i == 0 ? 0xFF : 0x7F));
-    return wire;
-}
 } // namespace midievent
 
 class MidiOutputStream : public QObject {

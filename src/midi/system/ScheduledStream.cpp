@@ -37,7 +37,7 @@ public:
 QByteArray shortMessageBytes(std::uint32_t message)
 {
     QByteArray bytes;
-    const int length = midievent::shortMessageLength(message);
+    const int length = midi::shortMessageLength(message);
     for (int i = 0; i < length; ++i)
         bytes.append(static_cast<char>((message >> (8 * i)) & 0xFF));
     return bytes;

@@ -139,7 +139,7 @@ void FluidSynthSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexc
 
 bool FluidSynthSink::sendNow(std::uint32_t message)
 {
-    const midievent::WireBytes wire = midievent::wireBytes(message);
+    const midi::WireBytes wire = midi::wireBytes(message);
     if (wire.length == 0)
         return applyMessage(message); // refused, or a data byte: nothing to queue
     std::lock_guard lock(m_immediateMutex);

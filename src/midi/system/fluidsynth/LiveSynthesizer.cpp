@@ -465,7 +465,7 @@ std::int64_t LiveSynthesizer::lookaheadMicros() const { return FluidSynthSink::L
 
 bool LiveSynthesizer::sendNow(std::uint32_t message)
 {
-    if (midievent::shortMessageLength(message) == 0)
+    if (midi::shortMessageLength(message) == 0)
         return false; // a data byte or system exclusive framing: not a short message
     std::unique_lock lock(m_mutex);
     m_channels.remember(message);

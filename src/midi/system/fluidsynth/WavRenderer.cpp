@@ -18,9 +18,9 @@ namespace lumisona::midi {
 namespace {
 
 constexpr int ChunkFrames = 4096;
-constexpr int Channels = 2;
+constexpr int AudioChannels = 2;
 constexpr int BytesPerSample = 2;
-constexpr int BytesPerFrame = Channels * BytesPerSample;
+constexpr int BytesPerFrame = AudioChannels * BytesPerSample;
 constexpr int HeaderBytes = 44;
 // The RIFF size field counts everything after itself in 32 bits.
 constexpr std::uint64_t MaxDataBytes = 0xFFFFFFFFull - (HeaderBytes - 8);
@@ -47,7 +47,7 @@ std::array<char, HeaderBytes> wavHeader(std::uint32_t sampleRate, std::uint32_t 
     tag("fmt ");
     u32(16);
     u16(1); // integer PCM
-    u16(Channels);
+    u16(AudioChannels);
     u32(sampleRate);
     u32(sampleRate * BytesPerFrame);
     u16(BytesPerFrame);
@@ -118,7 +118,7 @@ core::Result WavRenderer::writeFrames(int frames)
     m_sink->render(frames, left.data(), right.data());
     if (m_mixer)
         m_mixer(firstFrame, frames, left.data(), right.data());
-    std::vector<qint16> pcm(count * Channels);
+    std::vector<qint16> pcm(count * AudioChannels);
     for (std::size_t i = 0; i < count; ++i) {
         qToLittleEndian(toPcm16(left[i]), &pcm[2 * i]);
         qToLittleEndian(toPcm16(right[i]), &pcm[2 * i + 1]);

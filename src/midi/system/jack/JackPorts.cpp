@@ -286,7 +286,7 @@ OutputSink::~OutputSink() = default;
 void OutputSink::sendAt(std::uint32_t message, std::int64_t dueMicros) noexcept
 {
     LUMISONA_EXPECT_THREAD(core::onThreadOf(core::ThreadRole::Scheduler));
-    const midievent::WireBytes wire = midievent::wireBytes(message);
+    const midi::WireBytes wire = midi::wireBytes(message);
     if (wire.length == 0)
         return;
     const State::Due due{dueMicros, m_state->generation.load(std::memory_order_relaxed)};
@@ -306,7 +306,7 @@ std::int64_t OutputSink::lookaheadMicros() const
 
 bool OutputSink::sendNow(std::uint32_t message)
 {
-    const midievent::WireBytes wire = midievent::wireBytes(message);
+    const midi::WireBytes wire = midi::wireBytes(message);
     return wire.length > 0 && sendBytes(wire.view());
 }
 

@@ -120,7 +120,7 @@ public:
 
     bool sendNow(std::uint32_t message) override
     {
-        const midievent::WireBytes wire = midievent::wireBytes(message);
+        const midi::WireBytes wire = midi::wireBytes(message);
         if (wire.length == 0)
             return false;
         return send(wire.bytes.data(), wire.length);
