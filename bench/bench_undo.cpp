@@ -26,6 +26,18 @@ void fillWithNotes(Score& score)
                 score.canvas().SetPixel(x, 40 + voice * 12 + (x / 80 + voice) % 7, 0x00C08040u + std::uint32_t(voice));
 }
 
+// A started score, its canvas full of notes, as the first step.
+struct FullScore {
+    lumisona::core::Preferences preferences;
+    Score score{preferences};
+    FullScore()
+    {
+        score.startUp();
+        fillWithNotes(score);
+        score.takeSnapshot();
+    }
+};
+
 void report(benchmark::State& state, const Score& score, long residentBefore)
 {
     const auto& history = score.undoHistory();
@@ -40,11 +52,8 @@ void BM_HundredStrokes(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        lumisona::core::Preferences preferences;
-        Score score(preferences);
-        score.startUp();
-        fillWithNotes(score);
-        score.takeSnapshot();
+        FullScore full;
+        Score& score = full.score;
         const long before = lumisona::bench::residentKilobytes();
         state.ResumeTiming();
         for (int n = 0; n < 100; ++n) {
@@ -64,11 +73,8 @@ void BM_HundredWholeCanvasChanges(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        lumisona::core::Preferences preferences;
-        Score score(preferences);
-        score.startUp();
-        fillWithNotes(score);
-        score.takeSnapshot();
+        FullScore full;
+        Score& score = full.score;
         const long before = lumisona::bench::residentKilobytes();
         state.ResumeTiming();
         for (int n = 0; n < 100; ++n) {

@@ -26,7 +26,7 @@ void ColourSelection::applyChannel()
     currentChannel = std::uint8_t(channelPosition);
     updateColour();
     currentVelocity = std::uint8_t(velocityPosition / 2);
-    const colour::NoteColour decoded = colour::DecodeNote(currentColour, rules ? *rules : colour::ColourRules{});
+    const colour::NoteColour decoded = colour::DecodeNote(currentColour, colour::rulesOr(rules));
     currentVelocity = decoded.velocity;
     currentChannel = decoded.channel;
     channelNumber = currentChannel + 1;
@@ -66,7 +66,7 @@ void ColourSelection::applySaturation()
 
 void ColourSelection::pickColour(std::uint32_t colour)
 {
-    const colour::NoteColour note = colour::DecodeNote(colour, rules ? *rules : colour::ColourRules{});
+    const colour::NoteColour note = colour::DecodeNote(colour, colour::rulesOr(rules));
     currentColour = colour;
     currentChannel = note.channel;
     currentVelocity = note.velocity;

@@ -104,8 +104,9 @@ NoteColour DecodeNoteExtended(std::uint32_t colour, const ColourRules& rules)
     const std::uint8_t r = core::colourvalue::red(colour), g = core::colourvalue::green(colour),
                        b = core::colourvalue::blue(colour);
     const HueReading reading = readHue(r, g, b);
-    const auto velocity = static_cast<std::uint8_t>(LuminanceOf(r, g, b) / 2);
-    return {channelWithFallback(HueOf(r, g, b, rules), rules), velocity, reading.luminance, reading.saturation};
+    const int hue = reading.saturation == 0 ? rules.antiColourHue() : reading.hue; // as HueOf
+    const auto velocity = static_cast<std::uint8_t>(reading.luminance / 2);
+    return {channelWithFallback(hue, rules), velocity, reading.luminance, reading.saturation};
 }
 
 NoteColourHls DecodeNoteHls(std::uint32_t colour, const ColourRules& rules)

@@ -31,6 +31,12 @@ struct ColourRules {
     }
     bool operator==(const ColourRules&) const = default;
 };
+// The rules a reader was given, or the defaults when it was given none.
+inline const ColourRules& rulesOr(const ColourRules* given)
+{
+    static const ColourRules defaults;
+    return given ? *given : defaults;
+}
 
 struct HlsColour {
     int hue = 0;

@@ -399,8 +399,7 @@ void PaintSession::listen(int column)
             pixel = 0; // silence, as black is
         if (pixel == 0 && heard.velocity == 0)
             continue;
-        const colour::NoteColour note =
-            colour::DecodeNote(pixel, m_colourRules ? *m_colourRules : colour::ColourRules{});
+        const colour::NoteColour note = colour::DecodeNote(pixel, colour::rulesOr(m_colourRules));
         if (note.channel != heard.channel) {
             const auto key = std::uint8_t(127 - row);
             m_channels.sendOnChannelDevice(note.channel, midi::status(midi::NoteOn, note.channel), key, note.velocity);

@@ -289,7 +289,7 @@ void Player::feed()
         return;
     StreamOutput output(*this);
     m_renderer.forgetBlock(); // the canvas may have been painted since the last pass
-    m_renderer.setColourRules(m_colourRules ? *m_colourRules : colour::ColourRules{});
+    m_renderer.setColourRules(colour::rulesOr(m_colourRules));
     bool ready = allSelectedCanQueue();
     while (ready) {
         bool anyFull = false;

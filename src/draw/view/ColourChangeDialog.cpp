@@ -179,8 +179,7 @@ void ColourChangeDialog::showEvent(QShowEvent* event)
 
 void ColourChangeDialog::changeNow()
 {
-    changeColours(m_canvas, rule(), m_colourRules ? *m_colourRules : colour::ColourRules{},
-                  m_area ? m_area() : QRect());
+    changeColours(m_canvas, rule(), colour::rulesOr(m_colourRules), m_area ? m_area() : QRect());
     hide();
     emit coloursChanged();
 }
@@ -196,7 +195,7 @@ bool ColourChangeDialog::eventFilter(QObject* watched, QEvent* event)
             const colour::NoteColourHls hls =
                 colour::DecodeNoteHls(core::colourvalue::fromComponents(std::uint8_t(c.red()), std::uint8_t(c.green()),
                                                                         std::uint8_t(c.blue())),
-                                      m_colourRules ? *m_colourRules : colour::ColourRules{});
+                                      colour::rulesOr(m_colourRules));
             m_ports.port(0).sendShort(midi::status(midi::NoteOn, hls.channel),
                                       std::uint8_t(std::clamp(80 - y / 2, 0, 127)), std::uint8_t(hls.luminance / 2));
             return true;
