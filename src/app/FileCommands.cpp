@@ -23,6 +23,7 @@
 #include "score/Score.h"
 #include "smf/view/MidiInfoWindow.h"
 #include "smf/view/MidiSaveProgress.h"
+#include "ui/BackgroundJob.h"
 #include "ui/MenuItems.h"
 
 #include <QAction>
@@ -34,15 +35,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressBar>
-#include <QProgressDialog>
-#include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumisona::app {
 
@@ -185,22 +186,23 @@ bool FileCommands::exportWavTo(const QString& path)
     settings.colourRules = m_score.colourRules();
     settings.synth.gain = m_preferences.synthesizerGain();
     settings.synth.soundFont = m_preferences.values().soundFont; // the one playing: a refused one never stays
-    QProgressDialog progress(QStringLiteral("Exportando WAV..."), QStringLiteral("Cancelar"), 0, 1000, &m_window);
+    ui::JobProgressWindow progress(&m_window, QStringLiteral("Lumisona"), QStringLiteral("Exportando WAV..."), 1000);
     progress.setObjectName(QStringLiteral("wavExportProgress"));
-    progress.setWindowTitle(QStringLiteral("Lumisona"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    // The renderer is made on the job's thread: it belongs to the job alone.
     const midi::OfflineRendererFactory renderers = [this](const QString& file, const midi::SynthesizerOptions& options,
                                                           core::Result& failure) {
         return m_midi.createOfflineRenderer(file, options, failure);
     };
-    const playback::WavExportResult result =
-        playback::exportWav(path, m_score.canvas(), m_score.events(), settings, renderers, [&progress](int permille) {
-            progress.setValue(permille);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
+    const score::Score::Snapshot snapshot = m_score.snapshot();
+    playback::WavExportResult result;
+    ui::runJob({&progress, [&progress](int permille) { progress.setValue(permille); }, 300}, [&](ui::JobLink& link) {
+        events::SpecialEventList events;
+        events.restore(snapshot.events);
+        result = playback::exportWav(path, snapshot.canvas, events, settings, renderers, [&link](int permille) {
+            link.progress(permille);
+            return !link.cancelled();
         });
-    progress.reset();
+    });
     if (result.cancelled || !told(result.outcome))
         return false;
     if (!result.skippedSounds.isEmpty())
@@ -232,22 +234,27 @@ bool FileCommands::saveMidi(bool askName)
 bool FileCommands::saveMidiTo(const QString& path)
 {
     smf::MidiSaveProgress window(&m_window);
-    window.show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray bytes =
-        m_score.midiFileBytes([] { QApplication::beep(); },
-                              [&window](int percent) {
-                                  window.setConverted(percent);
-                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                              });
-    window.setConverted(100);
-    const core::Result saved = m_score.saveMidi(path, bytes);
-    window.setSaved(100);
-    QApplication::restoreOverrideCursor();
-    window.hide();
+    const score::Score::Snapshot snapshot = m_score.snapshot();
+    std::atomic<bool> loweredVelocity{false};
+    core::Result saved;
+    // Written from the snapshot: what is painted or recorded meanwhile stays unsaved.
+    const auto showProgress = [&window](int value) {
+        window.setConverted(std::min(value, 100));
+        window.setSaved(value > 100 ? 100 : 0);
+    };
+    ui::runJob({&window, showProgress, 0}, [&](ui::JobLink& link) {
+        const QByteArray bytes = score::Score::midiFileOf(
+            snapshot, [&loweredVelocity] { loweredVelocity.store(true, std::memory_order_relaxed); },
+            [&link](int percent) { link.progress(percent); });
+        link.progress(100);
+        saved = smf::saveMidiFile(path, bytes);
+        link.progress(101);
+    });
+    if (loweredVelocity)
+        QApplication::beep();
     if (!told(saved))
         return false;
+    m_score.midiSaved(path, snapshot);
     addRecent(path);
     m_score.setWorkFile(path);
     return true;
@@ -297,7 +304,14 @@ void FileCommands::openAny()
 
 void FileCommands::copyMidiToClipboard()
 {
-    const QByteArray bytes = m_score.midiFileBytes([] { QApplication::beep(); });
+    const score::Score::Snapshot snapshot = m_score.snapshot();
+    QByteArray bytes;
+    std::atomic<bool> loweredVelocity{false};
+    ui::runJob({}, [&](ui::JobLink&) {
+        bytes = score::Score::midiFileOf(snapshot, [&loweredVelocity] { loweredVelocity = true; });
+    });
+    if (loweredVelocity)
+        QApplication::beep();
     auto* data = new QMimeData;
     data->setData(QStringLiteral("audio/midi"), bytes);
     data->setData(QStringLiteral("Standard MIDI File"), bytes);
@@ -323,61 +337,57 @@ bool FileCommands::openMidiFile(const QString& path)
     // "Guardar" may just have written this very file: what opens is what is in it now.
     if (m_score.workFile() == path && (!told(score::Score::readFile(path, bytes)) || !told(smf::checkMidiFile(bytes))))
         return false;
-    addRecent(path);
-    MainWindow& main = m_window;
-    main.prepareForNewScore();
-
-    QProgressDialog progress(QStringLiteral("% Archivo  convertido en imagen"), QStringLiteral("Cancelar"), 0, 100,
-                             &main);
+    const std::unique_ptr<score::Score::MidiWork> work = m_score.freshMidiWork();
+    ui::JobProgressWindow progress(&m_window, QStringLiteral("Por favor espere..."),
+                                   QStringLiteral("% Archivo  convertido en imagen"), 100);
     progress.setObjectName(QStringLiteral("midiReadProgress"));
-    progress.setWindowTitle(QStringLiteral("Por favor espere..."));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // A box met while reading must stay answerable: the progress window steps aside (its
-    // timer would otherwise show it, modal, over the box) and comes back with the next step.
-    const auto stepAside = [&progress] {
-        progress.reset();
-        QApplication::restoreOverrideCursor();
-    };
-    smf::MidiReadHooks hooks;
-    // Past the soft limit the user is asked once for the whole file.
-    std::optional<bool> pastLimit;
-    hooks.widthWithoutAsking = canvas::canvassize::SoftLimit;
-    hooks.allowWidth = [&pastLimit, &stepAside](int width) {
-        if (width <= canvas::canvassize::SoftLimit)
-            return true;
-        if (!pastLimit) {
-            stepAside();
-            pastLimit = core::showMessage(QStringLiteral("Lumisona"), canvas::canvassize::limitQuestion(),
-                                          core::MsgButtons::OkCancel, 0, core::MsgIcon::Warning) == core::MsgAnswer::Ok;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        return *pastLimit;
-    };
-    hooks.programChange = [this](int channel, int program) {
+    // The programs the file chooses go to the devices once it is the work.
+    std::vector<std::pair<int, int>> programs;
+    std::atomic<bool> beeped{false};
+    const bool finished =
+        ui::runJob({&progress, [&progress](int percent) { progress.setValue(percent); }, 0}, [&](ui::JobLink& link) {
+            smf::MidiReadHooks hooks;
+            // Past the soft limit the user is asked once for the whole file.
+            std::optional<bool> pastLimit;
+            hooks.widthWithoutAsking = canvas::canvassize::SoftLimit;
+            hooks.allowWidth = [&pastLimit, &link](int width) {
+                if (width <= canvas::canvassize::SoftLimit)
+                    return true;
+                if (!pastLimit)
+                    pastLimit = link.askWindowThread<bool>([] {
+                        return core::showMessage(QStringLiteral("Lumisona"), canvas::canvassize::limitQuestion(),
+                                                 core::MsgButtons::OkCancel, 0,
+                                                 core::MsgIcon::Warning) == core::MsgAnswer::Ok;
+                    });
+                return *pastLimit;
+            };
+            hooks.programChange = [&programs](int channel, int program) { programs.emplace_back(channel, program); };
+            hooks.beep = [&beeped] { beeped.store(true, std::memory_order_relaxed); };
+            hooks.message = [&link](const QString& title, const QString& text) {
+                link.onWindowThread(
+                    [&] { core::showMessage(title, text, core::MsgButtons::Ok, 0, core::MsgIcon::Error); });
+            };
+            hooks.progress = [&link](int percent) {
+                link.progress(percent);
+                return !link.cancelled();
+            };
+            score::Score::readMidiInto(*work, bytes, hooks);
+        });
+    if (beeped)
+        QApplication::beep();
+    // Cancelled: the work stays as it was.
+    if (!finished || work->read.cancelled)
+        return false;
+    addRecent(path);
+    m_window.prepareForNewScore();
+    m_score.adoptMidiWork(*work, path);
+    for (const auto& [channel, program] : programs) {
         m_channels.setInstrument(channel, program);
         m_channels.sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
-    };
-    hooks.beep = [] { QApplication::beep(); };
-    hooks.message = [&stepAside](const QString& title, const QString& text) {
-        stepAside();
-        core::showMessage(title, text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    hooks.progress = [&progress](int percent) {
-        progress.setValue(percent);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    const score::Score::MidiLoad load = m_score.loadMidiBytes(bytes, path, hooks);
-    QApplication::restoreOverrideCursor();
-    progress.reset();
-    if (!told(load.result))
-        return false;
-    main.scoreRead();
+    }
+    m_window.scoreRead();
     m_score.setWorkFile(path);
-    const smf::MidiFileTexts& texts = load.read.texts;
+    const smf::MidiFileTexts& texts = work->read.texts;
     m_midiInfo.add(texts);
     if (!texts.copyright.isEmpty() || !texts.trackNames.isEmpty() || !texts.instruments.isEmpty() ||
         !texts.notes.isEmpty())
@@ -414,23 +424,33 @@ void FileCommands::showTemplates(bool base)
 
 namespace {
 
-// The picture, ready to be drawn on the canvas; a null one after telling why it could not
-// be read.
-QImage loadPictureTold(const QString& path)
+// The picture, ready to be drawn on the canvas, read on a thread of its own (a long score is
+// a large picture); a null one after telling why it could not be read, or when the user
+// cancelled.
+QImage loadPictureTold(QWidget* parent, const QString& path)
 {
+    ui::JobProgressWindow progress(parent, QStringLiteral("Por favor espere..."), QStringLiteral("Abriendo imagen..."),
+                                   0);
+    progress.setObjectName(QStringLiteral("pictureReadProgress"));
     QImage picture;
-    if (const core::Result loaded = pictures::loadPicture(path, picture); !loaded) {
+    core::Result loaded;
+    const bool finished = ui::runJob({&progress, {}, 500}, [&](ui::JobLink&) {
+        loaded = pictures::loadPicture(path, picture);
+        if (loaded)
+            picture = picture.convertToFormat(QImage::Format_RGB32);
+    });
+    if (!loaded) {
         core::showMessage(loaded.problem().title, loaded.problem().text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return {};
     }
-    return picture.convertToFormat(QImage::Format_RGB32);
+    return finished ? picture : QImage();
 }
 
 } // namespace
 
 bool FileCommands::useTemplate(const QString& path, bool base)
 {
-    const QImage picture = loadPictureTold(path);
+    const QImage picture = loadPictureTold(&m_window, path);
     if (picture.isNull())
         return false;
     if (base) {
@@ -497,7 +517,7 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     MainWindow& main = m_window;
-    QImage picture = loadPictureTold(path);
+    QImage picture = loadPictureTold(&m_window, path);
     if (picture.isNull())
         return false;
     playback::TransportPanel& transport = main.transport();
@@ -521,7 +541,7 @@ bool FileCommands::openPictureFile(const QString& path, PictureOpen how)
         if (!mayReplaceWork())
             return false;
         // "Guardar" may just have written this very picture: what opens is what is in it now.
-        if (m_score.workFile() == path && (picture = loadPictureTold(path)).isNull())
+        if (m_score.workFile() == path && (picture = loadPictureTold(&m_window, path)).isNull())
             return false;
     }
     if (transport.pointer() + picture.width() > m_score.canvas().width())
@@ -593,8 +613,17 @@ bool FileCommands::savePictureTo(const QString& path)
     if (m_score.lastUsedColumn() == 0)
         return false;
     addRecent(path);
-    if (!told(m_score.savePicture(path)))
+    m_score.writeSettingsRow();
+    const score::Score::Snapshot snapshot = m_score.snapshot();
+    // A save is not cancelled half way: the window only shows it is busy.
+    ui::JobProgressWindow progress(&m_window, QStringLiteral("Por favor espere..."),
+                                   QStringLiteral("Grabando imagen..."), 0, false);
+    progress.setObjectName(QStringLiteral("pictureSaveProgress"));
+    core::Result saved;
+    ui::runJob({&progress, {}, 500}, [&](ui::JobLink&) { saved = pictures::savePictureFile(path, snapshot.canvas); });
+    if (!told(saved))
         return false;
+    m_score.pictureSaved(path, snapshot);
     m_score.setWorkFile(path);
     return true;
 }

@@ -62,6 +62,8 @@ void Score::resetCaption() { setCaption(CaptionKind::Fresh); }
 
 void Score::setModified(bool modified)
 {
+    if (modified)
+        ++m_edits;
     if (m_modified == modified)
         return;
     m_modified = modified;
@@ -412,27 +414,56 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
         load.result = check;
         return load;
     }
-    beginWholeWorkStep();
-    m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
-    m_pictureFileName.clear(); // and "Guardar Bitmap" too: the score is no picture now
-    resetWork();
-    for (midi::ChannelState& channel : m_channels)
-        channel.instrument = 0;
+    const std::unique_ptr<MidiWork> work = freshMidiWork();
+    readMidiInto(*work, bytes, hooks);
+    load.read = work->read;
+    // A reading cancelled leaves the work as it was.
+    if (!work->read.cancelled)
+        adoptMidiWork(*work, path);
+    return load;
+}
 
+std::unique_ptr<Score::MidiWork> Score::freshMidiWork() const
+{
+    auto work = std::make_unique<MidiWork>();
+    work->canvas.setBackgroundColour(m_canvas.backgroundColour());
+    work->canvas.fill(m_canvas.backgroundColour());
+    // The media names stay, as a cleared list keeps them.
+    work->events.restore({{}, m_events.contents().names});
+    work->ignoreChannels11To16 = m_preferences.values().ignoreChannels11To16;
+    return work;
+}
+
+void Score::readMidiInto(MidiWork& work, const QByteArray& bytes, const smf::MidiReadHooks& hooks)
+{
     smf::MidiReadHooks reading = hooks;
-    reading.programChange = [this, &hooks](int channel, int program) {
-        m_channels[std::size_t(channel)].instrument = program;
+    reading.programChange = [&work, &hooks](int channel, int program) {
+        work.instruments[std::size_t(channel)] = program;
         if (hooks.programChange)
             hooks.programChange(channel, program);
     };
-    reading.pan = [this, &hooks](int channel, int value) {
-        m_channels[std::size_t(channel)].pan = value;
+    reading.pan = [&work, &hooks](int channel, int value) {
+        work.pans[std::size_t(channel)] = value;
         if (hooks.pan)
             hooks.pan(channel, value);
     };
-    load.read = smf::readMidiFile(bytes, m_canvas, m_events, m_preferences.values().ignoreChannels11To16, reading);
-    m_timing.timeDivision = load.read.timeDivision;
-    m_timing.tempo = std::uint32_t(load.read.tempoPosition);
+    work.read = smf::readMidiFile(bytes, work.canvas, work.events, work.ignoreChannels11To16, reading);
+}
+
+void Score::adoptMidiWork(MidiWork& work, const QString& path)
+{
+    beginWholeWorkStep();
+    m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
+    m_pictureFileName.clear(); // and "Guardar Bitmap" too: the score is no picture now
+    m_canvas = std::move(work.canvas);
+    m_events.restore(work.events.contents());
+    for (std::size_t c = 0; c < m_channels.size(); ++c) {
+        m_channels[c].instrument = work.instruments[c];
+        if (work.pans[c])
+            m_channels[c].pan = *work.pans[c];
+    }
+    m_timing.timeDivision = work.read.timeDivision;
+    m_timing.tempo = std::uint32_t(work.read.tempoPosition);
     setCaption(CaptionKind::MidiRead, path);
     endWholeWorkStep();
     setModified(false);
@@ -440,18 +471,30 @@ Score::MidiLoad Score::loadMidiBytes(const QByteArray& bytes, const QString& pat
     emit eventsChanged();
     emit timingChanged();
     emit channelsLoaded();
-    return load;
 }
 
 QByteArray Score::midiFileBytes(const std::function<void()>& beep, const std::function<void(int)>& progress) const
 {
-    smf::MidiFileSettings settings;
-    settings.timeDivision = m_timing.timeDivision;
-    settings.tempoPosition = m_timing.tempo;
-    settings.colourRules = m_colourRules;
+    return midiFileOf(snapshot(), beep, progress);
+}
+
+Score::Snapshot Score::snapshot() const
+{
+    Snapshot taken{m_canvas, m_events.contents(), {}, m_edits};
+    taken.midi.timeDivision = m_timing.timeDivision;
+    taken.midi.tempoPosition = m_timing.tempo;
+    taken.midi.colourRules = m_colourRules;
     for (std::size_t c = 0; c < m_channels.size(); ++c)
-        settings.instruments[c] = m_channels[c].instrument;
-    return smf::buildMidiFile(m_canvas, m_events, settings, beep, progress);
+        taken.midi.instruments[c] = m_channels[c].instrument;
+    return taken;
+}
+
+QByteArray Score::midiFileOf(const Snapshot& snapshot, const std::function<void()>& beep,
+                             const std::function<void(int)>& progress)
+{
+    events::SpecialEventList events;
+    events.restore(snapshot.events);
+    return smf::buildMidiFile(snapshot.canvas, events, snapshot.midi, beep, progress);
 }
 
 core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
@@ -462,6 +505,14 @@ core::Result Score::saveMidi(const QString& path, const QByteArray& bytes)
     setCaption(CaptionKind::MidiSaved, m_pictureFileName);
     setModified(false);
     return {};
+}
+
+void Score::midiSaved(const QString& path, const Snapshot& saved)
+{
+    m_midiFileName = path;
+    setCaption(CaptionKind::MidiSaved, m_pictureFileName);
+    if (saved.edits == m_edits)
+        setModified(false);
 }
 
 core::Result Score::placePicture(const QImage& picture, bool stretch)
@@ -543,12 +594,21 @@ pictures::SettingsRowValues Score::settingsRow() const
 
 core::Result Score::savePicture(const QString& path)
 {
-    pictures::writeSettingsRow(m_canvas, settingsRow());
+    writeSettingsRow();
     if (core::Result saved = pictures::savePictureFile(path, m_canvas); !saved)
         return saved;
     m_pictureFileName = path;
     setModified(false);
     return {};
+}
+
+void Score::writeSettingsRow() { pictures::writeSettingsRow(m_canvas, settingsRow()); }
+
+void Score::pictureSaved(const QString& path, const Snapshot& saved)
+{
+    m_pictureFileName = path;
+    if (saved.edits == m_edits)
+        setModified(false);
 }
 
 int Score::lastUsedColumn() const { return events::lastUsedColumn(m_canvas, m_events, 0); }

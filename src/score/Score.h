@@ -10,6 +10,7 @@
 #include "midi/ChannelState.h"
 #include "pictures/PictureFiles.h"
 #include "smf/MidiFileReader.h"
+#include "smf/MidiFileWriter.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -151,6 +152,46 @@ public:
     // Writes those bytes (made by midiFileBytes) to `path`; the work is saved then.
     core::Result saveMidi(const QString& path, const QByteArray& bytes);
 
+    // --- files as jobs: the slow part runs on a thread of its own, over a work apart from
+    // the score, and the score takes the outcome on the window thread. Nothing the window
+    // thread uses is touched meanwhile, and a job left unfinished leaves the score as it was.
+    //
+    // A MIDI file being read: the canvas and events it fills and what it chose for the
+    // channels. freshMidiWork() makes one on the window thread (this score's background and
+    // reading options), readMidiInto() fills it on any thread, adoptMidiWork() makes it the
+    // work as loadMidiBytes() would.
+    struct MidiWork {
+        canvas::ScoreCanvas canvas;
+        events::SpecialEventList events;
+        std::array<int, midi::ChannelCount> instruments{};
+        std::array<std::optional<int>, midi::ChannelCount> pans;
+        bool ignoreChannels11To16 = false;
+        smf::MidiReadResult read;
+    };
+    std::unique_ptr<MidiWork> freshMidiWork() const;
+    static void readMidiInto(MidiWork& work, const QByteArray& bytes, const smf::MidiReadHooks& hooks = {});
+    void adoptMidiWork(MidiWork& work, const QString& path);
+    // The score as it is now, for a file written on another thread: the picture (shared
+    // until either side changes it), the events and the values the MIDI file needs.
+    struct Snapshot {
+        canvas::ScoreCanvas canvas;
+        events::SpecialEventList::Contents events;
+        smf::MidiFileSettings midi;
+        std::uint64_t edits = 0; // editCount() when it was taken
+    };
+    Snapshot snapshot() const;
+    // Any thread.
+    static QByteArray midiFileOf(const Snapshot& snapshot, const std::function<void()>& beep = {},
+                                 const std::function<void(int percent)>& progress = {});
+    // A snapshot was written to `path`: it names the work from now on; the work counts as
+    // saved unless it was changed since the snapshot.
+    void midiSaved(const QString& path, const Snapshot& saved);
+    void pictureSaved(const QString& path, const Snapshot& saved);
+    // Writes the settings row into the canvas, for a picture about to be saved.
+    void writeSettingsRow();
+    // Grows with every change that leaves the work unsaved.
+    std::uint64_t editCount() const { return m_edits; }
+
     // A picture becomes the canvas: drawn at the top-left over the background, or
     // stretched over all 129 rows, as a whole-work undo step.
     core::Result placePicture(const QImage& picture, bool stretch);
@@ -249,6 +290,7 @@ private:
     StateWork m_beforeOpenStep;              // what that state held, for a step abandoned
     QElapsedTimer m_lastMusicEdit;
     bool m_modified = false;
+    std::uint64_t m_edits = 0;
     bool m_keepsUndo = true;
 };
 

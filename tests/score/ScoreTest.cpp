@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "support/Corpus.h"
 
@@ -156,6 +157,64 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
     EXPECT_EQ(score.canvas().image(), before);
     EXPECT_TRUE(score.modified());
     EXPECT_EQ(score.caption(), QStringLiteral("Lumisona"));
+}
+
+// A file written from a snapshot on another thread: what is painted meanwhile is not in it
+// and stays unsaved; a reading cancelled half way leaves the work as it was.
+TEST_F(AScore, FilesWrittenFromASnapshotAndReadingsCancelledLeaveTheWorkAsItIs)
+{
+    const std::uint32_t note = colour::HlsToColour(120, 1, 240);
+    score.canvas().SetPixel(5, 60, note);
+    score.edited();
+    for (const bool paintedMeanwhile : {false, true}) {
+        SCOPED_TRACE(paintedMeanwhile ? "painted meanwhile" : "untouched");
+        score.edited();
+        const Score::Snapshot snapshot = score.snapshot();
+        if (paintedMeanwhile) {
+            score.canvas().SetPixel(9, 40, note);
+            score.edited();
+        }
+        const QByteArray bytes = Score::midiFileOf(snapshot);
+        ASSERT_TRUE(smf::saveMidiFile(path("obra.mid"), bytes));
+        score.midiSaved(path("obra.mid"), snapshot);
+        EXPECT_EQ(score.modified(), paintedMeanwhile);
+        EXPECT_EQ(score.midiFileName(), path("obra.mid"));
+        ASSERT_TRUE(pictures::savePictureFile(path("obra.bmp"), snapshot.canvas));
+        score.pictureSaved(path("obra.bmp"), snapshot);
+        EXPECT_EQ(score.modified(), paintedMeanwhile);
+        EXPECT_EQ(score.pictureFileName(), path("obra.bmp"));
+
+        Score reader{preferences};
+        ASSERT_TRUE(reader.loadMidiBytes(bytes, path("obra.mid")).result);
+        EXPECT_NE(reader.canvas().GetPixel(5, 60), 0u);
+        EXPECT_EQ(reader.canvas().GetPixel(9, 40), 0u) << "painted after the snapshot";
+        // The snapshot kept its picture while the canvas changed.
+        EXPECT_EQ(snapshot.canvas.GetPixel(9, 40), 0u);
+    }
+
+    // Cancelled at the first report: the score is as it was.
+    score.edited();
+    const QImage before = score.canvas().image().copy();
+    const QString caption = score.caption();
+    smf::MidiReadHooks cancelling;
+    cancelling.progress = [](int) { return false; };
+    QByteArray file = QByteArray("MThd") + QByteArray::fromHex("00000006 0000 0001 0078") + "MTrk";
+    QByteArray track;
+    for (int n = 0; n < 2000; ++n)
+        track += QByteArray::fromHex(n == 0 ? "00903C40" : "0C903C40") + QByteArray::fromHex("0C803C00");
+    track += QByteArray::fromHex("00FF2F00");
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(track.size()), length.data());
+    file += length + track;
+    const Score::MidiLoad cancelled = score.loadMidiBytes(file, path("larga.mid"), cancelling);
+    EXPECT_TRUE(cancelled.read.cancelled);
+    EXPECT_EQ(score.canvas().image(), before);
+    EXPECT_TRUE(score.modified());
+    EXPECT_EQ(score.caption(), caption);
+    // Read whole, it is the work.
+    ASSERT_TRUE(score.loadMidiBytes(file, path("larga.mid")).result);
+    EXPECT_NE(score.canvas().GetPixel(4 * 1999, 127 - 60), 0u);
+    EXPECT_FALSE(score.modified());
 }
 
 // A score read from a MIDI file of another division, kept as a picture and opened again,

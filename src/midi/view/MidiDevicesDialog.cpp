@@ -85,7 +85,6 @@ void MidiDevicesDialog::openSavedDevices()
                 continue;
             if (d < listed) {
                 m_ports.useDevice(side, d, true);
-                QApplication::processEvents();
             } else {
                 m_ports.setSelected(side, d, false);
             }

@@ -322,7 +322,6 @@ void TransportPanel::playCommand()
     }
     {
         WaitCursor wait;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (m_fullScreenBox->isChecked())
             preparePresentation();
         if (m_player.play(m_channels.sendInstruments()) == Player::StartResult::Started) {

@@ -2,6 +2,7 @@
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
+#include "midi/system/MidiSystemFactory.h"
 #include "playback/view/TransportPanel.h"
 #include "smf/view/MidiInfoWindow.h"
 #include "support/Children.h"
@@ -17,9 +18,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
+
+#include <functional>
 
 namespace lumisona::smf {
 
@@ -33,6 +38,8 @@ private slots:
     void aFileThatCannotBeOpenedIsToldAndChangesNothing();
     void aBoxMetWhileReadingStaysAnswerable();
     void anExtensionAddedAfterTheDialogAsksBeforeReplacing();
+    void aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWork();
+    void aLongWavExportRunsWhileTheWindowRepaintsAndCancelKeepsTheEarlierFile();
 };
 
 namespace {
@@ -49,6 +56,39 @@ struct Started : support::StartedProgram {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
+
+// Counts the paintings of one widget while `counting` says so; pokes it to repaint every
+// 20 ms meanwhile.
+struct RepaintWatch : QObject {
+    QWidget& widget;
+    std::function<bool()> counting;
+    int paints = 0;
+    QTimer poke;
+    RepaintWatch(QWidget& w, std::function<bool()> whileThis) : widget(w), counting(std::move(whileThis))
+    {
+        widget.installEventFilter(this);
+        connect(&poke, &QTimer::timeout, &widget, [this] { widget.update(); });
+        poke.start(20);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget && event->type() == QEvent::Paint && counting())
+            ++paints;
+        return false;
+    }
+};
+
+// One track of a note every four columns (division 120: six ticks a column) up to `columns`.
+QByteArray longMidiFile(int columns)
+{
+    QByteArray track;
+    for (int c = 0; c + 4 <= columns; c += 4)
+        track += QByteArray::fromHex(c == 0 ? "00903C40" : "0C903C40") + QByteArray::fromHex("0C803C00");
+    track += QByteArray::fromHex("00FF2F00");
+    QByteArray length(4, '\0');
+    qToBigEndian(quint32(track.size()), length.data());
+    return QByteArray("MThd") + QByteArray::fromHex("00000006 0000 0001 0078") + "MTrk" + length + track;
+}
 
 } // namespace
 
@@ -194,6 +234,120 @@ void MidiSaveWindowTest::anExtensionAddedAfterTheDialogAsksBeforeReplacing()
     QCOMPARE(boxes.shown().front().defaultButton, 1);
     boxes.answer(core::MsgAnswer::Yes);
     QVERIFY(app::mayReplaceWithExtension(existing));
+}
+
+// A file of 240 000 columns is read on a thread of its own: the window repaints meanwhile,
+// "Cancelar" answers at once, and the work stays exactly as it was (the question past the
+// size limit is answered first, so that the cancel comes half way through the reading).
+// Read to its end, the file is the work.
+void MidiSaveWindowTest::aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWork()
+{
+    Started s;
+    app::MainWindow& main = s.app->mainWindow();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QString path = s.dir.filePath(QStringLiteral("larga.mid"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(longMidiFile(240000));
+    out.close();
+    // Work saved first: the only box met is the reading's own question.
+    s.app->canvas().SetPixel(7, 20, colour::HlsToColour(40, 3, 240));
+    s.app->score().edited();
+    QVERIFY(s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
+    const QImage before = s.app->canvas().image().copy();
+    const QString title = main.windowTitle();
+    const auto recent = s.app->recentFiles();
+
+    QDialog* progress = nullptr;
+    // While the job runs (its window is there, shown or stepped aside for the question).
+    RepaintWatch watch(*support::child<QWidget>(main, QStringLiteral("canvasView")),
+                       [&main] { return main.findChild<QDialog*>(QStringLiteral("midiReadProgress")) != nullptr; });
+    bool goneAtOnce = false;
+    bool visibleAfterTheAnswer = false;
+    {
+        support::RealMessageBoxes boxes(200, QMessageBox::Ok, [&](QMessageBox&) {
+            progress = main.findChild<QDialog*>(QStringLiteral("midiReadProgress"));
+            if (!progress)
+                return;
+            QTimer::singleShot(0, progress, [&] {
+                visibleAfterTheAnswer = progress->isVisible();
+                support::child<QPushButton>(*progress, QStringLiteral("cancelButton"))->click();
+                goneAtOnce = !progress->isVisible();
+            });
+        });
+        QVERIFY(!s.app->files().openMidiFile(path));
+        QCOMPARE(boxes.count(), 1);
+    }
+    QVERIFY(progress);
+    QVERIFY2(visibleAfterTheAnswer, "the progress window comes back after the question");
+    QVERIFY2(goneAtOnce, "the progress window goes as Cancel is pressed");
+    QVERIFY2(watch.paints > 0, "the canvas repainted while the file was being read");
+    QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
+    QCOMPARE(s.app->canvas().image(), before);
+    QVERIFY(!s.app->score().modified());
+    QCOMPARE(main.windowTitle(), title);
+    QCOMPARE(s.app->recentFiles(), recent);
+    QVERIFY(!s.app->midiInfo().isVisible());
+
+    // Read to its end.
+    {
+        support::ScriptedMessages answers;
+        answers.answer(core::MsgAnswer::Ok);
+        QVERIFY(s.app->files().openMidiFile(path));
+        QCOMPARE(answers.count(), 1);
+    }
+    QVERIFY(s.app->canvas().width() >= 240000);
+    QVERIFY(s.app->canvas().GetPixel(239996, 127 - 60) != 0);
+    QCOMPARE(s.app->canvas().GetPixel(7, 20), 0u);
+    QVERIFY(!s.app->score().modified());
+    QCOMPARE(s.app->recentFiles().front(), path);
+}
+
+// A WAV export of a long score runs on a thread of its own with the real synthesizer: the
+// window repaints meanwhile and "Cancelar" stops it, leaving the file that was there.
+void MidiSaveWindowTest::aLongWavExportRunsWhileTheWindowRepaintsAndCancelKeepsTheEarlierFile()
+{
+    Started s;
+    s.midi.setOfflineRenderers(midi::createOfflineRenderer);
+    app::MainWindow& main = s.app->mainWindow();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(s.app->canvas().setWidth(20000));
+    s.app->canvas().SetPixel(19000, 60, colour::HlsToColour(120, 2, 240));
+    s.app->score().edited();
+    const QImage before = s.app->canvas().image().copy();
+    const QString path = s.dir.filePath(QStringLiteral("obra.wav"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("antes");
+    earlier.close();
+
+    QDialog* progress = nullptr;
+    RepaintWatch watch(*support::child<QWidget>(main, QStringLiteral("canvasView")),
+                       [&progress] { return progress && progress->isVisible(); });
+    int shownValue = 0;
+    bool goneAtOnce = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        progress = main.findChild<QDialog*>(QStringLiteral("wavExportProgress"));
+        auto* bar = progress ? progress->findChild<QProgressBar*>() : nullptr;
+        // Once the window has shown some progress and the canvas repainted meanwhile.
+        if (!bar || !progress->isVisible() || bar->value() <= 0 || watch.paints == 0)
+            return;
+        shownValue = bar->value();
+        support::child<QPushButton>(*progress, QStringLiteral("cancelButton"))->click();
+        goneAtOnce = !progress->isVisible();
+        cancel.stop();
+    });
+    cancel.start(10);
+    QVERIFY(!s.app->files().exportWavTo(path));
+    QVERIFY2(shownValue > 0 && shownValue < 1000, "cancelled half way, with its progress shown");
+    QVERIFY(goneAtOnce);
+    QVERIFY(watch.paints > 0);
+    QCOMPARE(s.read(path), QByteArray("antes"));
+    QCOMPARE(s.app->canvas().image(), before);
+    QVERIFY(s.app->score().modified());
 }
 
 } // namespace lumisona::smf

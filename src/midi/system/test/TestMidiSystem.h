@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/system/MidiSystem.h"
+#include "midi/system/OfflineRenderer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -93,6 +94,15 @@ public:
     // kept when it is one.
     core::Result setSoundFont(const QString& path) override;
     QString soundFont() const { return m_soundFont; }
+    // The renderer a WAV export gets: none (with the base system's reason) unless a test
+    // hands in a real one.
+    void setOfflineRenderers(OfflineRendererFactory renderers) { m_offlineRenderers = std::move(renderers); }
+    std::shared_ptr<OfflineRenderer> createOfflineRenderer(const QString& path, const SynthesizerOptions& options,
+                                                           core::Result& failure) override
+    {
+        return m_offlineRenderers ? m_offlineRenderers(path, options, failure)
+                                  : MidiSystem::createOfflineRenderer(path, options, failure);
+    }
 
     bool inputOpen(unsigned device) const;
     bool inputStarted(unsigned device) const;
@@ -112,6 +122,7 @@ private:
     std::shared_ptr<State> m_state;
     double m_synthesizerGain = -1;
     QString m_soundFont;
+    OfflineRendererFactory m_offlineRenderers;
 };
 
 } // namespace lumisona::midi

@@ -1,0 +1,165 @@
+#include "ui/BackgroundJob.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace lumisona::ui {
+
+JobProgressWindow::JobProgressWindow(QWidget* parent, const QString& title, const QString& text, int maximum,
+                                     bool cancellable)
+    : QDialog(parent), m_cancellable(cancellable), m_text(new QLabel(text, this)), m_bar(new QProgressBar(this))
+{
+    setWindowTitle(title);
+    m_bar->setRange(0, std::max(0, maximum));
+    m_bar->setValue(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addWidget(m_bar);
+    if (cancellable) {
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    } else {
+        setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+    }
+    setMinimumWidth(320);
+}
+
+void JobProgressWindow::reject()
+{
+    if (m_cancellable)
+        QDialog::reject();
+}
+
+void JobProgressWindow::setValue(int value)
+{
+    if (m_bar->maximum() > 0)
+        m_bar->setValue(std::clamp(value, 0, m_bar->maximum()));
+}
+
+int JobProgressWindow::value() const { return m_bar->value(); }
+
+void JobLink::setWindowSide(QObject* windowSide, std::function<void(bool asking)> stepAside)
+{
+    m_windowSide = windowSide;
+    m_stepAside = std::move(stepAside);
+}
+
+void JobLink::onWindowThread(const std::function<void()>& ask)
+{
+    if (!m_windowSide || QThread::currentThread() == m_windowSide->thread()) {
+        ask();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_windowSide,
+        [this, &ask] {
+            if (m_stepAside)
+                m_stepAside(true);
+            ask();
+            if (m_stepAside)
+                m_stepAside(false);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& work)
+{
+    JobLink link;
+    QObject windowSide;
+    QEventLoop loop;
+    QDialog* window = shown.window;
+    bool finished = false;
+    bool asking = false;   // a question of the job is on the screen
+    bool windowUp = false; // the job's window was shown (and is, unless stepped aside)
+    const auto showWindow = [&] {
+        if (window && windowUp && !asking && !link.cancelled() && !finished) {
+            if (shown.showProgress)
+                shown.showProgress(link.progressValue());
+            window->show();
+        }
+    };
+    // A box the job shows must be the one the user answers: the progress window steps
+    // aside while it is up, and comes back after.
+    link.setWindowSide(&windowSide, [&](bool nowAsking) {
+        asking = nowAsking;
+        if (asking)
+            QApplication::restoreOverrideCursor();
+        else
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!window)
+            return;
+        if (asking)
+            window->hide();
+        else
+            showWindow();
+    });
+    if (window) {
+        window->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(window, &QDialog::rejected, &loop, [&] {
+            link.cancel();
+            window->hide();
+        });
+    }
+
+    std::exception_ptr failure;
+    QThread* thread = QThread::create([&] {
+        try {
+            work(link);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    QObject::connect(thread, &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer refresh;
+    refresh.setInterval(50);
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
+        if (window && window->isVisible() && shown.showProgress)
+            shown.showProgress(link.progressValue());
+    });
+    QTimer comeUp;
+    comeUp.setSingleShot(true);
+    QObject::connect(&comeUp, &QTimer::timeout, &loop, [&] { loop.quit(); });
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    thread->start();
+    comeUp.start(std::max(0, shown.showAfterMs));
+    // Until the window comes up the user's input waits: nothing else may start meanwhile.
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!finished && window) {
+        windowUp = true;
+        showWindow();
+        refresh.start();
+    }
+    // A modal window keeps other commands away; without one the input waits to the end.
+    while (!finished)
+        loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    QApplication::restoreOverrideCursor();
+    if (window) {
+        QObject::disconnect(window, &QDialog::rejected, &loop, nullptr);
+        window->hide();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return !link.cancelled();
+}
+
+} // namespace lumisona::ui
