@@ -2,7 +2,13 @@
 
 #include "app/PalettePlacement.h"
 
-#include "app/FileCommands.h"
+#include "app/FileQuestions.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
+#include "app/RecentFilesMenu.h"
+#include "app/WavExportCommand.h"
+#include "app/WorkCommands.h"
+#include "ui/MenuItems.h"
 
 #include "app/view/MainWindow.h"
 #include "app/view/PreferencesDialog.h"
@@ -40,6 +46,7 @@
 #include "smf/MidiFileWriter.h"
 #include "smf/view/MidiInfoWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -49,6 +56,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -126,9 +134,8 @@ void LumisonaApp::createWindows()
     m_insertEvent = std::make_unique<events::InsertEventDialog>(m_score.events(), m_mainWindow.get());
     m_eventList = std::make_unique<events::EventListWindow>(m_score.events(), m_mainWindow.get());
     m_print = new pictures::PrintCommands(m_score.canvas(), m_mainWindow.get());
-    m_files = std::make_unique<FileCommands>(m_score, m_preferences, *m_mainWindow, *m_channels, *m_player, m_midi,
-                                             *m_midiInfo, *m_templateBrowser);
-    m_files->fillMenu(m_mainWindow->fileMenu(), *m_print);
+    createFileCommands();
+    fillFileMenu();
     connectWindows();
     loadSettings();
     m_midiDevices->openSavedDevices();
@@ -141,6 +148,88 @@ void LumisonaApp::createWindows()
     m_mainWindow->transport().setEcho(m_preferences.values().midiEcho);
 }
 
+// Each file command is given what its job uses; the MIDI and picture commands ask the
+// work's question before they replace it.
+void LumisonaApp::createFileCommands()
+{
+    MainWindow& main = *m_mainWindow;
+    m_recentFiles = std::make_unique<RecentFilesMenu>(m_preferences);
+    const auto mayReplaceWork = [this] { return m_work->mayReplaceWork(); };
+    m_midiFiles = std::make_unique<MidiFileCommands>(m_score, m_preferences, main, *m_channels, *m_midiInfo,
+                                                     *m_recentFiles, mayReplaceWork);
+    m_pictureFiles = std::make_unique<PictureFileCommands>(m_score, m_preferences, main, *m_channels, *m_player,
+                                                           *m_templateBrowser, *m_recentFiles, mayReplaceWork);
+    m_wavExport = std::make_unique<WavExportCommand>(m_score, m_preferences, main, *m_channels, *m_player, m_midi);
+    m_work = std::make_unique<WorkCommands>(m_score, m_preferences, main, *m_midiFiles, *m_pictureFiles);
+}
+
+// The file menu ("Archivo"), and "Guardar Bitmap" (Ctrl+G) in the window.
+void LumisonaApp::fillFileMenu()
+{
+    QMenu* file = m_mainWindow->fileMenu();
+    MidiFileCommands* midiFiles = m_midiFiles.get();
+    PictureFileCommands* pictureFiles = m_pictureFiles.get();
+    WorkCommands* work = m_work.get();
+    QAction* saveMidiItem =
+        ui::addMenuItem(file, "saveMidiAction", QStringLiteral("Guardar MIDI"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* saveMidiAsItem = ui::addMenuItem(file, "saveMidiAsAction", QStringLiteral("Guardar Como MIDI"),
+                                              QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    QAction* midiClipboardItem =
+        ui::addMenuItem(file, "midiClipboardAction", QStringLiteral("Exportar MIDI al Portapapeles"));
+    connect(saveMidiItem, &QAction::triggered, midiFiles, [midiFiles] { midiFiles->saveMidi(false); });
+    connect(saveMidiAsItem, &QAction::triggered, midiFiles, [midiFiles] { midiFiles->saveMidi(true); });
+    connect(midiClipboardItem, &QAction::triggered, midiFiles, &MidiFileCommands::copyMidiToClipboard);
+    QAction* openMidiItem = ui::addMenuItem(file, "openMidiAction", QStringLiteral("Abrir Archivo MIDI"),
+                                            QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    connect(openMidiItem, &QAction::triggered, midiFiles, &MidiFileCommands::openMidi);
+    file->insertAction(saveMidiItem, openMidiItem);
+    file->addSeparator();
+    QAction* newScoreItem =
+        ui::addMenuItem(file, "newScoreAction", QStringLiteral("Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(newScoreItem, &QAction::triggered, pictureFiles, &PictureFileCommands::newScore);
+    // The shortcuts every desktop program has, ahead of the rest.
+    QAction* openAnyItem =
+        ui::addMenuItem(file, "openAnyAction", QStringLiteral("Abrir..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QAction* saveItem =
+        ui::addMenuItem(file, "saveAction", QStringLiteral("Guardar"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->insertAction(openMidiItem, openAnyItem);
+    file->insertAction(openMidiItem, saveItem);
+    file->insertSeparator(openMidiItem);
+    connect(openAnyItem, &QAction::triggered, work, &WorkCommands::openAny);
+    connect(saveItem, &QAction::triggered, work, &WorkCommands::save);
+    QAction* openPictureItem =
+        ui::addMenuItem(file, "openPictureAction", QStringLiteral("Abrir Archivo Bitmap"), QKeySequence(Qt::Key_F3));
+    QAction* savePictureAsItem =
+        ui::addMenuItem(file, "savePictureAsAction", QStringLiteral("Guardar Como Bitmap"), QKeySequence(Qt::Key_F2));
+    // "Guardar Bitmap" is not in the menu; its shortcut works in the window.
+    auto* savePictureItem = new QAction(QStringLiteral("Guardar Bitmap"), m_mainWindow.get());
+    savePictureItem->setObjectName(QStringLiteral("savePictureAction"));
+    savePictureItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    m_mainWindow->addAction(savePictureItem);
+    connect(openPictureItem, &QAction::triggered, pictureFiles,
+            [pictureFiles] { pictureFiles->openPicture(PictureFileCommands::PictureOpen::Open); });
+    connect(savePictureAsItem, &QAction::triggered, pictureFiles, [pictureFiles] { pictureFiles->savePicture(true); });
+    connect(savePictureItem, &QAction::triggered, pictureFiles, [pictureFiles] { pictureFiles->savePicture(false); });
+    file->insertAction(openMidiItem, openPictureItem);
+    file->insertAction(openMidiItem, savePictureAsItem);
+    file->addSeparator();
+    QAction* exportWavItem = ui::addMenuItem(file, "exportWavAction", QStringLiteral("Exportar WAV..."));
+    connect(exportWavItem, &QAction::triggered, m_wavExport.get(), &WavExportCommand::exportWav);
+    file->addSeparator();
+    QAction* printItem =
+        ui::addMenuItem(file, "printAction", QStringLiteral("Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* printPreviewItem = ui::addMenuItem(file, "printPreviewAction", QStringLiteral("Vista previa de impresión"),
+                                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(printItem, &QAction::triggered, m_print, &pictures::PrintCommands::print);
+    connect(printPreviewItem, &QAction::triggered, m_print, &pictures::PrintCommands::preview);
+    file->addSeparator();
+    m_recentFiles->addItemsTo(file);
+    file->addSeparator();
+    QAction* exitItem =
+        ui::addMenuItem(file, "exitAction", QStringLiteral("Salir"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(exitItem, &QAction::triggered, m_mainWindow.get(), &QWidget::close);
+}
+
 void LumisonaApp::connectWindows()
 {
     MainWindow* main = m_mainWindow.get();
@@ -149,12 +238,6 @@ void LumisonaApp::connectWindows()
     connect(main, &MainWindow::preferencesRequested, m_preferencesDialog.get(), &QWidget::show);
     connect(m_instruments.get(), &midi::InstrumentsDialog::devicesRequested, m_midiDevices.get(), &QWidget::show);
     connect(main, &MainWindow::toolsRequested, this, &LumisonaApp::showToolsPalette);
-    FileCommands* files = m_files.get();
-    connect(main, &MainWindow::pictureInsertRequested, files,
-            [files] { files->openPicture(FileCommands::PictureOpen::Insert); });
-    connect(main, &MainWindow::fileDropped, files, &FileCommands::openRecentFile);
-    connect(main, &MainWindow::templateRequested, files, &FileCommands::showTemplates);
-    connect(m_templateBrowser.get(), &pictures::TemplateBrowser::templateChosen, files, &FileCommands::useTemplate);
     connect(m_print, &pictures::PrintCommands::printingChanged, main, &MainWindow::setPrinting);
     connect(main, &MainWindow::informationRequested, this, [this] {
         // Shown like the about window: the main window waits until it is closed.
@@ -164,15 +247,45 @@ void LumisonaApp::connectWindows()
             m_midiInfo.get(), &QDialog::finished, this, [this] { m_midiInfo->setWindowModality(Qt::NonModal); },
             Qt::SingleShotConnection);
     });
-    // The magnifier shows the canvas as it is: every edit, and the shape being dragged.
-    connect(&m_score, &score::Score::replaced, m_magnifier.get(), &draw::MagnifierWindow::refresh);
-    connect(&m_score, &score::Score::changed, m_magnifier.get(), &draw::MagnifierWindow::refresh);
-    connect(m_paint.get(), &draw::PaintSession::overlayChanged, m_magnifier.get(), &draw::MagnifierWindow::refresh);
     // The automatic stop follows every edit: painting, clearing, undo, cuts, size edits, files.
     connect(&m_score, &score::Score::replaced, m_player.get(), &playback::Player::computeLastUsedColumn);
     connect(&m_score, &score::Score::changed, m_player.get(), &playback::Player::computeLastUsedColumn);
     connect(&m_score, &score::Score::eventsChanged, m_player.get(), &playback::Player::computeLastUsedColumn);
     connect(&m_score, &score::Score::channelsLoaded, m_channels.get(), &midi::ChannelSetup::announceValues);
+    connect(&m_preferences, &core::Preferences::changed, this, &LumisonaApp::applyPreferences);
+    connect(m_preferencesDialog.get(), &PreferencesDialog::shownChanged, main,
+            [main](bool shown) { main->setEnabled(!shown); });
+    // The tempo and the channels' instruments the user chooses are undo steps too.
+    connect(&main->transport(), &playback::TransportPanel::tempoChosen, &m_score,
+            [this] { m_score.musicEdited(score::Score::MusicEdit::Tempo); });
+    connectFiles();
+    connectPainting();
+    connectEvents();
+    connectMidi();
+}
+
+// Pictures inserted, dropped and chosen as templates go to the file commands.
+void LumisonaApp::connectFiles()
+{
+    MainWindow* main = m_mainWindow.get();
+    PictureFileCommands* pictureFiles = m_pictureFiles.get();
+    connect(main, &MainWindow::pictureInsertRequested, pictureFiles,
+            [pictureFiles] { pictureFiles->openPicture(PictureFileCommands::PictureOpen::Insert); });
+    connect(main, &MainWindow::fileDropped, m_work.get(), &WorkCommands::openRecentFile);
+    connect(m_recentFiles.get(), &RecentFilesMenu::chosen, m_work.get(), &WorkCommands::openRecentFile);
+    connect(main, &MainWindow::templateRequested, pictureFiles, &PictureFileCommands::showTemplates);
+    connect(m_templateBrowser.get(), &pictures::TemplateBrowser::templateChosen, pictureFiles,
+            &PictureFileCommands::useTemplate);
+}
+
+// The tools palette, the magnifier, the stamp and the colour change.
+void LumisonaApp::connectPainting()
+{
+    MainWindow* main = m_mainWindow.get();
+    // The magnifier shows the canvas as it is: every edit, and the shape being dragged.
+    connect(&m_score, &score::Score::replaced, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(&m_score, &score::Score::changed, m_magnifier.get(), &draw::MagnifierWindow::refresh);
+    connect(m_paint.get(), &draw::PaintSession::overlayChanged, m_magnifier.get(), &draw::MagnifierWindow::refresh);
     connect(main, &MainWindow::keyTyped, m_toolsPalette.get(), &draw::ToolsPalette::widthKey);
     connect(m_toolsPalette.get(), &draw::ToolsPalette::colourChangeRequested, this, &LumisonaApp::showColourChange);
     draw::StampCommands* stamp = &main->stampCommands();
@@ -193,16 +306,15 @@ void LumisonaApp::connectWindows()
     m_colourChange->setSelectedArea([main] { return main->stampCommands().selectedArea(); });
     connect(&main->stampCommands(), &draw::StampCommands::selectionShownChanged, m_colourChange.get(),
             &draw::ColourChangeDialog::showScope);
-    connect(&m_preferences, &core::Preferences::changed, this, &LumisonaApp::applyPreferences);
     connect(m_channels.get(), &midi::ChannelSetup::percussionChanged, this, &LumisonaApp::applyPaintingPreferences);
-    connect(m_preferencesDialog.get(), &PreferencesDialog::shownChanged, main,
-            [main](bool shown) { main->setEnabled(!shown); });
-    connect(m_player.get(), &playback::Player::playingChanged, m_midiDevices.get(),
-            &midi::MidiDevicesDialog::setPlaying);
+}
 
-    // Special events by hand: at the column play is at, on the channel slider's channel.
-    // At the column being heard, as the pointer shows it (while playing, the player feeds
-    // columns well ahead of it).
+// Special events by hand, the event list, and what recording stores.
+void LumisonaApp::connectEvents()
+{
+    MainWindow* main = m_mainWindow.get();
+    // At the column play is at, on the channel slider's channel. At the column being heard,
+    // as the pointer shows it (while playing, the player feeds columns well ahead of it).
     m_insertEvent->setPlace([this] { return m_mainWindow->playColumn(); },
                             [main] { return main->colourSelection().channelPosition; });
     m_eventList->setPointer([main] { return main->playColumn(); });
@@ -217,13 +329,18 @@ void LumisonaApp::connectWindows()
         m_score.edited();
         m_score.musicEdited(score::Score::MusicEdit::Events);
     });
-    // The tempo and the channels' instruments the user chooses are undo steps too.
-    connect(&main->transport(), &playback::TransportPanel::tempoChosen, &m_score,
-            [this] { m_score.musicEdited(score::Score::MusicEdit::Tempo); });
     connect(&m_score, &score::Score::eventsChanged, m_eventList.get(), &events::EventListWindow::followList);
+    connect(m_recorder.get(), &events::MidiRecorder::eventsStored, &m_score, &score::Score::eventsEdited);
+}
 
-    // Recording and echo follow the channel slider, the preferences and the channels' devices.
+// Recording and echo follow the channel slider, the preferences and the channels' devices;
+// the tempo goes again to outputs and inputs that change.
+void LumisonaApp::connectMidi()
+{
+    MainWindow* main = m_mainWindow.get();
     events::MidiRecorder* recorder = m_recorder.get();
+    connect(m_player.get(), &playback::Player::playingChanged, m_midiDevices.get(),
+            &midi::MidiDevicesDialog::setPlaying);
     connect(main, &MainWindow::noteColourChanged, recorder, [main, recorder] {
         recorder->setChannel(main->colourSelection().currentChannel);
         recorder->setSaturation(main->colourSelection().saturationPosition);
@@ -233,13 +350,11 @@ void LumisonaApp::connectWindows()
     connect(recorder, &events::MidiRecorder::refused, this, [](const QString& text) {
         core::showMessage(QStringLiteral("Lumisona"), text, core::MsgButtons::Ok, 0, core::MsgIcon::Warning);
     });
-    connect(recorder, &events::MidiRecorder::eventsStored, &m_score, &score::Score::eventsEdited);
     connect(m_midiDevices.get(), &midi::MidiDevicesDialog::inputsChanged, this, [this] {
         // A newly opened input starts too while echo is on.
         if (m_recorder->echo() && !m_recorder->recording())
             m_ports->startSelectedInputs();
     });
-
     connect(m_channels.get(), &midi::ChannelSetup::tempoResendRequested, &main->transport(),
             &playback::TransportPanel::applyTempo);
     connect(m_midiDevices.get(), &midi::MidiDevicesDialog::outputsChanged, &main->transport(),
@@ -248,7 +363,6 @@ void LumisonaApp::connectWindows()
             &midi::ChannelSetup::checkOutputDevices);
     connect(m_midiDevices.get(), &midi::MidiDevicesDialog::inputsChanged, &main->transport(),
             &playback::TransportPanel::applyTempo);
-
     // The ports tell their failures; they are shown here, on the user-interface thread.
     connect(m_ports.get(), &midi::MidiPortBank::failed, this,
             [](const QString& title, const QString& text) { core::showMessage(title, text); });

@@ -47,9 +47,13 @@ class MidiInfoWindow;
 
 namespace lumisona::app {
 
-class FileCommands;
 class MainWindow;
+class MidiFileCommands;
+class PictureFileCommands;
 class PreferencesDialog;
+class RecentFilesMenu;
+class WavExportCommand;
+class WorkCommands;
 
 // The program's life: it owns the MIDI system, the eight ports, the preferences and the
 // score, creates the windows once in their order, loads the settings while doing so, and
@@ -72,8 +76,11 @@ public:
     // The settings written once when the program ends: when the main window closes, or
     // after the message loop for whatever else ended it.
     void saveSettingsAtExit();
-    // The file menu's commands.
-    FileCommands& files() const { return *m_files; }
+    // The file menu's commands, by job.
+    MidiFileCommands& midiFiles() const { return *m_midiFiles; }
+    PictureFileCommands& pictureFiles() const { return *m_pictureFiles; }
+    WavExportCommand& wavExport() const { return *m_wavExport; }
+    WorkCommands& work() const { return *m_work; }
     smf::MidiInfoWindow& midiInfo() const { return *m_midiInfo; }
     pictures::TemplateBrowser& templateBrowser() const { return *m_templateBrowser; }
     events::InsertEventDialog& insertEventDialog() const { return *m_insertEvent; }
@@ -99,7 +106,13 @@ public:
     midi::ChannelSetup& channels() const { return *m_channels; }
 
 private:
+    void createFileCommands();
+    void fillFileMenu();
     void connectWindows();
+    void connectFiles();
+    void connectPainting();
+    void connectEvents();
+    void connectMidi();
     void loadSettings();
     void applyPercussion(int channel, bool on);
     void applyPreferences();
@@ -142,7 +155,11 @@ private:
     std::unique_ptr<pictures::TemplateBrowser> m_templateBrowser;
     std::unique_ptr<events::InsertEventDialog> m_insertEvent;
     std::unique_ptr<events::EventListWindow> m_eventList;
-    std::unique_ptr<FileCommands> m_files;
+    std::unique_ptr<RecentFilesMenu> m_recentFiles;
+    std::unique_ptr<MidiFileCommands> m_midiFiles;
+    std::unique_ptr<PictureFileCommands> m_pictureFiles;
+    std::unique_ptr<WavExportCommand> m_wavExport;
+    std::unique_ptr<WorkCommands> m_work;
     pictures::PrintCommands* m_print = nullptr; // the main window's
 };
 

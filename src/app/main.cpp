@@ -1,8 +1,9 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
 #include "app/Conversion.h"
-#include "app/FileCommands.h"
 #include "app/LumisonaApp.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
 #include "app/view/MainWindow.h"
 #include "core/Messages.h"
 #include "core/SettingsStore.h"
@@ -101,10 +102,10 @@ int run(int argc, char** argv)
         QTimer::singleShot(0, [] { qCDebug(lcStartup, "main window shown"); });
         switch (startupFileKind(cmd.file)) {
         case StartupFileKind::Midi:
-            lumisona.files().openMidiFile(cmd.file);
+            lumisona.midiFiles().openMidiFile(cmd.file);
             break;
         case StartupFileKind::Picture:
-            if (!lumisona.files().openPictureFile(cmd.file, FileCommands::PictureOpen::Recent) &&
+            if (!lumisona.pictureFiles().openPictureFile(cmd.file, PictureFileCommands::PictureOpen::Recent) &&
                 !QFileInfo(cmd.file).isFile())
                 core::showMessage(
                     QStringLiteral("Lumisona"),

@@ -6,7 +6,12 @@ target_sources(lumisona_windows PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/view/ControlPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LumisonaApp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PalettePlacement.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileQuestions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecentFilesMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MidiFileCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFileCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WavExportCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ApplicationSetup.cpp
 )
 target_link_libraries(lumisona_windows PUBLIC lumisona_cli)

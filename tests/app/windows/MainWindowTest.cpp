@@ -1,8 +1,12 @@
 #include "app/view/MainWindow.h"
 #include "app/ApplicationSetup.h"
 #include "app/Conversion.h"
-#include "app/FileCommands.h"
+#include "app/FileQuestions.h"
 #include "app/LumisonaApp.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
+#include "app/WavExportCommand.h"
+#include "app/WorkCommands.h"
 #include "app/view/HelpMenu.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/view/BarRuler.h"
@@ -637,7 +641,8 @@ void MainWindowTest::ctrlSSavesTheWorkWhereItWasLastSavedOrOpened()
     support::ScriptedMessages boxes;
     Started s;
     QTemporaryDir dir;
-    FileCommands& files = s.app->files();
+    MidiFileCommands& midiFiles = s.app->midiFiles();
+    PictureFileCommands& pictureFiles = s.app->pictureFiles();
     QCOMPARE(s.action("saveAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(s.action("openAnyAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(s.action("newScoreAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -660,18 +665,18 @@ void MainWindowTest::ctrlSSavesTheWorkWhereItWasLastSavedOrOpened()
     canvas::ScoreCanvas& canvas = s.app->canvas();
     canvas.SetPixel(10, 60, colour::HlsToColour(120, 3, 240));
     const QString picture = dir.filePath(QStringLiteral("obra.png"));
-    QVERIFY(files.savePictureTo(picture));
+    QVERIFY(pictureFiles.savePictureTo(picture));
     canvas.SetPixel(20, 60, colour::HlsToColour(120, 3, 240));
     s.action("saveAction")->trigger();
     QImage saved(picture);
     QCOMPARE(saved.format() == QImage::Format_Invalid, false);
     QVERIFY(saved.pixel(20, 60) != saved.pixel(30, 60));
-    QCOMPARE(files.workFile(), picture);
+    QCOMPARE(s.app->work().workFile(), picture);
 
     // Opened from a MIDI file: Ctrl+S writes that MIDI file.
     const QString midi = dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(files.saveMidiTo(midi));
-    QVERIFY(files.openMidiFile(midi));
+    QVERIFY(midiFiles.saveMidiTo(midi));
+    QVERIFY(midiFiles.openMidiFile(midi));
     const QByteArray before = [&] {
         QFile f(midi);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -957,9 +962,9 @@ void MainWindowTest::theProgramAndTheConversionSaveAPictureAsTheSameMidiFile()
     const core::Result saved = pictures::savePictureFile(picture, canvas);
     QVERIFY2(saved, qPrintable(saved.text()));
 
-    QVERIFY(s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent));
+    QVERIFY(s.app->pictureFiles().openPictureFile(picture, PictureFileCommands::PictureOpen::Recent));
     const QString fromProgram = s.dir.filePath(QStringLiteral("programa.mid"));
-    QVERIFY(s.app->files().saveMidiTo(fromProgram));
+    QVERIFY(s.app->midiFiles().saveMidiTo(fromProgram));
     const QString fromConversion = s.dir.filePath(QStringLiteral("conversion.mid"));
     QStringList told;
     QCOMPARE(convertFile(picture, fromConversion, s.dir.filePath(QStringLiteral("otro.reg")), {},
@@ -994,17 +999,17 @@ void MainWindowTest::onlyAPictureThatBecomesTheWorkIsNamedAndRemembered()
     const QString caption = s.app->score().caption();
     const std::array<QString, 4> recent = s.app->preferences().values().recentFiles;
 
-    QVERIFY(s.app->files().openPictureFile(small, FileCommands::PictureOpen::Insert));
+    QVERIFY(s.app->pictureFiles().openPictureFile(small, PictureFileCommands::PictureOpen::Insert));
     QCOMPARE(s.app->score().caption(), caption);
     QCOMPARE(s.app->preferences().values().recentFiles, recent);
 
     boxes.answer(core::MsgAnswer::Cancel);
-    QVERIFY(!s.app->files().openPictureFile(tall, FileCommands::PictureOpen::Open));
+    QVERIFY(!s.app->pictureFiles().openPictureFile(tall, PictureFileCommands::PictureOpen::Open));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(s.app->score().caption(), caption);
     QCOMPARE(s.app->preferences().values().recentFiles, recent);
 
-    QVERIFY(s.app->files().openPictureFile(whole, FileCommands::PictureOpen::Open));
+    QVERIFY(s.app->pictureFiles().openPictureFile(whole, PictureFileCommands::PictureOpen::Open));
     QVERIFY2(s.app->score().caption().contains(QStringLiteral("obra.bmp")), qPrintable(s.app->score().caption()));
     QCOMPARE(s.app->preferences().values().recentFiles[0], whole);
 }
@@ -1031,16 +1036,17 @@ void MainWindowTest::unsavedWorkIsNotReplacedWithoutAQuestion()
         const char* name;
         std::function<bool()> open;
     } ways[] = {
-        {"Abrir Archivo MIDI", [&] { return s.app->files().openMidiFile(midi); }},
+        {"Abrir Archivo MIDI", [&] { return s.app->midiFiles().openMidiFile(midi); }},
         {"Abrir Archivo Bitmap",
-         [&] { return s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Open); }},
-        {"a recent file", [&] { return s.app->files().openPictureFile(picture, FileCommands::PictureOpen::Recent); }},
+         [&] { return s.app->pictureFiles().openPictureFile(picture, PictureFileCommands::PictureOpen::Open); }},
+        {"a recent file",
+         [&] { return s.app->pictureFiles().openPictureFile(picture, PictureFileCommands::PictureOpen::Recent); }},
         {"a dropped file",
          [&] {
              emit s.main().fileDropped(midi);
              return score.workFile() == midi;
          }},
-        {"a template as the base", [&] { return s.app->files().useTemplate(picture, true); }},
+        {"a template as the base", [&] { return s.app->pictureFiles().useTemplate(picture, true); }},
     };
     for (const Way& way : ways) {
         const auto paintWork = [&] {
@@ -1074,7 +1080,7 @@ void MainWindowTest::unsavedWorkIsNotReplacedWithoutAQuestion()
 
         // "Guardar": the work goes where "Guardar" saves it, then the file opens.
         paintWork();
-        QVERIFY(s.app->files().saveMidiTo(work));
+        QVERIFY(s.app->midiFiles().saveMidiTo(work));
         s.app->canvas().SetPixel(230, 20, colour::HlsToColour(120, 1, 240));
         s.main().canvasEdited();
         boxes.clear();
@@ -1091,20 +1097,20 @@ void MainWindowTest::unsavedWorkIsNotReplacedWithoutAQuestion()
     }
     // Nothing unsaved: no question.
     boxes.clear();
-    QVERIFY(s.app->files().openMidiFile(midi));
+    QVERIFY(s.app->midiFiles().openMidiFile(midi));
     QCOMPARE(boxes.count(), 0);
 
     // The work's own file opened again over unsaved edits, answered "Guardar": what opens is
     // the file as just saved, edits and all, not as it was before the question.
     for (const bool asPicture : {false, true}) {
         const QString own = s.dir.filePath(asPicture ? QStringLiteral("propia.bmp") : QStringLiteral("propia.mid"));
-        QVERIFY(asPicture ? s.app->files().savePictureTo(own) : s.app->files().saveMidiTo(own));
+        QVERIFY(asPicture ? s.app->pictureFiles().savePictureTo(own) : s.app->midiFiles().saveMidiTo(own));
         s.app->canvas().SetPixel(250, 20, colour::HlsToColour(120, 1, 240));
         s.main().canvasEdited();
         boxes.clear();
         boxes.answer(core::MsgAnswer::Save);
-        QVERIFY(asPicture ? s.app->files().openPictureFile(own, FileCommands::PictureOpen::Recent)
-                          : s.app->files().openMidiFile(own));
+        QVERIFY(asPicture ? s.app->pictureFiles().openPictureFile(own, PictureFileCommands::PictureOpen::Recent)
+                          : s.app->midiFiles().openMidiFile(own));
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(s.app->canvas().GetPixel(250, 20) != 0, asPicture ? "picture" : "MIDI file");
         QVERIFY(!score.modified() || asPicture);
@@ -1132,7 +1138,7 @@ void MainWindowTest::theQuestionIsARealBoxWithItsThreeAnswers()
             for (QAbstractButton* b : box.buttons())
                 buttons << b->text();
         });
-        QVERIFY(!s.app->files().openMidiFile(midi));
+        QVERIFY(!s.app->midiFiles().openMidiFile(midi));
         QCOMPARE(boxes.count(), 1);
     }
     QCOMPARE(text, QStringLiteral("¿Guardar los cambios de Sin título?"));

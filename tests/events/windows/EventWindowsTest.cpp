@@ -1,5 +1,9 @@
-#include "app/FileCommands.h"
+#include "app/FileQuestions.h"
 #include "app/LumisonaApp.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
+#include "app/WavExportCommand.h"
+#include "app/WorkCommands.h"
 #include "app/view/MainWindow.h"
 #include "canvas/CanvasSize.h"
 #include "canvas/ColourSelection.h"
@@ -312,8 +316,8 @@ void EventWindowsTest::theEventListShowsAndStoresRows()
     s.list().close();
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("eventos.mid"));
-    QVERIFY(s.app->files().saveMidiTo(saved));
-    QVERIFY(s.app->files().openMidiFile(saved));
+    QVERIFY(s.app->midiFiles().saveMidiTo(saved));
+    QVERIFY(s.app->midiFiles().openMidiFile(saved));
     QCOMPARE(s.events().count(), 2);
 }
 

@@ -1,4 +1,8 @@
-#include "app/FileCommands.h"
+#include "app/FileQuestions.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
+#include "app/WavExportCommand.h"
+#include "app/WorkCommands.h"
 #include "app/view/MainWindow.h"
 #include "app/view/PreferencesDialog.h"
 #include "canvas/ScoreCanvas.h"
@@ -93,7 +97,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setEnabled(3, false);
     s.main().transport().setTempoPosition(6500);
     s.app->preferences().set(&core::SettingsValues::antiColourChannel, 7);
-    QVERIFY(s.app->files().savePictureTo(s.path("obra.bmp")));
+    QVERIFY(s.app->pictureFiles().savePictureTo(s.path("obra.bmp")));
     QVERIFY(!s.app->score().modified());
 
     // Everything changes, then the picture comes back from the recent list.
@@ -105,7 +109,7 @@ void PictureWindowTest::aSavedPictureOpensWithItsNotesTempoAndChannels()
     s.channels().setEnabled(3, true);
     s.main().transport().setTempoPosition(5000);
     s.app->preferences().set(&core::SettingsValues::antiColourChannel, 16);
-    s.app->files().openRecentFile(s.path("obra.bmp"));
+    s.app->work().openRecentFile(s.path("obra.bmp"));
     QCOMPARE(s.app->canvas().GetPixel(20, 50), colour::HlsToColour(100, 3, 240));
     QCOMPARE(s.channels().channel(2).pan, 10);
     QCOMPARE(s.channels().channel(5).volume, 70);
@@ -122,10 +126,10 @@ void PictureWindowTest::whatCannotBeSavedIsToldAndTheWorkStaysUnsaved()
 {
     support::ScriptedMessages boxes;
     Started s;
-    QVERIFY(!s.app->files().savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
+    QVERIFY(!s.app->pictureFiles().savePictureTo(s.path("vacia.bmp"))); // an empty canvas is not saved
     QCOMPARE(boxes.count(), 0);
     s.paint();
-    QVERIFY(!s.app->files().savePictureTo(s.path("obra.gif")));
+    QVERIFY(!s.app->pictureFiles().savePictureTo(s.path("obra.gif")));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf")));
     QVERIFY(s.app->score().modified());
@@ -142,24 +146,24 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(Started::picture(1000, 200).save(s.path("alta.bmp")));
 
     // Shorter: offered as the stamp at once, the canvas untouched.
-    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), app::FileCommands::PictureOpen::Open));
+    QVERIFY(s.app->pictureFiles().openPictureFile(s.path("baja.bmp"), app::PictureFileCommands::PictureOpen::Open));
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(s.main().stampCommands().selectedArea().size(), QSize(300, 64));
     QCOMPARE(s.app->canvas().GetPixel(10, 10), 0u);
 
     // Taller: asked; Cancel changes nothing, No scales it into the 129 rows.
     boxes.answer(core::MsgAnswer::Cancel);
-    QVERIFY(!s.app->files().openPictureFile(s.path("alta.bmp"), app::FileCommands::PictureOpen::Open));
+    QVERIFY(!s.app->pictureFiles().openPictureFile(s.path("alta.bmp"), app::PictureFileCommands::PictureOpen::Open));
     QCOMPARE(boxes.shown().back().title, QStringLiteral("I have a little Problem..."));
     QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
     boxes.answer(core::MsgAnswer::No);
-    QVERIFY(s.app->files().openPictureFile(s.path("alta.bmp"), app::FileCommands::PictureOpen::Open));
+    QVERIFY(s.app->pictureFiles().openPictureFile(s.path("alta.bmp"), app::PictureFileCommands::PictureOpen::Open));
     QCOMPARE(s.app->canvas().width(), 1000);
     QCOMPARE(s.app->canvas().image().pixel(500, 128) & 0xFFFFFF, 0x00C800u);
 
     // From the recent list any height replaces the canvas, without a question.
     const int asked = boxes.count();
-    QVERIFY(s.app->files().openPictureFile(s.path("baja.bmp"), app::FileCommands::PictureOpen::Recent));
+    QVERIFY(s.app->pictureFiles().openPictureFile(s.path("baja.bmp"), app::PictureFileCommands::PictureOpen::Recent));
     QCOMPARE(boxes.count(), asked);
     QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth); // its width, at least 725
     QCOMPARE(s.app->canvas().image().pixel(100, 10) & 0xFFFFFF, 0x00C800u);
@@ -171,7 +175,7 @@ void PictureWindowTest::pictureHeightsDecideStampScaleOrReplace()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("BMno es una imagen");
     text.close();
-    QVERIFY(!s.app->files().openPictureFile(s.path("texto.bmp"), app::FileCommands::PictureOpen::Open));
+    QVERIFY(!s.app->pictureFiles().openPictureFile(s.path("texto.bmp"), app::PictureFileCommands::PictureOpen::Open));
     QVERIFY(boxes.shown().back().text.startsWith(QStringLiteral("No se pudo leer la imagen")));
 }
 
@@ -179,8 +183,8 @@ void PictureWindowTest::recentFilesAreKeptAndOpenByTheirExtension()
 {
     Started s;
     s.paint();
-    QVERIFY(s.app->files().savePictureTo(s.path("a.bmp")));
-    QVERIFY(s.app->files().saveMidiTo(s.path("b.MID")));
+    QVERIFY(s.app->pictureFiles().savePictureTo(s.path("a.bmp")));
+    QVERIFY(s.app->midiFiles().saveMidiTo(s.path("b.MID")));
     QCOMPARE(s.app->recentFiles()[0], s.path("b.MID"));
     QCOMPARE(s.app->recentFiles()[1], s.path("a.bmp"));
     QAction* first = support::child<QAction>(s.main(), QStringLiteral("recentFile1Action"));
@@ -245,7 +249,7 @@ void PictureWindowTest::newAsksBothQuestionsInEveryOrder()
         support::ScriptedMessages boxes;
         Started s;
         s.paint();
-        QVERIFY(s.app->files().saveMidiTo(s.path("obra.mid")));
+        QVERIFY(s.app->midiFiles().saveMidiTo(s.path("obra.mid")));
         s.main().transport().setTimeDivision(480);
         s.main().setWindowTitle(QStringLiteral("Lumisona   obra"));
         boxes.answer(c.clear);
@@ -392,7 +396,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
         ->setText(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/"));
     TemplateBrowser& browser = s.app->templateBrowser();
-    s.app->files().showTemplates(false);
+    s.app->pictureFiles().showTemplates(false);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(browser.folder(), QDir(QStringLiteral(LUMISONA_BUILT_PROGRAM_DIR "/Plantillas")).absolutePath());
     auto* files = support::child<QListWidget>(browser, QStringLiteral("fileList"));
@@ -423,7 +427,7 @@ void PictureWindowTest::theShippedTemplatesPreviewAndOpenAsCanvasOrStamp()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
 
     // As base: the picture becomes the canvas, pixel for pixel.
-    s.app->files().showTemplates(true);
+    s.app->pictureFiles().showTemplates(true);
     QVERIFY(browser.base());
     browser.selectFile(QFileInfo(chosen).fileName());
     support::child<QPushButton>(browser, QStringLiteral("openTemplateButton"))->click();
@@ -443,7 +447,7 @@ void PictureWindowTest::anUnreadablePlaceIsToldAndTheListStays()
     QVERIFY(QDir().mkpath(s.path("Plantillas")));
     support::child<QLineEdit>(s.app->preferencesDialog(), QStringLiteral("templateFolderEdit"))
         ->setText(s.dir.path() + "/");
-    s.app->files().showTemplates(false);
+    s.app->pictureFiles().showTemplates(false);
     TemplateBrowser& browser = s.app->templateBrowser();
     QVERIFY(home.remove());
     browser.choosePlace(0);
@@ -553,9 +557,9 @@ void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
     QVERIFY(Started::picture(100, 20).save(logo));
     const QString score = s.path("obra.bmp");
     s.paint();
-    QVERIFY(s.app->files().savePictureTo(score));
+    QVERIFY(s.app->pictureFiles().savePictureTo(score));
     const QString midi = s.path("tema.mid");
-    QVERIFY(s.app->files().saveMidiTo(midi));
+    QVERIFY(s.app->midiFiles().saveMidiTo(midi));
     struct Case {
         const char* step;
         std::function<void()> run;
@@ -564,17 +568,20 @@ void PictureWindowTest::guardarBitmapSavesOnlyToAPictureTheScoreIs()
     const Case cases[] = {
         {"a picture saved", [] {}, score},
         {"a picture inserted",
-         [&] { QVERIFY(s.app->files().openPictureFile(logo, app::FileCommands::PictureOpen::Insert)); }, score},
-        {"a MIDI file opened", [&] { QVERIFY(s.app->files().openMidiFile(midi)); }, QString()},
+         [&] { QVERIFY(s.app->pictureFiles().openPictureFile(logo, app::PictureFileCommands::PictureOpen::Insert)); },
+         score},
+        {"a MIDI file opened", [&] { QVERIFY(s.app->midiFiles().openMidiFile(midi)); }, QString()},
         {"a picture opened as the score",
-         [&] { QVERIFY(s.app->files().openPictureFile(score, app::FileCommands::PictureOpen::Recent)); }, score},
+         [&] { QVERIFY(s.app->pictureFiles().openPictureFile(score, app::PictureFileCommands::PictureOpen::Recent)); },
+         score},
         {"a short picture opened (a stamp)",
-         [&] { QVERIFY(s.app->files().openPictureFile(logo, app::FileCommands::PictureOpen::Open)); }, score},
+         [&] { QVERIFY(s.app->pictureFiles().openPictureFile(logo, app::PictureFileCommands::PictureOpen::Open)); },
+         score},
         {"Nuevo",
          [&] {
              boxes.answer(core::MsgAnswer::Ok);
              boxes.answer(core::MsgAnswer::No);
-             s.app->files().newScore();
+             s.app->pictureFiles().newScore();
          },
          QString()},
     };
@@ -608,7 +615,7 @@ void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
     write("sin-pistas.mid", QByteArray::fromHex("4D546864000000060000000100C0"));
     for (const char* name : {"texto.mid", "ruido.mid", "sin-pistas.mid"}) {
         boxes.clear();
-        QVERIFY(!s.app->files().openMidiFile(s.path(name)));
+        QVERIFY(!s.app->midiFiles().openMidiFile(s.path(name)));
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.shown().first().text.contains(QStringLiteral("no es un archivo MIDI")),
                  qPrintable(boxes.shown().first().text));
@@ -624,7 +631,7 @@ void PictureWindowTest::aFileThatIsNotMidiChangesNothingOfThePaintedScore()
     // It replaces the painted work only after the question about it, answered "Descartar".
     boxes.clear();
     boxes.answer(core::MsgAnswer::Discard);
-    QVERIFY(s.app->files().openMidiFile(s.path("prefijo.mid")));
+    QVERIFY(s.app->midiFiles().openMidiFile(s.path("prefijo.mid")));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("¿Guardar los cambios de Sin título?"));
     QCOMPARE(s.main().windowTitle(), QStringLiteral("Lumisona   ") + s.path("prefijo.mid"));

@@ -1,4 +1,8 @@
-#include "app/FileCommands.h"
+#include "app/FileQuestions.h"
+#include "app/MidiFileCommands.h"
+#include "app/PictureFileCommands.h"
+#include "app/WavExportCommand.h"
+#include "app/WorkCommands.h"
 #include "app/view/MainWindow.h"
 #include "canvas/ScoreCanvas.h"
 #include "colour/ColourModel.h"
@@ -100,7 +104,7 @@ void MidiSaveWindowTest::savingWritesTheFileAndTheWorkCountsAsSaved()
     QCOMPARE(support::child<QAction>(s.app->mainWindow(), QStringLiteral("saveMidiAsAction"))->shortcut(),
              QKeySequence(Qt::SHIFT | Qt::Key_F2));
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->files().saveMidiTo(path));
+    QVERIFY(s.app->midiFiles().saveMidiTo(path));
     const QByteArray file = s.read(path);
     QVERIFY(file.startsWith(QByteArray::fromHex("4D546864000000060000000100 78")));
     QVERIFY2(file.contains(QByteArray::fromHex("129143")), "channel 2, note 67 at column 3");
@@ -113,7 +117,7 @@ void MidiSaveWindowTest::aFailedSaveSaysSoKeepsTheWorkUnsavedAndWritesNothing()
     support::ScriptedMessages boxes;
     Started s;
     QVERIFY(QDir(s.dir.path()).mkdir(QStringLiteral("carpeta.mid")));
-    QVERIFY(!s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
+    QVERIFY(!s.app->midiFiles().saveMidiTo(s.dir.filePath(QStringLiteral("carpeta.mid"))));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.shown().front().text.startsWith(QStringLiteral("No se pudo grabar el archivo")));
     QVERIFY(!!s.app->score().modified());
@@ -125,8 +129,8 @@ void MidiSaveWindowTest::theClipboardGetsTheSameBytes()
 {
     Started s;
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->files().saveMidiTo(path));
-    s.app->files().copyMidiToClipboard();
+    QVERIFY(s.app->midiFiles().saveMidiTo(path));
+    s.app->midiFiles().copyMidiToClipboard();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->data(QStringLiteral("audio/midi")), s.read(path));
@@ -138,7 +142,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
     Started s;
     s.app->mainWindow().transport().setTempoPosition(4000);
     const QString path = s.dir.filePath(QStringLiteral("obra.mid"));
-    QVERIFY(s.app->files().saveMidiTo(path));
+    QVERIFY(s.app->midiFiles().saveMidiTo(path));
     // A text event added by hand after the tempo: it shows in the information window.
     QByteArray file = s.read(path);
     const QByteArray text = QByteArray::fromHex("00FF0104") + "hola";
@@ -152,7 +156,7 @@ void MidiSaveWindowTest::openingAFileReplacesTheScoreAndShowsItsTexts()
 
     s.app->canvas().SetPixel(100, 10, colour::HlsToColour(120, 5, 240)); // not in the file
     s.app->mainWindow().transport().setTempoPosition(9000);
-    QVERIFY(s.app->files().openMidiFile(path));
+    QVERIFY(s.app->midiFiles().openMidiFile(path));
     QCOMPARE(s.app->canvas().width(), canvas::ScoreCanvas::DefaultWidth);
     QCOMPARE(s.app->canvas().GetPixel(100, 10), 0u);
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
@@ -170,7 +174,7 @@ void MidiSaveWindowTest::aFileThatCannotBeOpenedIsToldAndChangesNothing()
 {
     support::ScriptedMessages boxes;
     Started s;
-    QVERIFY(!s.app->files().openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
+    QVERIFY(!s.app->midiFiles().openMidiFile(s.dir.filePath(QStringLiteral("no-existe.mid"))));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.shown().front().title, QStringLiteral("Error con el archivo"));
     QVERIFY(s.app->canvas().GetPixel(3, 60) != 0);
@@ -197,7 +201,7 @@ void MidiSaveWindowTest::aBoxMetWhileReadingStaysAnswerable()
     out.close();
 
     // The work is saved first: the box met here is the reading's own.
-    QVERIFY(s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
+    QVERIFY(s.app->midiFiles().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
     QString onTop;
     bool opened = false;
     {
@@ -206,7 +210,7 @@ void MidiSaveWindowTest::aBoxMetWhileReadingStaysAnswerable()
             QWidget* modal = QApplication::activeModalWidget();
             onTop = modal ? QString::fromLatin1(modal->metaObject()->className()) : QString();
         });
-        opened = s.app->files().openMidiFile(path);
+        opened = s.app->midiFiles().openMidiFile(path);
         QCOMPARE(boxes.count(), 1);
     }
     QCOMPARE(onTop, QStringLiteral("QMessageBox"));
@@ -254,7 +258,7 @@ void MidiSaveWindowTest::aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWo
     // Work saved first: the only box met is the reading's own question.
     s.app->canvas().SetPixel(7, 20, colour::HlsToColour(40, 3, 240));
     s.app->score().edited();
-    QVERIFY(s.app->files().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
+    QVERIFY(s.app->midiFiles().saveMidiTo(s.dir.filePath(QStringLiteral("antes.mid"))));
     const QImage before = s.app->canvas().image().copy();
     const QString title = main.windowTitle();
     const auto recent = s.app->recentFiles();
@@ -276,7 +280,7 @@ void MidiSaveWindowTest::aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWo
                 goneAtOnce = !progress->isVisible();
             });
         });
-        QVERIFY(!s.app->files().openMidiFile(path));
+        QVERIFY(!s.app->midiFiles().openMidiFile(path));
         QCOMPARE(boxes.count(), 1);
     }
     QVERIFY(progress);
@@ -294,7 +298,7 @@ void MidiSaveWindowTest::aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWo
     {
         support::ScriptedMessages answers;
         answers.answer(core::MsgAnswer::Ok);
-        QVERIFY(s.app->files().openMidiFile(path));
+        QVERIFY(s.app->midiFiles().openMidiFile(path));
         QCOMPARE(answers.count(), 1);
     }
     QVERIFY(s.app->canvas().width() >= 240000);
@@ -341,7 +345,7 @@ void MidiSaveWindowTest::aLongWavExportRunsWhileTheWindowRepaintsAndCancelKeepsT
         cancel.stop();
     });
     cancel.start(10);
-    QVERIFY(!s.app->files().exportWavTo(path));
+    QVERIFY(!s.app->wavExport().exportWavTo(path));
     QVERIFY2(shownValue > 0 && shownValue < 1000, "cancelled half way, with its progress shown");
     QVERIFY(goneAtOnce);
     QVERIFY(watch.paints > 0);
