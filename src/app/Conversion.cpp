@@ -122,7 +122,8 @@ int convertFile(const QString& input, const QString& output, const QString& sett
         break;
     case OutputKind::Unknown:
         written = core::Result::failed(
-            {}, QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png, .ico, .emf o .wmf.").arg(output));
+            core::ProblemKind::UnknownFormat, {},
+            QStringLiteral("No se sabe escribir %1: use .mid, .wav, .bmp, .png, .ico, .emf o .wmf.").arg(output));
         break;
     }
     if (!written) {

@@ -121,6 +121,7 @@ core::Result savePictureFile(const QString& path, const canvas::ScoreCanvas& can
     const PictureFormat format = pictureFormat(path);
     if (format == PictureFormat::Unknown)
         return core::Result::failed(
+            core::ProblemKind::UnknownFormat,
             QStringLiteral("No se grabó %1: Lumisona guarda las imágenes como .bmp, .png, .ico, .emf o .wmf.")
                 .arg(shown(path)));
     if (format == PictureFormat::EnhancedMetafile || format == PictureFormat::OldMetafile) {
@@ -128,11 +129,13 @@ core::Result savePictureFile(const QString& path, const canvas::ScoreCanvas& can
                                                                            : writeOldMetafile(canvas.image());
         if (bytes.isEmpty())
             return core::Result::failed(
+                core::ProblemKind::TooLarge,
                 QStringLiteral("No se grabó %1: un metarchivo .wmf no admite más de 32767 columnas.").arg(shown(path)));
         QString reason;
         if (core::writeWholeFile(path, bytes, reason))
             return {};
-        return core::Result::failed(QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
+        return core::Result::failed(core::ProblemKind::FileNotWritten,
+                                    QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
     }
     QImage picture;
     const char* writerFormat = "bmp";
@@ -162,11 +165,13 @@ core::Result savePictureFile(const QString& path, const canvas::ScoreCanvas& can
     QImageWriter writer(&buffer, writerFormat);
     if (!writer.write(picture))
         return core::Result::failed(
+            core::ProblemKind::OutOfMemory,
             QStringLiteral("No se pudo grabar la imagen %1: no hay memoria para hacerla.").arg(shown(path)));
     QString reason;
     if (core::writeWholeFile(path, bytes, reason))
         return {};
-    return core::Result::failed(QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
+    return core::Result::failed(core::ProblemKind::FileNotWritten,
+                                QStringLiteral("No se pudo grabar la imagen %1.\n%2.").arg(shown(path), reason));
 }
 
 namespace {
@@ -338,12 +343,14 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
         QString problem;
         picture = readMetafile(bytes, problem);
         if (picture.isNull())
-            return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
+            return core::Result::failed(core::ProblemKind::NotAPicture,
+                                        QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
         return {};
     }
     if (bytes.startsWith("BM")) {
         if (const QString problem = bitmapProblem(bytes); !problem.isEmpty())
-            return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
+            return core::Result::failed(core::ProblemKind::NotAPicture,
+                                        QStringLiteral("No se pudo leer la imagen %1: %2").arg(shownName, problem));
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -357,6 +364,7 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
     if (const QSize size = reader.size();
         size.isValid() && std::int64_t(size.width()) * size.height() * 4 > std::int64_t(MostMegabytes) << 20)
         return core::Result::failed(
+            core::ProblemKind::TooLarge,
             QStringLiteral("No se pudo leer la imagen %1.\nEs demasiado grande: %2 × %3 puntos.")
                 .arg(shownName)
                 .arg(size.width())
@@ -364,6 +372,7 @@ core::Result decodePicture(const QByteArray& bytes, QImage& picture, const QStri
     picture = reader.read();
     if (picture.isNull())
         return core::Result::failed(
+            core::ProblemKind::NotAPicture,
             QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shownName, imageReadProblem(reader)));
     return {};
 }
@@ -374,7 +383,8 @@ core::Result loadPicture(const QString& path, QImage& picture)
     QByteArray bytes;
     QString reason;
     if (core::readWholeFile(path, bytes, reason) != core::WholeRead::Read)
-        return core::Result::failed(QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shown(path), reason));
+        return core::Result::failed(core::ProblemKind::FileNotRead,
+                                    QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shown(path), reason));
     return decodePicture(bytes, picture, path);
 }
 

@@ -108,7 +108,8 @@ WavExportResult exportWav(const QString& path, const canvas::ScoreCanvas& canvas
 {
     WavExportResult result;
     if (!renderers) {
-        result.outcome = core::Result::failed(QStringLiteral("No hay sintetizador con que grabar el sonido."));
+        result.outcome = core::Result::failed(core::ProblemKind::NoSynthesizer,
+                                              QStringLiteral("No hay sintetizador con que grabar el sonido."));
         return result;
     }
     const std::shared_ptr<midi::OfflineRenderer> renderer = renderers(path, settings.synth, result.outcome);

@@ -388,11 +388,12 @@ core::Result Score::readFile(const QString& path, QByteArray& bytes)
     const core::WholeRead read = core::readWholeFile(path, bytes, reason);
     if (read == core::WholeRead::Read)
         return {};
-    return core::Result::failed(QStringLiteral("Error con el archivo"),
-                                (read == core::WholeRead::NotOpened
-                                     ? QStringLiteral("No se pudo abrir el archivo %1.\n%2.")
-                                     : QStringLiteral("No se pudo leer el archivo %1.\n%2."))
-                                    .arg(QDir::toNativeSeparators(path), reason));
+    return core::Result::failed(
+        read == core::WholeRead::NotOpened ? core::ProblemKind::FileNotOpened : core::ProblemKind::FileNotRead,
+        QStringLiteral("Error con el archivo"),
+        (read == core::WholeRead::NotOpened ? QStringLiteral("No se pudo abrir el archivo %1.\n%2.")
+                                            : QStringLiteral("No se pudo leer el archivo %1.\n%2."))
+            .arg(QDir::toNativeSeparators(path), reason));
 }
 
 Score::MidiLoad Score::loadMidi(const QString& path, const smf::MidiReadHooks& hooks)
@@ -521,7 +522,7 @@ core::Result Score::placePicture(const QImage& picture, bool stretch)
     if (!pictures::placePicture(m_canvas, picture, stretch)) {
         abandonWholeWorkStep();
         return core::Result::failed(
-            QStringLiteral("Lumisona"),
+            core::ProblemKind::OutOfMemory, QStringLiteral("Lumisona"),
             QStringLiteral("No hay memoria para una imagen de %1 columnas.").arg(picture.width()));
     }
     endWholeWorkStep();
@@ -557,7 +558,7 @@ core::Result Score::openPicture(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return core::Result::failed(
-            QStringLiteral("Lumisona"),
+            core::ProblemKind::FileNotOpened, QStringLiteral("Lumisona"),
             QStringLiteral("No se pudo abrir el archivo %1.").arg(QDir::toNativeSeparators(path)));
     QImage picture;
     if (core::Result loaded = pictures::loadPicture(path, picture); !loaded)

@@ -626,7 +626,7 @@ MidiReadResult Reader::run()
                       .arg(m_tracksDeclared)
                       .arg(m_tracksRead);
     if (!problem.isEmpty()) {
-        m_result.outcome = core::Result::failed(FileErrorTitle, problem);
+        m_result.outcome = core::Result::failed(core::ProblemKind::DamagedMidi, FileErrorTitle, problem);
         tell(FileErrorTitle, problem);
     }
     if (!m_measuring && m_canvas.width() > m_width)
@@ -644,18 +644,19 @@ core::Result checkMidiFile(const QByteArray& file)
 {
     const qsizetype header = file.indexOf("MThd");
     if (header < 0)
-        return core::Result::failed(FileErrorTitle,
+        return core::Result::failed(core::ProblemKind::NotMidi, FileErrorTitle,
                                     QStringLiteral("El archivo no es un archivo MIDI: no tiene la cabecera MThd."));
     // The header: its length, format, number of tracks and division.
     if (file.size() - header < 14)
-        return core::Result::failed(FileErrorTitle,
+        return core::Result::failed(core::ProblemKind::NotMidi, FileErrorTitle,
                                     QStringLiteral("El archivo MIDI termina dentro de su cabecera (MThd)."));
     // A header that declares no track is a whole, empty file.
     const bool declaresTracks = file.at(header + 10) != 0 || file.at(header + 11) != 0;
     if (declaresTracks && file.indexOf("MTrk", header + 4) < 0)
         return core::Result::failed(
-            FileErrorTitle, QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
-                                           "tiene ninguna pista (MTrk)."));
+            core::ProblemKind::NotMidi, FileErrorTitle,
+            QStringLiteral("El archivo no es un archivo MIDI completo: después de su cabecera no "
+                           "tiene ninguna pista (MTrk)."));
     return {};
 }
 

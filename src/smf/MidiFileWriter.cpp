@@ -227,6 +227,7 @@ core::Result saveMidiFile(const QString& path, const QByteArray& bytes)
     if (core::writeWholeFile(path, bytes, reason))
         return {};
     return core::Result::failed(
+        core::ProblemKind::FileNotWritten,
         QStringLiteral("No se pudo grabar el archivo %1.\n%2.").arg(QDir::toNativeSeparators(path), reason));
 }
 

@@ -153,10 +153,11 @@ TEST(PictureFiles, AnExtensionWeCannotWriteWritesNothingAndSaysSo)
     const canvas::ScoreCanvas canvas = busyCanvas();
     for (const char* name : {"obra.gif", "obra.jpg", "obra"}) {
         const core::Result saved = savePictureFile(dir.filePath(QLatin1String(name)), canvas);
-        EXPECT_FALSE(saved) << name;
+        EXPECT_EQ(saved.kind(), core::ProblemKind::UnknownFormat) << name;
         EXPECT_TRUE(saved.text().contains(QStringLiteral(".bmp, .png, .ico, .emf o .wmf"))) << qPrintable(saved.text());
     }
-    EXPECT_FALSE(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas));
+    EXPECT_EQ(savePictureFile(dir.filePath(QStringLiteral("no/existe.bmp")), canvas).kind(),
+              core::ProblemKind::FileNotWritten);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // An icon is the whole canvas in 32 x 32.
@@ -410,7 +411,7 @@ TEST(Metafiles, DamagedOrImpossibleMetafilesAreRefused)
     // An old metafile cannot hold more than 32767 columns.
     canvas::ScoreCanvas wide(40000);
     const core::Result saved = savePictureFile(QDir::temp().filePath(QStringLiteral("lumisona-ancho.wmf")), wide);
-    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.kind(), core::ProblemKind::TooLarge);
     EXPECT_TRUE(saved.text().contains(QStringLiteral("32767"))) << qPrintable(saved.text());
 }
 

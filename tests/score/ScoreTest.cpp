@@ -130,29 +130,22 @@ TEST_F(AScore, AFileThatCannotBeOpenedOrIsNotMidiChangesNothing)
     score.canvas().SetPixel(3, 3, 0xFF);
     score.edited();
     const QImage before = score.canvas().image();
-    for (const core::Result& r : {score.loadMidi(path("falta.mid")).result, score.openPicture(path("falta.bmp"))}) {
-        ASSERT_FALSE(r);
-        EXPECT_TRUE(r.problem().text.contains(QStringLiteral("No se pudo abrir el archivo")))
-            << qPrintable(r.problem().text);
-    }
-    // A file whose reading fails on the way (this process's memory: an I/O error at once)
-    // is told, not read as a shorter file.
+    // A missing file, and one whose reading fails on the way (this process's memory: an I/O
+    // error at once), which is told, not read as a shorter file.
     const QString failing = QStringLiteral("/proc/self/mem");
-    for (const core::Result& r : {score.loadMidi(failing).result, score.openPicture(failing)}) {
-        ASSERT_FALSE(r);
-        EXPECT_TRUE(r.problem().text.contains(QStringLiteral("La lectura falló a medio camino")))
-            << qPrintable(r.problem().text);
-    }
-    // Bytes that are not a MIDI file change nothing either (the command line reads them so).
-    const std::pair<QByteArray, const char*> notMidi[] = {
-        {QByteArray("texto"), "no es un archivo MIDI"},
-        {QByteArray("MThd\0\0\0\6\0\0", 10), "termina dentro de su cabecera"},
-        {QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60", 14), "no es un archivo MIDI completo"},
+    const std::pair<core::Result, core::ProblemKind> unread[] = {
+        {score.loadMidi(path("falta.mid")).result, core::ProblemKind::FileNotOpened},
+        {score.openPicture(path("falta.bmp")), core::ProblemKind::FileNotOpened},
+        {score.loadMidi(failing).result, core::ProblemKind::FileNotRead},
+        {score.openPicture(failing), core::ProblemKind::FileNotRead},
     };
-    for (const auto& [bytes, says] : notMidi) {
+    for (const auto& [result, kind] : unread)
+        EXPECT_EQ(result.kind(), kind) << qPrintable(result.text());
+    // Bytes that are not a MIDI file change nothing either (the command line reads them so).
+    for (const QByteArray& bytes : {QByteArray("texto"), QByteArray("MThd\0\0\0\6\0\0", 10),
+                                    QByteArray("MThd\0\0\0\6\0\0\0\1\0\x60", 14)}) {
         const Score::MidiLoad load = score.loadMidiBytes(bytes, path("x.mid"));
-        ASSERT_FALSE(load.result);
-        EXPECT_TRUE(load.result.text().contains(QString::fromUtf8(says))) << qPrintable(load.result.text());
+        EXPECT_EQ(load.result.kind(), core::ProblemKind::NotMidi) << qPrintable(load.result.text());
     }
     EXPECT_EQ(score.canvas().image(), before);
     EXPECT_TRUE(score.modified());

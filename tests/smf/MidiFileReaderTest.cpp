@@ -468,7 +468,7 @@ TEST_F(Reading, WhatIsNotAWholeMidiFileIsRefusedFirst)
     };
     for (const Case& c : cases) {
         const core::Result checked = checkMidiFile(c.file);
-        EXPECT_EQ(checked.ok(), c.says == nullptr) << c.what;
+        EXPECT_EQ(checked.kind(), c.says ? core::ProblemKind::NotMidi : core::ProblemKind::None) << c.what;
         if (c.says) {
             EXPECT_TRUE(checked.text().contains(QString::fromUtf8(c.says)))
                 << c.what << ": " << qPrintable(checked.text());

@@ -62,7 +62,8 @@ MidiSystem::createOfflineRenderer(const QString& path, const SynthesizerOptions&
     static_cast<void>(path);
     static_cast<void>(options);
     failure =
-        core::Result::failed(QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido."));
+        core::Result::failed(core::ProblemKind::NoSynthesizer,
+                             QStringLiteral("Este sistema MIDI no tiene sintetizador interno para grabar sonido."));
     return nullptr;
 }
 

@@ -66,13 +66,14 @@ std::shared_ptr<WavRenderer> WavRenderer::create(const QString& path, const Synt
 {
     std::unique_ptr<FluidSynthDevice> device;
     if (MidiResult result = FluidSynthDevice::open(options, device); result != MidiResult::Ok) {
-        failure = core::Result::failed(standardMidiErrorText(result).value_or(
-            QStringLiteral("No se pudo poner en marcha el sintetizador interno.")));
+        failure = core::Result::failed(core::ProblemKind::NoSynthesizer,
+                                       standardMidiErrorText(result).value_or(
+                                           QStringLiteral("No se pudo poner en marcha el sintetizador interno.")));
         return nullptr;
     }
     std::shared_ptr<WavRenderer> renderer(new WavRenderer(path, std::make_shared<FluidSynthSink>(std::move(device))));
     if (!renderer->m_file.open(QIODevice::WriteOnly) || !renderer->writeHeader(0)) {
-        failure = core::Result::failed(renderer->writeErrorText());
+        failure = core::Result::failed(core::ProblemKind::FileNotWritten, renderer->writeErrorText());
         return nullptr;
     }
     return renderer;
@@ -110,7 +111,8 @@ core::Result WavRenderer::renderUntil(std::int64_t micros)
 core::Result WavRenderer::writeFrames(int frames)
 {
     if (m_dataBytes + std::uint64_t(frames) * BytesPerFrame > MaxDataBytes)
-        return core::Result::failed(QStringLiteral("La grabación es demasiado larga para un archivo WAV."));
+        return core::Result::failed(core::ProblemKind::TooLarge,
+                                    QStringLiteral("La grabación es demasiado larga para un archivo WAV."));
     const auto count = std::size_t(frames);
     std::vector<float> left(count, 0.0f);
     std::vector<float> right(count, 0.0f);
@@ -126,7 +128,7 @@ core::Result WavRenderer::writeFrames(int frames)
     const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
     errno = 0;
     if (m_file.write(reinterpret_cast<const char*>(pcm.data()), bytes) != bytes)
-        return core::Result::failed(writeErrorText());
+        return core::Result::failed(core::ProblemKind::FileNotWritten, writeErrorText());
     m_dataBytes += std::uint64_t(bytes);
     return {};
 }
@@ -141,7 +143,7 @@ core::Result WavRenderer::finish()
     errno = 0;
     if (!m_file.flush() || !m_file.seek(0) || !writeHeader(std::uint32_t(m_dataBytes)) || !m_file.flush() ||
         !m_file.commit())
-        return core::Result::failed(writeErrorText());
+        return core::Result::failed(core::ProblemKind::FileNotWritten, writeErrorText());
     return {};
 }
 
