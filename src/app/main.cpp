@@ -1,14 +1,12 @@
 #include "app/ApplicationSetup.h"
 #include "app/CommandLine.h"
-#include "app/Conversion.h"
+#include "app/CommandLineWork.h"
 #include "app/LumisonaApp.h"
 #include "app/MidiFileCommands.h"
 #include "app/PictureFileCommands.h"
 #include "app/view/MainWindow.h"
 #include "core/Messages.h"
 #include "core/SettingsStore.h"
-#include "core/SettingsValues.h"
-#include "midi/system/DeviceListing.h"
 #include "midi/system/MidiSystemFactory.h"
 #include "ui/QtMessagePresenter.h"
 
@@ -19,9 +17,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace lumisona::app {
 namespace {
@@ -30,62 +26,15 @@ namespace {
 // for measuring how long the program takes to start.
 Q_LOGGING_CATEGORY(lcStartup, "lumisona.startup", QtWarningMsg)
 
-int runCommand(const CommandLine& cmd)
-{
-    switch (cmd.action) {
-    case CommandLine::Action::Help:
-        std::fputs(qUtf8Printable(commandLineHelp()), stdout);
-        return 0;
-    case CommandLine::Action::Version:
-        std::fputs(qUtf8Printable(versionText()), stdout);
-        return 0;
-    case CommandLine::Action::Error:
-        std::fprintf(stderr, "%s\n", qUtf8Printable(cmd.error));
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
-// The program: a conversion or a listing on the command line, or the windows.
+// lumisona-window, the program with its windows (a conversion or a listing on its command
+// line is done as lumisona-cli does it).
 int run(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    const CommandLine cmd = parseCommandLine(args);
-    if (const int rc = runCommand(cmd); rc >= 0)
+    const CommandLine cmd = commandLineOf(argc, argv);
+    if (const int rc = runCommandLineWork(cmd, argc, argv); rc >= 0)
         return rc;
-    if (cmd.action == CommandLine::Action::Convert) {
-        QCoreApplication core(argc, argv);
-        const bool terminal = isatty(fileno(stderr)) != 0;
-        int shown = -1;
-        const int rc = convertFile(
-            cmd.file, cmd.output, core::SettingsStore::defaultPath(), midi::createOfflineRenderer,
-            [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); },
-            [terminal, &shown](int percent) {
-                if (terminal && percent != shown) {
-                    shown = percent;
-                    std::fprintf(stderr, "\r%3d %%", percent);
-                }
-            },
-            ConversionOptions{cmd.maxColumns, cmd.soundFont});
-        if (terminal && shown >= 0)
-            std::fputs("\n", stderr);
-        return rc;
-    }
-    if (cmd.action == CommandLine::Action::ListDevices) {
-        QCoreApplication core(argc, argv);
-        const std::unique_ptr<midi::MidiSystem> midi = midi::createMidiSystem();
-        // Numbered as the program numbers them: by what the settings remember of each.
-        core::SettingsValues stored;
-        core::loadSettingsFile(core::SettingsStore::defaultPath(), stored);
-        midi::rememberStoredDevices(*midi, stored);
-        std::fputs(qUtf8Printable(midi::deviceListingText(*midi)), stdout);
-        return 0;
-    }
 
     QApplication app(argc, argv);
     setUpApplication(app);

@@ -180,9 +180,12 @@ QString instruments::programDirectory()
     const QString beside = QCoreApplication::applicationDirPath();
     if (QFileInfo::exists(QDir(beside).filePath(QLatin1String(ProgramListFile))))
         return beside;
-    const QString installed = QDir(beside).absoluteFilePath(QStringLiteral("../share/lumisona"));
-    if (QFileInfo::exists(QDir(installed).filePath(QLatin1String(ProgramListFile))))
-        return installed;
+    // Installed: the program's executables are in bin/ and lib/lumisona/.
+    for (const QString& up : {QStringLiteral("../share/lumisona"), QStringLiteral("../../share/lumisona")}) {
+        const QString installed = QDir(beside).absoluteFilePath(up);
+        if (QFileInfo::exists(QDir(installed).filePath(QLatin1String(ProgramListFile))))
+            return installed;
+    }
     return beside;
 }
 

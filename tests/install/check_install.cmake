@@ -9,6 +9,8 @@ endif()
 
 set(expected
   bin/lumisona
+  lib/lumisona/lumisona-cli
+  lib/lumisona/lumisona-window
   share/lumisona/instlst.txt
   share/lumisona/drmlst.txt
   share/lumisona/Blast.wav
@@ -59,6 +61,31 @@ execute_process(COMMAND "${prefix}/bin/lumisona" --version OUTPUT_VARIABLE versi
 if(NOT rc EQUAL 0 OR NOT version MATCHES "Lumisona")
   message(FATAL_ERROR "the installed program does not run: ${rc} ${version}")
 endif()
+
+# The program hands over from the installed entry: a conversion of a picture into MIDI.
+file(WRITE "${prefix}/uno.bmp" "")
+execute_process(COMMAND "${prefix}/bin/lumisona" -o "${prefix}/uno.mid" "${prefix}/uno.bmp"
+                RESULT_VARIABLE rc ERROR_VARIABLE said)
+if(rc EQUAL 0 OR NOT said MATCHES "uno.bmp")
+  message(FATAL_ERROR "the installed conversion did not read its input: ${rc} ${said}")
+endif()
+
+# The entry loads no library of the program's own, and a conversion no window library: a
+# batch of conversions pays for the model alone.
+find_program(READELF readelf REQUIRED)
+foreach(check "bin/lumisona|libQt6|libfluidsynth" "lib/lumisona/lumisona-cli|libQt6Widgets|libQt6Multimedia|libQt6PrintSupport")
+  string(REPLACE "|" ";" check "${check}")
+  list(POP_FRONT check binary)
+  execute_process(COMMAND "${READELF}" -d "${prefix}/${binary}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "NEEDED")
+    message(FATAL_ERROR "readelf could not read ${binary}")
+  endif()
+  foreach(library ${check})
+    if(dynamic MATCHES "NEEDED[^\n]*${library}")
+      message(FATAL_ERROR "${binary} loads ${library}")
+    endif()
+  endforeach()
+endforeach()
 
 find_program(APPSTREAMCLI appstreamcli)
 if(APPSTREAMCLI)
