@@ -1,9 +1,9 @@
-// lumisona-cli: the command line's work (a conversion, the device listing, the help), with
-// the model and the offline renderer only. A command line that asks for the windows goes
-// on to lumisona-window, beside this program.
+// lumisona-cli: the command line's work (a conversion into MIDI or a picture, the help),
+// with the model only. A command line that asks for the windows, the synthesizer (a
+// conversion into sound) or the ports (the listing) goes on to lumisona-window, beside this
+// program, which does everything.
 
 #include "app/CommandLineWork.h"
-#include "midi/system/MidiSystemFactory.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,8 +16,8 @@
 namespace lumisona::app {
 namespace {
 
-// The windows were asked for: lumisona-window, beside this program, takes the command line.
-int handOverToWindows(char** argv)
+// lumisona-window, beside this program, takes the command line.
+int handOverToWholeProgram(char** argv)
 {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -33,14 +33,8 @@ int handOverToWindows(char** argv)
 
 int main(int argc, char** argv)
 {
-    const int rc = lumisona::app::runCommandLineWork(lumisona::app::commandLineOf(argc, argv), argc, argv);
-    if (rc < 0)
-        return lumisona::app::handOverToWindows(argv);
-    // A synthesizer output still being let go on its own thread would meet the libraries'
-    // teardown at exit: the program ends here.
-    if (lumisona::midi::audioOutputsStillClosing()) {
-        std::fflush(nullptr);
-        std::_Exit(rc);
-    }
-    return rc;
+    // No synthesizer and no ports here: a conversion into sound and the listing go on with
+    // the whole program too.
+    const int rc = lumisona::app::runCommandLineWork(lumisona::app::commandLineOf(argc, argv), argc, argv, nullptr);
+    return rc < 0 ? lumisona::app::handOverToWholeProgram(argv) : rc;
 }

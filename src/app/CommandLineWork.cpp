@@ -4,7 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/SettingsValues.h"
 #include "midi/system/DeviceListing.h"
-#include "midi/system/MidiSystemFactory.h"
+#include "midi/system/MidiSystem.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,7 +22,7 @@ CommandLine commandLineOf(int argc, char** argv)
     return parseCommandLine(args);
 }
 
-int runCommandLineWork(const CommandLine& cmd, int argc, char** argv)
+int runCommandLineWork(const CommandLine& cmd, int argc, char** argv, const CommandLineBackends* backends)
 {
     switch (cmd.action) {
     case CommandLine::Action::Help:
@@ -35,11 +35,14 @@ int runCommandLineWork(const CommandLine& cmd, int argc, char** argv)
         std::fprintf(stderr, "%s\n", qUtf8Printable(cmd.error));
         return 2;
     case CommandLine::Action::Convert: {
+        if (!backends && outputKind(cmd.output) == OutputKind::Wav)
+            return -1;
         QCoreApplication core(argc, argv);
         const bool terminal = isatty(fileno(stderr)) != 0;
         int shown = -1;
         const int rc = convertFile(
-            cmd.file, cmd.output, core::SettingsStore::defaultPath(), midi::createOfflineRenderer,
+            cmd.file, cmd.output, core::SettingsStore::defaultPath(),
+            backends ? backends->renderers : midi::OfflineRendererFactory(),
             [](const QString& text) { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); },
             [terminal, &shown](int percent) {
                 if (terminal && percent != shown) {
@@ -53,8 +56,10 @@ int runCommandLineWork(const CommandLine& cmd, int argc, char** argv)
         return rc;
     }
     case CommandLine::Action::ListDevices: {
+        if (!backends)
+            return -1;
         QCoreApplication core(argc, argv);
-        const std::unique_ptr<midi::MidiSystem> midi = midi::createMidiSystem();
+        const std::unique_ptr<midi::MidiSystem> midi = backends->midiSystem();
         // Numbered as the program numbers them: by what the settings remember of each.
         core::SettingsValues stored;
         core::loadSettingsFile(core::SettingsStore::defaultPath(), stored);

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace lumisona::app {
@@ -31,16 +31,16 @@ bool isCommandLineWork(const char* arg)
     return false;
 }
 
-std::string folderOfThisProgram()
+// The folder this program is in, without its last slash.
+void folderOfThisProgram(char* folder, std::size_t size)
 {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = '\0';
-    std::string folder(path);
-    const std::size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    const ssize_t n = readlink("/proc/self/exe", folder, size - 1);
+    folder[n > 0 ? n : 0] = '\0';
+    char* slash = std::strrchr(folder, '/');
+    if (slash)
+        *slash = '\0';
+    else
+        std::snprintf(folder, size, ".");
 }
 
 } // namespace
@@ -53,15 +53,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc && !commandLine; ++i)
         commandLine = isCommandLineWork(argv[i]);
     const char* name = commandLine ? "lumisona-cli" : "lumisona-window";
-    const std::string folder = folderOfThisProgram();
-    for (const std::string& candidate : {folder + "/" + name, folder + "/../lib/lumisona/" + name}) {
-        if (access(candidate.c_str(), X_OK) != 0)
+    char folder[PATH_MAX];
+    folderOfThisProgram(folder, sizeof folder);
+    char candidate[PATH_MAX + 64];
+    for (const char* place : {"", "/../lib/lumisona"}) {
+        std::snprintf(candidate, sizeof candidate, "%s%s/%s", folder, place, name);
+        if (access(candidate, X_OK) != 0)
             continue;
-        execv(candidate.c_str(), argv);
-        std::fprintf(stderr, "No se pudo poner en marcha %s: %s\n", candidate.c_str(), std::strerror(errno));
+        execv(candidate, argv);
+        std::fprintf(stderr, "No se pudo poner en marcha %s: %s\n", candidate, std::strerror(errno));
         return 127;
     }
-    std::fprintf(stderr, "No se encuentra %s junto a %s/: la instalación de Lumisona está incompleta.\n", name,
-                 folder.c_str());
+    std::fprintf(stderr, "No se encuentra %s junto a %s/: la instalación de Lumisona está incompleta.\n", name, folder);
     return 127;
 }

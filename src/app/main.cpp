@@ -33,7 +33,8 @@ Q_LOGGING_CATEGORY(lcStartup, "lumisona.startup", QtWarningMsg)
 int run(int argc, char** argv)
 {
     const CommandLine cmd = commandLineOf(argc, argv);
-    if (const int rc = runCommandLineWork(cmd, argc, argv); rc >= 0)
+    const CommandLineBackends backends{midi::createOfflineRenderer, [] { return midi::createMidiSystem(); }};
+    if (const int rc = runCommandLineWork(cmd, argc, argv, &backends); rc >= 0)
         return rc;
 
     QApplication app(argc, argv);

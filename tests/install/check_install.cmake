@@ -70,14 +70,16 @@ if(rc EQUAL 0 OR NOT said MATCHES "uno.bmp")
   message(FATAL_ERROR "the installed conversion did not read its input: ${rc} ${said}")
 endif()
 
-# The entry loads no library of the program's own, and a conversion no window library: a
-# batch of conversions pays for the model alone.
+# The entry loads no library of the program's own, and a conversion into MIDI or a picture
+# no window or synthesizer library: a batch of conversions pays for the model alone.
 find_program(READELF readelf REQUIRED)
-foreach(check "bin/lumisona|libQt6|libfluidsynth" "lib/lumisona/lumisona-cli|libQt6Widgets|libQt6Multimedia|libQt6PrintSupport")
+foreach(check "bin/lumisona|libQt6|libfluidsynth"
+              "lib/lumisona/lumisona-cli|libQt6Widgets|libQt6Multimedia|libQt6PrintSupport|libfluidsynth|libjack")
   string(REPLACE "|" ";" check "${check}")
   list(POP_FRONT check binary)
   execute_process(COMMAND "${READELF}" -d "${prefix}/${binary}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "NEEDED")
+  # The entry may be linked whole: no dynamic section, nothing loaded.
+  if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "NEEDED|no dynamic section")
     message(FATAL_ERROR "readelf could not read ${binary}")
   endif()
   foreach(library ${check})
