@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <thread>
 
 namespace lumisona::ui {
 
@@ -51,34 +51,57 @@ void JobProgressWindow::setValue(int value)
 
 int JobProgressWindow::value() const { return m_bar->value(); }
 
-void JobLink::setWindowSide(QObject* windowSide, std::function<void(bool asking)> stepAside)
-{
-    m_windowSide = windowSide;
-    m_stepAside = std::move(stepAside);
-}
-
 void JobLink::onWindowThread(const std::function<void()>& ask)
 {
-    if (!m_windowSide || QThread::currentThread() == m_windowSide->thread()) {
+    if (!m_answeredByWindowThread) {
         ask();
         return;
     }
-    QMetaObject::invokeMethod(
-        m_windowSide,
-        [this, &ask] {
-            if (m_stepAside)
-                m_stepAside(true);
-            ask();
-            if (m_stepAside)
-                m_stepAside(false);
-        },
-        Qt::BlockingQueuedConnection);
+    std::unique_lock lock(m_mutex);
+    m_question = &ask;
+    m_answered.wait(lock, [this] { return m_question == nullptr; });
+}
+
+bool JobLink::answerQuestion(const std::function<void(bool asking)>& stepAside)
+{
+    const std::function<void()>* question = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        // A question's own box runs the window thread's events: the same question is not
+        // asked again from inside it.
+        if (!m_question || m_questionRunning)
+            return false;
+        question = m_question;
+        m_questionRunning = true;
+    }
+    stepAside(true);
+    (*question)();
+    stepAside(false);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_question = nullptr;
+        m_questionRunning = false;
+    }
+    m_answered.notify_all();
+    return true;
+}
+
+void JobLink::setEnded()
+{
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
+}
+
+bool JobLink::ended()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ended;
 }
 
 bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& work)
 {
     JobLink link;
-    QObject windowSide;
+    link.setAnswered(true);
     QEventLoop loop;
     QDialog* window = shown.window;
     bool finished = false;
@@ -93,7 +116,7 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
     };
     // A box the job shows must be the one the user answers: the progress window steps
     // aside while it is up, and comes back after.
-    link.setWindowSide(&windowSide, [&](bool nowAsking) {
+    const auto stepAside = [&](bool nowAsking) {
         asking = nowAsking;
         if (asking)
             QApplication::restoreOverrideCursor();
@@ -105,7 +128,7 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
             window->hide();
         else
             showWindow();
-    });
+    };
     if (window) {
         window->setWindowModality(Qt::ApplicationModal);
         QObject::connect(window, &QDialog::rejected, &loop, [&] {
@@ -114,18 +137,29 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
         });
     }
 
+    // The job and the window thread meet only through the link (its lock, its atomics) and
+    // the thread's start and end, so each sees what the other did before.
     std::exception_ptr failure;
-    QThread* thread = QThread::create([&] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::thread job([&] {
         try {
             work(link);
         } catch (...) {
             failure = std::current_exception();
         }
+        link.setEnded();
     });
-    QObject::connect(thread, &QThread::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    // The window thread looks for the job's questions and its end a hundred times a second.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        link.answerQuestion(stepAside);
+        if (!finished && link.ended()) {
+            finished = true;
+            loop.quit();
+        }
     });
+    look.start();
     QTimer refresh;
     refresh.setInterval(50);
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
@@ -135,9 +169,6 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
     QTimer comeUp;
     comeUp.setSingleShot(true);
     QObject::connect(&comeUp, &QTimer::timeout, &loop, [&] { loop.quit(); });
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    thread->start();
     comeUp.start(std::max(0, shown.showAfterMs));
     // Until the window comes up the user's input waits: nothing else may start meanwhile.
     if (!finished)
@@ -150,8 +181,7 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
     // A modal window keeps other commands away; without one the input waits to the end.
     while (!finished)
         loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
+    job.join();
     QApplication::restoreOverrideCursor();
     if (window) {
         QObject::disconnect(window, &QDialog::rejected, &loop, nullptr);

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include <QDialog>
@@ -18,15 +20,16 @@ namespace lumisona::ui {
 // to stop, where to leave how far it got, and a way to ask the window thread something (a
 // question, a message box) and wait for the answer.
 //
-// Threading: every member may be called from the job's thread; the window thread runs what
-// onWindowThread() hands it.
+// Threading: progress(), cancelled() and onWindowThread() are the job's (any thread);
+// cancel() and takeQuestion() the window thread's. A question waits under the link's own
+// lock until the window thread, which looks for one a hundred times a second, has answered.
 class JobLink {
 public:
     JobLink() = default;
     JobLink(const JobLink&) = delete;
     JobLink& operator=(const JobLink&) = delete;
 
-    // How far the job got, in the progress window's units. Any thread.
+    // How far the job got, in the progress window's units.
     void progress(int value) noexcept { m_progress.store(value, std::memory_order_relaxed); }
     int progressValue() const noexcept { return m_progress.load(std::memory_order_relaxed); }
     // The user pressed "Cancelar": the job stops where it is and leaves the work as it was.
@@ -34,8 +37,8 @@ public:
     void cancel() noexcept { m_cancelled.store(true, std::memory_order_release); }
 
     // Runs `ask` on the window thread, with the progress window stepped aside, and waits
-    // for it to end. Called from the window thread itself (a job run there, as the command
-    // line does), it just runs it.
+    // for it to end. Without a window thread waiting for questions (a job run on the
+    // calling thread, as the command line does) it just runs it.
     void onWindowThread(const std::function<void()>& ask);
     // A value asked on the window thread.
     template <class Answer>
@@ -46,12 +49,22 @@ public:
         return *answer;
     }
 
-    // Set by runJob: the object on the window thread that runs what is asked.
-    void setWindowSide(QObject* windowSide, std::function<void(bool asking)> stepAside);
+    // Window thread: runs the question the job is waiting on, if there is one, with
+    // `stepAside(true)` before it and `stepAside(false)` after. False when there was none.
+    bool answerQuestion(const std::function<void(bool asking)>& stepAside);
+    // The job's thread tells that the job ended; the window thread asks.
+    void setEnded();
+    bool ended();
+    // Set by runJob before the job starts: questions go to the window thread from then on.
+    void setAnswered(bool answeredByWindowThread) { m_answeredByWindowThread = answeredByWindowThread; }
 
 private:
-    QObject* m_windowSide = nullptr;
-    std::function<void(bool asking)> m_stepAside;
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    const std::function<void()>* m_question = nullptr;
+    bool m_questionRunning = false;
+    bool m_ended = false;
+    bool m_answeredByWindowThread = false;
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_cancelled{false};
 };
