@@ -21,7 +21,8 @@ int handOverToWholeProgram(char** argv)
 {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string window = n > 0 ? std::string(path, std::size_t(n)) : std::string("./lumisona-cli");
+    // From the system, or else (no /proc) from the name it was started by.
+    std::string window = n > 0 ? std::string(path, std::size_t(n)) : std::string(argv[0] ? argv[0] : "");
     window = window.substr(0, window.rfind('/') + 1) + "lumisona-window";
     execv(window.c_str(), argv);
     std::fprintf(stderr, "No se pudo poner en marcha %s: %s\n", window.c_str(), std::strerror(errno));

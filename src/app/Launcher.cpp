@@ -1,7 +1,8 @@
 // The program's entry: it decides which of the program's two executables does the work and
-// hands over to it, before any library is loaded. A conversion, a listing or the help
-// (lumisona-cli) needs only the model and the offline renderer; everything else opens the
-// windows (lumisona-window). Both sit beside this one in the build tree, and in
+// hands over to it, before any library is loaded. The command line's own work (a
+// conversion, the listing, the help) goes to lumisona-cli, which loads the model alone and
+// hands on to lumisona-window what needs the synthesizer or the ports; everything else
+// opens the windows (lumisona-window). Both sit beside this one in the build tree, and in
 // ../lib/lumisona when installed. The command line the user types is theirs as it is.
 
 #include <cerrno>
@@ -31,11 +32,15 @@ bool isCommandLineWork(const char* arg)
     return false;
 }
 
-// The folder this program is in, without its last slash.
-void folderOfThisProgram(char* folder, std::size_t size)
+// The folder this program is in, without its last slash: from the system, or else (no
+// /proc) from the name it was started by.
+void folderOfThisProgram(const char* startedAs, char* folder, std::size_t size)
 {
     const ssize_t n = readlink("/proc/self/exe", folder, size - 1);
-    folder[n > 0 ? n : 0] = '\0';
+    if (n > 0)
+        folder[n] = '\0';
+    else
+        std::snprintf(folder, size, "%s", startedAs ? startedAs : "");
     char* slash = std::strrchr(folder, '/');
     if (slash)
         *slash = '\0';
@@ -54,7 +59,7 @@ int main(int argc, char** argv)
         commandLine = isCommandLineWork(argv[i]);
     const char* name = commandLine ? "lumisona-cli" : "lumisona-window";
     char folder[PATH_MAX];
-    folderOfThisProgram(folder, sizeof folder);
+    folderOfThisProgram(argv[0], folder, sizeof folder);
     char candidate[PATH_MAX + 64];
     for (const char* place : {"", "/../lib/lumisona"}) {
         std::snprintf(candidate, sizeof candidate, "%s%s/%s", folder, place, name);

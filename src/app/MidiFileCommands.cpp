@@ -8,6 +8,7 @@
 #include "core/MidiVocabulary.h"
 #include "core/Preferences.h"
 #include "midi/ChannelSetup.h"
+#include "playback/view/TransportPanel.h"
 #include "score/Score.h"
 #include "smf/view/MidiInfoWindow.h"
 #include "smf/view/MidiSaveProgress.h"
@@ -120,6 +121,9 @@ bool MidiFileCommands::openMidiFile(const QString& path)
     if (m_score.workFile() == path &&
         (!toldIfFailed(score::Score::readFile(path, bytes)) || !toldIfFailed(smf::checkMidiFile(bytes))))
         return false;
+    // Play and recording stop while the file is read (the pointer stays where it is, for a
+    // reading that is cancelled): nothing is heard or taken into the work meanwhile.
+    m_window.transport().stopCommand();
     const std::unique_ptr<score::Score::MidiWork> work = m_score.freshMidiWork();
     ui::JobProgressWindow progress(&m_window, QStringLiteral("Por favor espere..."),
                                    QStringLiteral("% Archivo  convertido en imagen"), 100);
@@ -163,11 +167,13 @@ bool MidiFileCommands::openMidiFile(const QString& path)
         return false;
     m_recent.add(path);
     m_window.prepareForNewScore();
-    m_score.adoptMidiWork(*work, path);
-    for (const auto& [channel, program] : programs) {
-        m_channels.setInstrument(channel, program);
-        m_channels.sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program), 0);
-    }
+    m_score.adoptMidiWork(*work, path, [&] {
+        for (const auto& [channel, program] : programs) {
+            m_channels.setInstrument(channel, program);
+            m_channels.sendOnChannelDevice(channel, midi::status(midi::ProgramChange, channel), std::uint8_t(program),
+                                           0);
+        }
+    });
     m_window.scoreRead();
     m_score.setWorkFile(path);
     const smf::MidiFileTexts& texts = work->read.texts;

@@ -78,11 +78,13 @@ QImage loadPictureTold(QWidget* parent, const QString& path)
         if (loaded)
             picture = picture.convertToFormat(QImage::Format_RGB32);
     });
+    if (!finished)
+        return {}; // cancelled: nothing to tell
     if (!loaded) {
         core::showMessage(loaded.problem().title, loaded.problem().text, core::MsgButtons::Ok, 0, core::MsgIcon::Error);
         return {};
     }
-    return finished ? picture : QImage();
+    return picture;
 }
 
 } // namespace

@@ -382,8 +382,9 @@ core::Result loadPicture(const QString& path, QImage& picture)
     picture = QImage();
     QByteArray bytes;
     QString reason;
-    if (core::readWholeFile(path, bytes, reason) != core::WholeRead::Read)
-        return core::Result::failed(core::ProblemKind::FileNotRead,
+    if (const core::WholeRead read = core::readWholeFile(path, bytes, reason); read != core::WholeRead::Read)
+        return core::Result::failed(read == core::WholeRead::NotOpened ? core::ProblemKind::FileNotOpened
+                                                                       : core::ProblemKind::FileNotRead,
                                     QStringLiteral("No se pudo leer la imagen %1.\n%2.").arg(shown(path), reason));
     return decodePicture(bytes, picture, path);
 }

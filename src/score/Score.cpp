@@ -451,7 +451,7 @@ void Score::readMidiInto(MidiWork& work, const QByteArray& bytes, const smf::Mid
     work.read = smf::readMidiFile(bytes, work.canvas, work.events, work.ignoreChannels11To16, reading);
 }
 
-void Score::adoptMidiWork(MidiWork& work, const QString& path)
+void Score::adoptMidiWork(MidiWork& work, const QString& path, const std::function<void()>& withinStep)
 {
     beginWholeWorkStep();
     m_midiFileName.clear();    // the next "Guardar MIDI" asks for a name
@@ -465,6 +465,8 @@ void Score::adoptMidiWork(MidiWork& work, const QString& path)
     }
     m_timing.timeDivision = work.read.timeDivision;
     m_timing.tempo = std::uint32_t(work.read.tempoPosition);
+    if (withinStep)
+        withinStep();
     setCaption(CaptionKind::MidiRead, path);
     endWholeWorkStep();
     setModified(false);

@@ -170,7 +170,9 @@ public:
     };
     std::unique_ptr<MidiWork> freshMidiWork() const;
     static void readMidiInto(MidiWork& work, const QByteArray& bytes, const smf::MidiReadHooks& hooks = {});
-    void adoptMidiWork(MidiWork& work, const QString& path);
+    // `withinStep` runs after the channels took the file's values, inside the opening's undo
+    // step (the windows send the programs and check them against their lists there).
+    void adoptMidiWork(MidiWork& work, const QString& path, const std::function<void()>& withinStep = {});
     // The score as it is now, for a file written on another thread: the picture (shared
     // until either side changes it), the events and the values the MIDI file needs.
     struct Snapshot {

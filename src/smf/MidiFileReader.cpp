@@ -626,7 +626,9 @@ MidiReadResult Reader::run()
                       .arg(m_tracksDeclared)
                       .arg(m_tracksRead);
     if (!problem.isEmpty()) {
-        m_result.outcome = core::Result::failed(core::ProblemKind::DamagedMidi, FileErrorTitle, problem);
+        const bool midi = found != Header::Missing && found != Header::Cut;
+        m_result.outcome = core::Result::failed(midi ? core::ProblemKind::DamagedMidi : core::ProblemKind::NotMidi,
+                                                FileErrorTitle, problem);
         tell(FileErrorTitle, problem);
     }
     if (!m_measuring && m_canvas.width() > m_width)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -134,6 +135,7 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
         QObject::connect(window, &QDialog::rejected, &loop, [&] {
             link.cancel();
             window->hide();
+            loop.quit(); // on again without the user's input, until the job has stopped
         });
     }
 
@@ -178,9 +180,21 @@ bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& wo
         showWindow();
         refresh.start();
     }
-    // A modal window keeps other commands away; without one the input waits to the end.
-    while (!finished)
-        loop.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // The job's modal window keeps other commands away; without it (none, or gone with
+    // "Cancelar") the user's input waits to the end.
+    while (!finished) {
+        const bool modal = window && window->isVisible();
+        if (loop.exec(modal ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) < 0) {
+            // The program is quitting and runs no more events: the job is stopped and
+            // waited for here, its questions answered as they come.
+            link.cancel();
+            while (!link.ended()) {
+                link.answerQuestion(stepAside);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            finished = true;
+        }
+    }
     job.join();
     QApplication::restoreOverrideCursor();
     if (window) {

@@ -20,8 +20,8 @@ namespace lumisona::ui {
 // to stop, where to leave how far it got, and a way to ask the window thread something (a
 // question, a message box) and wait for the answer.
 //
-// Threading: progress(), cancelled() and onWindowThread() are the job's (any thread);
-// cancel() and takeQuestion() the window thread's. A question waits under the link's own
+// Threading: progress(), cancelled(), onWindowThread() and setEnded() are the job's;
+// cancel(), answerQuestion() and ended() the window thread's. A question waits under the link's own
 // lock until the window thread, which looks for one a hundred times a second, has answered.
 class JobLink {
 public:
@@ -37,8 +37,8 @@ public:
     void cancel() noexcept { m_cancelled.store(true, std::memory_order_release); }
 
     // Runs `ask` on the window thread, with the progress window stepped aside, and waits
-    // for it to end. Without a window thread waiting for questions (a job run on the
-    // calling thread, as the command line does) it just runs it.
+    // for it to end. On a link no window thread answers (one not given to runJob) it just
+    // runs it.
     void onWindowThread(const std::function<void()>& ask);
     // A value asked on the window thread.
     template <class Answer>

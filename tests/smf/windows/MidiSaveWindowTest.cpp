@@ -13,6 +13,7 @@
 #include "support/RealMessageBoxes.h"
 #include "support/ScriptedMessages.h"
 #include "support/StartedProgram.h"
+#include "ui/BackgroundJob.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -28,7 +29,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace lumisona::smf {
 
@@ -44,6 +47,8 @@ private slots:
     void anExtensionAddedAfterTheDialogAsksBeforeReplacing();
     void aLongFileReadsWhileTheWindowRepaintsAndCancelKeepsTheWork();
     void aLongWavExportRunsWhileTheWindowRepaintsAndCancelKeepsTheEarlierFile();
+    // Last: it leaves the application quitting.
+    void aJobThatRunsWhenTheProgramQuitsIsStoppedAndWaitedFor();
 };
 
 namespace {
@@ -352,6 +357,30 @@ void MidiSaveWindowTest::aLongWavExportRunsWhileTheWindowRepaintsAndCancelKeepsT
     QCOMPARE(s.read(path), QByteArray("antes"));
     QCOMPARE(s.app->canvas().image(), before);
     QVERIFY(s.app->score().modified());
+}
+
+// The program quitting while a job runs (the main window closed from elsewhere, the session
+// ending): the job is told to stop and waited for, and its question is still answered,
+// instead of the window thread spinning on an event loop that runs no more.
+void MidiSaveWindowTest::aJobThatRunsWhenTheProgramQuitsIsStoppedAndWaitedFor()
+{
+    support::ScriptedMessages boxes;
+    ui::JobProgressWindow window(nullptr, QStringLiteral("Lumisona"), QStringLiteral("Trabajando..."), 100);
+    bool sawCancel = false;
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+    const bool finished =
+        ui::runJob({&window, [&window](int value) { window.setValue(value); }, 0}, [&sawCancel](ui::JobLink& link) {
+            for (int i = 0; i < 500 && !link.cancelled(); ++i) {
+                link.progress(i / 5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            sawCancel = link.cancelled();
+            // A question after the quit is still answered.
+            link.onWindowThread([] { core::showMessage(QStringLiteral("Lumisona"), QStringLiteral("¿Y ahora?")); });
+        });
+    QVERIFY(!finished);
+    QVERIFY(sawCancel);
+    QCOMPARE(boxes.count(), 1);
 }
 
 } // namespace lumisona::smf
