@@ -4,14 +4,10 @@
 // program, which does everything.
 
 #include "app/CommandLineWork.h"
+#include "app/HandOver.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 namespace lumisona::app {
 namespace {
@@ -19,14 +15,11 @@ namespace {
 // lumisona-window, beside this program, takes the command line.
 int handOverToWholeProgram(char** argv)
 {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    // From the system, or else (no /proc) from the name it was started by.
-    std::string window = n > 0 ? std::string(path, std::size_t(n)) : std::string(argv[0] ? argv[0] : "");
-    window = window.substr(0, window.rfind('/') + 1) + "lumisona-window";
-    execv(window.c_str(), argv);
-    std::fprintf(stderr, "No se pudo poner en marcha %s: %s\n", window.c_str(), std::strerror(errno));
-    return 127;
+    char folder[PATH_MAX];
+    folderOfThisProgram(argv[0], folder, sizeof folder);
+    char window[PATH_MAX + 32];
+    std::snprintf(window, sizeof window, "%s/lumisona-window", folder);
+    return handOverTo(window, argv);
 }
 
 } // namespace

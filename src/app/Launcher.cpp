@@ -5,10 +5,10 @@
 // opens the windows (lumisona-window). Both sit beside this one in the build tree, and in
 // ../lib/lumisona when installed. The command line the user types is theirs as it is.
 
-#include <cerrno>
+#include "app/HandOver.h"
+
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -32,22 +32,6 @@ bool isCommandLineWork(const char* arg)
     return false;
 }
 
-// The folder this program is in, without its last slash: from the system, or else (no
-// /proc) from the name it was started by.
-void folderOfThisProgram(const char* startedAs, char* folder, std::size_t size)
-{
-    const ssize_t n = readlink("/proc/self/exe", folder, size - 1);
-    if (n > 0)
-        folder[n] = '\0';
-    else
-        std::snprintf(folder, size, "%s", startedAs ? startedAs : "");
-    char* slash = std::strrchr(folder, '/');
-    if (slash)
-        *slash = '\0';
-    else
-        std::snprintf(folder, size, ".");
-}
-
 } // namespace
 } // namespace lumisona::app
 
@@ -65,9 +49,7 @@ int main(int argc, char** argv)
         std::snprintf(candidate, sizeof candidate, "%s%s/%s", folder, place, name);
         if (access(candidate, X_OK) != 0)
             continue;
-        execv(candidate, argv);
-        std::fprintf(stderr, "No se pudo poner en marcha %s: %s\n", candidate, std::strerror(errno));
-        return 127;
+        return handOverTo(candidate, argv);
     }
     std::fprintf(stderr, "No se encuentra %s junto a %s/: la instalación de Lumisona está incompleta.\n", name, folder);
     return 127;

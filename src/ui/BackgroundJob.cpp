@@ -54,10 +54,6 @@ int JobProgressWindow::value() const { return m_bar->value(); }
 
 void JobLink::onWindowThread(const std::function<void()>& ask)
 {
-    if (!m_answeredByWindowThread) {
-        ask();
-        return;
-    }
     std::unique_lock lock(m_mutex);
     m_question = &ask;
     m_answered.wait(lock, [this] { return m_question == nullptr; });
@@ -102,7 +98,6 @@ bool JobLink::ended()
 bool runJob(const JobWindow& shown, const std::function<void(JobLink& link)>& work)
 {
     JobLink link;
-    link.setAnswered(true);
     QEventLoop loop;
     QDialog* window = shown.window;
     bool finished = false;

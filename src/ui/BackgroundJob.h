@@ -37,8 +37,7 @@ public:
     void cancel() noexcept { m_cancelled.store(true, std::memory_order_release); }
 
     // Runs `ask` on the window thread, with the progress window stepped aside, and waits
-    // for it to end. On a link no window thread answers (one not given to runJob) it just
-    // runs it.
+    // for it to end. The job's thread only: the window thread would wait for itself.
     void onWindowThread(const std::function<void()>& ask);
     // A value asked on the window thread.
     template <class Answer>
@@ -55,8 +54,6 @@ public:
     // The job's thread tells that the job ended; the window thread asks.
     void setEnded();
     bool ended();
-    // Set by runJob before the job starts: questions go to the window thread from then on.
-    void setAnswered(bool answeredByWindowThread) { m_answeredByWindowThread = answeredByWindowThread; }
 
 private:
     std::mutex m_mutex;
@@ -64,7 +61,6 @@ private:
     const std::function<void()>* m_question = nullptr;
     bool m_questionRunning = false;
     bool m_ended = false;
-    bool m_answeredByWindowThread = false;
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_cancelled{false};
 };
